@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the application and the tests need.
+# Idempotent and non-interactive: packages already present are skipped.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake g++ ninja-build pkg-config ccache
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  nlohmann-json3-dev libcurl4-openssl-dev qtkeychain-qt6-dev libmd4c-dev libzip-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev
+  gnome-keyring dbus dbus-x11 poppler-utils pandoc
+  # runtime: a Unicode font for the PDF books, the platform plugins
+  fonts-dejavu-core fonts-noto-cjk libqt6svg6 qt6-qpa-plugins
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

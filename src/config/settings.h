@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <mutex>
+
+#include "platform/json_io.h"
+
+class CredentialStore;
+
+// The user's settings: five in config/settings.json, the API key in the credential store.
+class Settings {
+public:
+    // The marker with which the provider's secret keys begin.
+    static inline const QString key_prefix = QStringLiteral("sk-");
+    static inline const QString credential_entry = QStringLiteral("openai_api_key");
+    static inline const QString default_api_base_url = QStringLiteral("https://api.openai.com/v1");
+    static const QString default_connectivity_probe_url;
+
+    explicit Settings(CredentialStore& credentials);
+
+    const QString config_file = QStringLiteral("config/settings.json");
+
+    void load_settings();
+    bool save_settings();
+    static Json _get_default_settings();
+
+    // The value, or `fallback` when the key is not present. `openai_api_key` reads the key in memory.
+    Json get(const QString& key, const Json& fallback = nullptr) const;
+    void set(const QString& key, const Json& value);
+    bool validate_api_key() const;
+
+    // Typed reads for callers (a value of the wrong type gives the fallback).
+    QString get_string(const QString& key, const QString& fallback) const;
+    QString api_key() const;                 // empty when none
+    QString api_base_url() const;            // `api_base_url`, default above, without a final slash
+    QString connectivity_probe_url() const;  // `connectivity_probe_url`
+
+private:
+    CredentialStore& credentials_;
+    mutable std::mutex mutex_;
+    Json settings_ = Json::object();
+    std::optional<QString> api_key_;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "platform/chat_client.h"
+#include "platform/json_io.h"
+
+class Settings;
+
+// The one gateway to the chat-completion service. Used on the GUI thread and on the worker: each
+// operation takes one snapshot of {client, model, max_tokens, temperature} at its start, so a
+// re-initialisation never disturbs a request in flight.
+class AIEngine {
+public:
+    explicit AIEngine(Settings& settings);
+
+    bool initialize();
+    bool reinitialize();
+
+    std::optional<QString> generate_completion(const QString& prompt, int max_tokens = 2000,
+                                               double temperature = 0.7);
+
+    // Titles and niche analysis.
+    QStringList generate_titles(const QString& idea, int num_titles = 5);
+    // Niche info: {"niche", "sub_niches", "target_audience", "seo_keywords"}.
+    Json analyze_niche(const QString& title);
+
+    // Chapter entries: [{"chapter_number": int, "chapter_title": text}, ...]; only "niche" and
+    // "target_audience" of niche_info are read.
+    Json generate_table_of_contents(const QString& title, const Json& niche_info, int num_chapters = 10);
+    std::optional<QString> generate_chapter_content(const Json& chapter_info,
+                                                    const QString& writing_style = QStringLiteral("professional"),
+                                                    bool add_tables = false, bool add_quotes = false);
+
+    // Stops every request in flight and every later one (closing the window).
+    void abort_requests();
+
+    // Current values, for display and tests (nullopt until the first successful initialize).
+    std::optional<QString> model() const;
+    std::optional<int> max_tokens() const;
+    std::optional<double> temperature() const;
+    bool has_client() const;
+
+    struct Snapshot {
+        std::shared_ptr<const ChatClient> client;
+        std::optional<QString> model;
+        std::optional<int> max_tokens;
+        std::optional<double> temperature;
+    };
+    Snapshot snapshot() const;
+
+private:
+    Settings& settings_;
+    mutable std::mutex mutex_;
+    Snapshot state_;
+    std::shared_ptr<std::atomic<bool>> abort_flag_ = std::make_shared<std::atomic<bool>>(false);
+};

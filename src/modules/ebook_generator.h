@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/json_io.h"
+
+class AIEngine;
+class Settings;
+
+// A failed step of the pipeline; the text is the message the user sees after "Error: ".
+class PipelineError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    QString text() const { return QString::fromUtf8(what()); }
+};
+
+// One book in the making and its working file project.json.
+class EbookProject {
+public:
+    explicit EbookProject(std::optional<QString> project_path = std::nullopt);
+
+    std::optional<QString> project_path;
+    Json metadata = Json::object();
+    Json table_of_contents = Json::array();
+    Json chapters_content = Json::object();
+    Json generation_status = Json::object();
+
+    QString project_name() const;
+    bool save_project();
+    bool load_project();
+
+    // The four sections in order, as written to the working file.
+    Json to_document() const;
+    // Replaces each section with the document's member, or an empty value where it is absent.
+    void set_from_document(const Json& document);
+};
+
+using ProgressCallback = std::function<void(const QString& message, int percent)>;
+using ChapterCallback = std::function<void(int position, int total, const QString& title)>;
+
+class EbookGenerator {
+public:
+    EbookGenerator(Settings& settings, AIEngine& engine);
+
+    std::shared_ptr<EbookProject> current_project;
+    const QString output_dir = QStringLiteral("output");
+
+    std::shared_ptr<EbookProject> create_new_project(const std::optional<QString>& idea = std::nullopt);
+    std::shared_ptr<EbookProject> load_project(const QString& project_path);
+
+    // Steps 1-4 throw PipelineError (logged as "Error in step{N}: ...").
+    QStringList step1_generate_titles(int num_titles = 5);
+    Json step2_set_title_and_analyze(const QString& title);
+    Json step3_generate_toc(int num_chapters = 10);
+    bool step4_generate_content(const ChapterCallback& progress_callback = nullptr, bool add_tables = false,
+                                bool add_quotes = false);
+    void set_progress_callback(ProgressCallback callback);
+
+    std::optional<QString> get_chapter_content(int chapter_number) const;
+    std::optional<Json> get_project_summary() const;
+
+    // Compiles the current project into output/; returns the written file's relative path.
+    QString step5_compile_ebook(const QString& output_format = QStringLiteral("pdf"));
+    void _compile_to_pdf(const QString& output_path);
+    void _compile_to_docx(const QString& output_path);
+    QString get_all_chapters_text() const;
+
+private:
+    Settings& settings_;
+    AIEngine& engine_;
+    ProgressCallback progress_callback_;
+};

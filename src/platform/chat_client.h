@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+struct ChatMessage {
+    QString role;  // "system" or "user"
+    QString content;
+};
+
+// Exactly the fields sent: model, messages, max_tokens and, when set, temperature.
+struct ChatRequest {
+    QString model;
+    std::vector<ChatMessage> messages;
+    int max_tokens = 0;
+    std::optional<double> temperature;
+};
+
+struct ChatReply {
+    std::optional<QString> content;      // first choice's message content; nullopt when absent/null
+    std::optional<qint64> total_tokens;  // usage.total_tokens when present
+};
+
+// A failed request: transport failure or an error answer. For an error answer the text carries the
+// HTTP status and the service's own error body, so its markers ("incorrect api key",
+// "insufficient_quota", "rate_limit") can be searched for.
+class ChatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    QString text() const { return QString::fromUtf8(what()); }
+};
+
+struct ChatClientOptions {
+    QString base_url = QStringLiteral("https://api.openai.com/v1");
+    int max_retries = 2;
+    long connect_timeout_ms = 10'000;
+    long total_timeout_ms = 600'000;  // a long chapter may take minutes
+    // When it becomes true, requests in flight stop at once and fail (closing the window).
+    std::shared_ptr<std::atomic<bool>> abort_flag;
+};
+
+// One chat completion over HTTPS to {base_url}/chat/completions. Thread-safe: two threads may call
+// complete() at the same time. Connections are reused across sequential requests.
+class ChatClient {
+public:
+    ChatClient(QString api_key, ChatClientOptions options = {});
+    ~ChatClient();
+    ChatClient(const ChatClient&) = delete;
+    ChatClient& operator=(const ChatClient&) = delete;
+
+    // Blocks until the reply; throws ChatError on failure.
+    ChatReply complete(const ChatRequest& request) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The JSON body of a request, exactly as sent (tests compare it).
+std::string chat_request_body(const ChatRequest& request);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+// Every map of the system keeps insertion order: the file forms depend on it.
+using Json = nlohmann::ordered_json;
+
+namespace json_io {
+
+// The three file forms the system writes.
+enum class Form {
+    Settings,     // indent 4, pure ASCII (\u escapes in lower case, surrogate pairs)
+    WorkingFile,  // indent 4, UTF-8 as is
+    Library,      // indent 2, UTF-8 as is
+};
+
+// Serialises without a final line break. Invalid UTF-8 inside strings is replaced, never thrown.
+QByteArray dump(const Json& value, Form form);
+
+// Parses a whole file's bytes (a leading byte-order mark is skipped). On failure returns nullopt and
+// sets *error to the parser's message.
+std::optional<Json> parse(const QByteArray& bytes, QString* error);
+
+// Reads a whole file; on failure nullopt and *error says why.
+std::optional<QByteArray> read_file(const QString& path, QString* error);
+
+// Writes the whole file atomically (QSaveFile): a crash or full disk leaves the previous file intact.
+bool write_file(const QString& path, const QByteArray& bytes, QString* error);
+
+// Conversions between the JSON (UTF-8 std::string) and Qt worlds.
+inline QString qstr(const std::string& s) { return QString::fromStdString(s); }
+inline std::string sstr(const QString& s) { return s.toStdString(); }
+
+// Reads a string member with a default; any other type gives the default.
+QString string_or(const Json& object, const char* key, const QString& fallback);
+
+}  // namespace json_io

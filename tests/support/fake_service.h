@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/json_io.h"
+
+// A local chat-completion service on 127.0.0.1 (random port) that answers in the real service's
+// shapes from a script and records every request. Tests point `api_base_url` at base_url().
+class FakeService {
+public:
+    // One scripted answer. Unscripted requests get an "ok" reply with the content "OK".
+    struct Answer {
+        int status = 200;
+        std::string body;                      // sent as is
+        std::string content_type = "application/json";
+        std::vector<std::pair<std::string, std::string>> headers;
+        int delay_ms = 0;                      // wait before answering (a slow reply)
+        bool drop_connection = false;          // close the socket without an answer
+    };
+
+    struct Request {
+        std::string method;
+        std::string path;
+        std::string authorization;  // the Authorization header as received
+        std::string body;           // raw body
+        Json json;                  // parsed body (null when not JSON)
+    };
+
+    FakeService();
+    ~FakeService();
+
+    QString base_url() const;  // http://127.0.0.1:{port}/v1
+    int port() const;
+
+    // Scripted answers are used in order, one per request.
+    void push(Answer answer);
+    void reply_text(const QString& content, qint64 total_tokens = 42);  // 200 with one choice
+    void reply_null_content();                                           // 200, content null
+    void reply_error(int status, const std::string& message, const std::string& type,
+                     const std::string& code);                           // {"error": {...}}
+    void reply_invalid_api_key();        // 401 invalid_api_key ("Incorrect API key provided: ...")
+    void reply_rate_limited();           // 429 rate_limit_exceeded
+    void reply_insufficient_quota();     // 429 insufficient_quota
+    void reply_server_error();           // 500
+    // Answers every request with the given content (after the script is used up).
+    void set_default_text(const QString& content);
+
+    std::vector<Request> requests() const;
+    size_t request_count() const;
+    void clear_requests();
+
+    // The body of a successful chat completion with the given content (null when nullopt).
+    static std::string completion_body(const std::optional<QString>& content, qint64 total_tokens = 42);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
