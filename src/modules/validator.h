@@ -22,6 +22,11 @@ public:
     Check check_internet_connection() const;
     Json get_api_usage_info() const;
 
+    // What a book of num_chapters chapters costs with the model (US dollars and rupiah). Pure
+    // arithmetic over a fixed price table; an unknown model is priced as "gpt-4o-mini".
+    static Json estimate_cost(int num_chapters, int tokens_per_chapter = 2000,
+                              const QString& model = QStringLiteral("gpt-4o-mini"));
+
     static std::pair<bool, QStringList> validate_project_data(const EbookProject& project);
     static Check validate_chapter_content(const std::optional<QString>& content);
 
