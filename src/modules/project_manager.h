@@ -19,12 +19,22 @@ public:
         bool success = false;
         QString message;
         std::optional<Json> data;  // the loaded document, when loading
+        std::optional<QString> path;  // the saved-project file, when saving succeeded
+    };
+
+    // One listing entry: the file's path (projects/My_Book.json), its title, its saved-at text.
+    struct Entry {
+        QString path;
+        QString title;
+        QString saved_at;
     };
 
     Result save_project(const EbookProject& project, const std::optional<QString>& project_name = std::nullopt,
                         bool create_backup = true);
     Result load_project(const QString& file_path);
     // Listing entries, newest first by saved-at text.
+    std::vector<Entry> get_all_projects() const;
+    // The same listing as JSON triples [path, title, saved_at].
     std::vector<Json> list_projects() const;
     Result delete_project(const QString& file_path);
     bool auto_save_project(const EbookProject& project);

@@ -1,0 +1,583 @@
+#include "modules/ebook_generator.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+#include <limits>
+
+#include "config/settings.h"
+#include "modules/ai_engine.h"
+#include "modules/book_renderers.h"
+#include "platform/logging.h"
+#include "platform/text_utils.h"
+
+namespace {
+
+const char* const kWorkingFileName = "project.json";
+
+QString join_path(const QString& folder, const QString& name) {
+    if (folder.endsWith(QLatin1Char('/'))) return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+// A hand-edited file may hold anything; a section of the wrong type is replaced (with a warning)
+// only when a step has to write into it.
+void ensure_object(Json& section, const char* name) {
+    if (section.is_object()) return;
+    if (!section.is_null())
+        logging::warning(QStringLiteral("%1 is not a JSON object; starting it empty")
+                             .arg(QString::fromLatin1(name)));
+    section = Json::object();
+}
+
+// Text of a member when it is a string, the fallback when absent, the JSON text otherwise.
+QString text_member(const Json& object, const char* key, const QString& fallback) {
+    if (!object.is_object()) return fallback;
+    auto it = object.find(key);
+    if (it == object.end()) return fallback;
+    if (it->is_string()) return json_io::qstr(it->get<std::string>());
+    return json_io::qstr(it->dump());
+}
+
+// The book title: the metadata title, or "Untitled Ebook" when the key is absent.
+QString book_title(const EbookProject& project) {
+    return text_member(project.metadata, "title", QStringLiteral("Untitled Ebook"));
+}
+
+// A chapter number read from an entry: integers as they are, an integral float, or a string
+// holding a decimal integer (hand-edited files). Anything else has no number.
+std::optional<long long> chapter_number(const Json& entry) {
+    if (!entry.is_object()) return std::nullopt;
+    auto it = entry.find("chapter_number");
+    if (it == entry.end()) return std::nullopt;
+    if (it->is_number_integer()) return it->get<long long>();
+    if (it->is_number_unsigned()) {
+        auto v = it->get<unsigned long long>();
+        if (v > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
+            return std::nullopt;
+        return static_cast<long long>(v);
+    }
+    if (it->is_number_float()) {
+        double d = it->get<double>();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15)
+            return static_cast<long long>(d);
+        return std::nullopt;
+    }
+    if (it->is_string()) {
+        bool ok = false;
+        long long v = json_io::qstr(it->get<std::string>()).trimmed().toLongLong(&ok, 10);
+        if (ok) return v;
+    }
+    return std::nullopt;
+}
+
+QString chapter_title(const Json& entry) { return text_member(entry, "chapter_title", QString()); }
+
+// The stored text under a key; nullopt when absent or not a string.
+std::optional<QString> stored_text(const Json& chapters_content, const QString& key) {
+    if (!chapters_content.is_object()) return std::nullopt;
+    auto it = chapters_content.find(json_io::sstr(key));
+    if (it == chapters_content.end() || !it->is_string()) return std::nullopt;
+    return json_io::qstr(it->get<std::string>());
+}
+
+bool has_text(const Json& chapters_content, const QString& key) {
+    auto t = stored_text(chapters_content, key);
+    return t && !t->isEmpty();
+}
+
+// The entries of a table of contents; a non-list counts as empty.
+const Json& entries_of(const Json& toc) {
+    static const Json empty = Json::array();
+    return toc.is_array() ? toc : empty;
+}
+
+// JSON truthiness, for "empty or absent" checks on values of any type.
+bool truthy(const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::null:
+        case Json::value_t::discarded:
+            return false;
+        case Json::value_t::boolean:
+            return v.get<bool>();
+        case Json::value_t::string:
+            return !v.get_ref<const std::string&>().empty();
+        case Json::value_t::array:
+        case Json::value_t::object:
+        case Json::value_t::binary:
+            return !v.empty();
+        case Json::value_t::number_integer:
+            return v.get<long long>() != 0;
+        case Json::value_t::number_unsigned:
+            return v.get<unsigned long long>() != 0;
+        case Json::value_t::number_float:
+            return v.get<double>() != 0.0;
+    }
+    return false;
+}
+
+Json default_metadata() {
+    Json m = Json::object();
+    m["title"] = "";
+    m["idea"] = "";
+    m["niche"] = "";
+    m["sub_niches"] = Json::array();
+    m["target_audience"] = "";
+    m["seo_keywords"] = Json::array();
+    m["writing_style"] = "professional";
+    m["num_chapters"] = 10;
+    m["created_at"] = json_io::sstr(text::iso_format(text::now()));
+    m["updated_at"] = json_io::sstr(text::iso_format(text::now()));
+    return m;
+}
+
+Json default_status() {
+    Json s = Json::object();
+    s["titles_generated"] = false;
+    s["niche_analyzed"] = false;
+    s["toc_generated"] = false;
+    s["content_generated"] = false;
+    s["current_chapter"] = 0;
+    s["total_chapters"] = 0;
+    return s;
+}
+
+// Runs one step body with the pipeline's error convention: log "Error in step{N}: ..." and throw.
+template <typename F>
+auto run_step(int n, F&& body) -> decltype(body()) {
+    try {
+        return body();
+    } catch (const PipelineError& e) {
+        logging::error(QStringLiteral("Error in step%1: %2").arg(n).arg(e.text()));
+        throw;
+    } catch (const std::exception& e) {
+        QString message = QString::fromUtf8(e.what());
+        logging::error(QStringLiteral("Error in step%1: %2").arg(n).arg(message));
+        throw PipelineError(e.what());
+    }
+}
+
+[[noreturn]] void fail(const char* message) { throw PipelineError(message); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// EbookProject
+
+EbookProject::EbookProject(std::optional<QString> path)
+    : metadata(default_metadata()), generation_status(default_status()) {
+    if (path && !path->isEmpty()) project_path = *path;
+}
+
+QString EbookProject::project_name() const {
+    if (project_path) {
+        QString p = *project_path;
+        while (p.size() > 1 && p.endsWith(QLatin1Char('/'))) p.chop(1);
+        return QFileInfo(p).fileName();
+    }
+    if (metadata.is_object()) {
+        auto it = metadata.find("title");
+        if (it != metadata.end() && truthy(*it)) {
+            QString title =
+                it->is_string() ? json_io::qstr(it->get<std::string>()) : json_io::qstr(it->dump());
+            QString safe = text::safe_name(title);
+            return safe.isEmpty() ? QStringLiteral("untitled") : safe;
+        }
+    }
+    return QStringLiteral("untitled_project");
+}
+
+Json EbookProject::to_document() const {
+    Json doc = Json::object();
+    doc["metadata"] = metadata;
+    doc["table_of_contents"] = table_of_contents;
+    doc["chapters_content"] = chapters_content;
+    doc["generation_status"] = generation_status;
+    return doc;
+}
+
+void EbookProject::set_from_document(const Json& document) {
+    auto take = [&](const char* key, Json empty) {
+        auto it = document.find(key);
+        return it == document.end() ? empty : *it;
+    };
+    metadata = take("metadata", Json::object());
+    table_of_contents = take("table_of_contents", Json::array());
+    chapters_content = take("chapters_content", Json::object());
+    generation_status = take("generation_status", Json::object());
+}
+
+bool EbookProject::save_project() {
+    if (!project_path) {
+        logging::error(QStringLiteral("Project path tidak ada"));
+        return false;
+    }
+    try {
+        const QString folder = *project_path;
+        if (!QDir().mkpath(folder))
+            throw std::runtime_error(
+                QStringLiteral("Cannot create folder %1").arg(folder).toStdString());
+        // A hand-edited metadata that is not a map is written back as it is, without a stamp.
+        if (metadata.is_object() || metadata.is_null())
+            metadata["updated_at"] = json_io::sstr(text::iso_format(text::now()));
+        QString error;
+        if (!json_io::write_file(join_path(folder, QString::fromLatin1(kWorkingFileName)),
+                                 json_io::dump(to_document(), json_io::Form::WorkingFile), &error))
+            throw std::runtime_error(error.toStdString());
+        logging::info(QStringLiteral("Project saved: %1").arg(folder));
+        return true;
+    } catch (const std::exception& e) {
+        logging::error(QStringLiteral("Error saving project: %1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+bool EbookProject::load_project() {
+    if (!project_path) return false;
+    const QString file = join_path(*project_path, QString::fromLatin1(kWorkingFileName));
+    if (!QFileInfo::exists(file)) {
+        logging::error(QStringLiteral("Project file tidak ada: %1").arg(file));
+        return false;
+    }
+    try {
+        QString error;
+        auto bytes = json_io::read_file(file, &error);
+        if (!bytes) throw std::runtime_error(error.toStdString());
+        auto doc = json_io::parse(*bytes, &error);
+        if (!doc) throw std::runtime_error(error.toStdString());
+        if (!doc->is_object())
+            throw std::runtime_error("the file's top-level value is not a JSON object");
+        set_from_document(*doc);
+        logging::info(QStringLiteral("Project loaded: %1").arg(*project_path));
+        return true;
+    } catch (const std::exception& e) {
+        logging::error(
+            QStringLiteral("Error loading project: %1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// EbookGenerator
+
+EbookGenerator::EbookGenerator(Settings& settings, AIEngine& engine)
+    : settings_(settings), engine_(engine) {
+    QFileInfo info(output_dir);
+    if (info.exists() || info.isSymLink()) {
+        if (!info.isDir())
+            throw std::runtime_error(
+                QStringLiteral("Cannot create folder '%1': a file of that name is in the way")
+                    .arg(output_dir)
+                    .toStdString());
+        return;
+    }
+    if (!QDir().mkdir(output_dir))
+        throw std::runtime_error(
+            QStringLiteral("Cannot create folder '%1' in %2 (is the directory writable?)")
+                .arg(output_dir, QDir::currentPath())
+                .toStdString());
+}
+
+std::shared_ptr<EbookProject> EbookGenerator::create_new_project(
+    const std::optional<QString>& idea) {
+    try {
+        QString stored_idea =
+            (!idea || idea->trimmed().isEmpty()) ? QStringLiteral("Untitled Idea") : *idea;
+        // Two projects made within one second must not share a working folder: claim the folder
+        // by creating it, and take the next free suffix when it already exists.
+        const QString base = QStringLiteral("ebook_") + text::compact_format(text::now());
+        QString name = base;
+        for (int n = 2;; ++n) {
+            const QString candidate = join_path(output_dir, name);
+            if (!QFileInfo::exists(candidate)) {
+                if (QDir().mkdir(candidate) || !QFileInfo::exists(candidate))
+                    break;  // claimed, or not creatable at all: the save reports that
+            }
+            name = QStringLiteral("%1_%2").arg(base).arg(n);
+        }
+        auto project = std::make_shared<EbookProject>(join_path(output_dir, name));
+        current_project = project;
+        project->metadata["idea"] = json_io::sstr(stored_idea);
+        project->save_project();
+        logging::info(QStringLiteral("New project created: %1 (Idea: %2)")
+                          .arg(project->project_name(), stored_idea));
+        return project;
+    } catch (const std::exception& e) {
+        logging::error(
+            QStringLiteral("Error creating project: %1").arg(QString::fromUtf8(e.what())));
+        throw PipelineError(e.what());
+    }
+}
+
+std::shared_ptr<EbookProject> EbookGenerator::load_project(const QString& project_path) {
+    try {
+        auto project = std::make_shared<EbookProject>(project_path);
+        current_project = project;
+        if (!project->load_project()) return nullptr;
+        logging::info(QStringLiteral("Project loaded: %1").arg(project_path));
+        return project;
+    } catch (const std::exception& e) {
+        logging::error(
+            QStringLiteral("Error loading project: %1").arg(QString::fromUtf8(e.what())));
+        return nullptr;
+    }
+}
+
+QStringList EbookGenerator::step1_generate_titles(int num_titles) {
+    return run_step(1, [&] {
+        if (!current_project) fail("No active project");
+        auto& p = *current_project;
+        QString idea = text_member(p.metadata, "idea", QString());
+        if (idea.isEmpty()) fail("Idea tidak ada");
+        QStringList titles = engine_.generate_titles(idea, num_titles);
+        if (titles.isEmpty()) fail("Gagal generate titles");
+        ensure_object(p.generation_status, "generation_status");
+        p.generation_status["titles_generated"] = true;
+        p.save_project();
+        logging::info(QStringLiteral("Generated %1 titles").arg(titles.size()));
+        return titles;
+    });
+}
+
+Json EbookGenerator::step2_set_title_and_analyze(const QString& title) {
+    return run_step(2, [&] {
+        if (!current_project) fail("No active project");
+        auto& p = *current_project;
+        ensure_object(p.metadata, "metadata");
+        p.metadata["title"] = json_io::sstr(title);
+
+        Json result = engine_.analyze_niche(title);
+        Json info = Json::object();
+        if (result.is_string()) {
+            info["niche"] = "General";
+            info["sub_niches"] = Json::array();
+            info["target_audience"] = result;
+            info["seo_keywords"] = Json::array();
+        } else if (result.is_object()) {
+            info = result;
+        }
+        if (!info.contains("niche")) info["niche"] = "General";
+        if (!info.contains("sub_niches")) info["sub_niches"] = Json::array();
+        if (!info.contains("target_audience")) info["target_audience"] = "General audience";
+        if (!info.contains("seo_keywords")) info["seo_keywords"] = Json::array();
+
+        for (auto it = info.begin(); it != info.end(); ++it) p.metadata[it.key()] = it.value();
+        p.metadata["writing_style"] = json_io::sstr(
+            settings_.get_string(QStringLiteral("writing_style"), QStringLiteral("professional")));
+
+        ensure_object(p.generation_status, "generation_status");
+        p.generation_status["niche_analyzed"] = true;
+        p.save_project();
+        logging::info(QStringLiteral("Niche analyzed for: %1").arg(title));
+        return info;
+    });
+}
+
+Json EbookGenerator::step3_generate_toc(int num_chapters) {
+    return run_step(3, [&] {
+        if (!current_project) fail("No active project");
+        auto& p = *current_project;
+        const QString title = text_member(p.metadata, "title", QString());
+        Json niche_info = Json::object();
+        niche_info["niche"] = json_io::sstr(text_member(p.metadata, "niche", QString()));
+        niche_info["target_audience"] =
+            json_io::sstr(text_member(p.metadata, "target_audience", QString()));
+
+        Json toc = engine_.generate_table_of_contents(title, niche_info, num_chapters);
+        if (!toc.is_array() || toc.empty()) fail("Gagal generate TOC");
+
+        p.table_of_contents = toc;
+        const auto count = static_cast<long long>(toc.size());
+        ensure_object(p.metadata, "metadata");
+        p.metadata["num_chapters"] = count;
+        ensure_object(p.generation_status, "generation_status");
+        p.generation_status["total_chapters"] = count;
+        p.generation_status["toc_generated"] = true;
+        p.save_project();
+        logging::info(QStringLiteral("Generated TOC with %1 chapters").arg(count));
+        return toc;
+    });
+}
+
+bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_callback,
+                                            bool add_tables, bool add_quotes) {
+    return run_step(4, [&] {
+        if (!current_project) fail("No active project");
+        auto& p = *current_project;
+        if (!p.table_of_contents.is_array() || p.table_of_contents.empty())
+            fail("TOC belum di-generate");
+
+        const QString style =
+            text_member(p.metadata, "writing_style", QStringLiteral("professional"));
+        // Walk a copy: the table cannot change under us, and entries are read by value.
+        const Json entries = p.table_of_contents;
+        const int n = static_cast<int>(entries.size());
+
+        for (int i = 1; i <= n; ++i) {
+            const Json& entry = entries[static_cast<size_t>(i - 1)];
+            const auto number = chapter_number(entry);
+            const QString title = chapter_title(entry);
+            if (!number) {
+                logging::error(
+                    QStringLiteral("Chapter %1 has no valid chapter_number; skipped").arg(i));
+                continue;
+            }
+            const QString key = QString::number(*number);
+            if (has_text(p.chapters_content, key)) continue;
+
+            ensure_object(p.generation_status, "generation_status");
+            p.generation_status["current_chapter"] = i;
+            if (progress_callback) progress_callback(i, n, title);
+            if (progress_callback_) {
+                const int percent =
+                    static_cast<int>(static_cast<double>(i) / static_cast<double>(n) * 100.0);
+                progress_callback_(
+                    QStringLiteral("Generating chapter %1/%2: %3").arg(i).arg(n).arg(title),
+                    percent);
+            }
+
+            Json chapter_info = Json::object();
+            chapter_info["chapter_number"] = *number;
+            chapter_info["chapter_title"] = json_io::sstr(title);
+            auto text =
+                engine_.generate_chapter_content(chapter_info, style, add_tables, add_quotes);
+            if (text && !text->isEmpty()) {
+                ensure_object(p.chapters_content, "chapters_content");
+                p.chapters_content[json_io::sstr(key)] = json_io::sstr(*text);
+                p.save_project();
+                logging::info(QStringLiteral("Generated chapter %1: %2").arg(i).arg(title));
+            } else {
+                logging::error(QStringLiteral("Failed to generate chapter %1").arg(i));
+            }
+        }
+
+        // A run that leaves chapters without text is not a success.
+        int missing = 0;
+        for (const auto& entry : entries) {
+            const auto number = chapter_number(entry);
+            if (!number || !has_text(p.chapters_content, QString::number(*number))) ++missing;
+        }
+        if (missing > 0) {
+            p.save_project();
+            logging::error(QStringLiteral("%1 of %2 chapters failed").arg(missing).arg(n));
+            return false;
+        }
+        ensure_object(p.generation_status, "generation_status");
+        p.generation_status["content_generated"] = true;
+        p.save_project();
+        logging::info(QStringLiteral("All chapters generated successfully"));
+        return true;
+    });
+}
+
+void EbookGenerator::set_progress_callback(ProgressCallback callback) {
+    progress_callback_ = std::move(callback);
+}
+
+std::optional<QString> EbookGenerator::get_chapter_content(int chapter_number) const {
+    if (!current_project) return std::nullopt;
+    return stored_text(current_project->chapters_content, QString::number(chapter_number));
+}
+
+std::optional<Json> EbookGenerator::get_project_summary() const {
+    if (!current_project) return std::nullopt;
+    const auto& p = *current_project;
+    Json summary = Json::object();
+    summary["title"] = json_io::sstr(text_member(p.metadata, "title", QString()));
+    summary["niche"] = json_io::sstr(text_member(p.metadata, "niche", QString()));
+    summary["num_chapters"] = p.table_of_contents.is_array() ? p.table_of_contents.size() : 0;
+    summary["status"] = p.generation_status;
+    return summary;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Compilation and the book text
+
+QString EbookGenerator::step5_compile_ebook(const QString& output_format) {
+    return run_step(5, [&] {
+        if (!current_project) fail("No active project");
+        const auto& p = *current_project;
+        if (!p.table_of_contents.is_array() || p.table_of_contents.empty())
+            fail("TOC belum di-generate");
+        if (!truthy(p.chapters_content)) fail("Chapters belum di-generate");
+
+        const QString safe_title = text::safe_name(book_title(p));
+        const QString stamp = text::compact_format(text::now());
+        QString extension;
+        if (output_format == QLatin1String("pdf"))
+            extension = QStringLiteral(".pdf");
+        else if (output_format == QLatin1String("docx"))
+            extension = QStringLiteral(".docx");
+        else
+            throw PipelineError(
+                QStringLiteral("Unsupported format: %1").arg(output_format).toStdString());
+
+        const QString path = QDir::toNativeSeparators(
+            join_path(output_dir, safe_title + QLatin1Char('_') + stamp + extension));
+        if (extension == QLatin1String(".pdf"))
+            _compile_to_pdf(path);
+        else
+            _compile_to_docx(path);
+        logging::info(QStringLiteral("Ebook compiled to: %1").arg(path));
+        return path;
+    });
+}
+
+namespace {
+
+BookContent book_content(const EbookProject& p) {
+    BookContent book;
+    book.title = book_title(p);
+    book.niche = text_member(p.metadata, "niche", QString());
+    book.target_audience = text_member(p.metadata, "target_audience", QString());
+    for (const auto& entry : entries_of(p.table_of_contents)) {
+        BookChapter chapter;
+        const auto number = chapter_number(entry);
+        chapter.number = number ? static_cast<int>(*number) : 0;
+        chapter.title = chapter_title(entry);
+        if (number)
+            chapter.text =
+                stored_text(p.chapters_content, QString::number(*number)).value_or(QString());
+        book.chapters.push_back(std::move(chapter));
+    }
+    return book;
+}
+
+}  // namespace
+
+void EbookGenerator::_compile_to_pdf(const QString& output_path) {
+    if (!current_project) throw PipelineError("No active project");
+    const QString error = render_pdf(book_content(*current_project), output_path);
+    if (!error.isEmpty()) throw PipelineError(error.toStdString());
+}
+
+void EbookGenerator::_compile_to_docx(const QString& output_path) {
+    if (!current_project) throw PipelineError("No active project");
+    const QString error = render_docx(book_content(*current_project), output_path);
+    if (!error.isEmpty()) throw PipelineError(error.toStdString());
+}
+
+QString EbookGenerator::get_all_chapters_text() const {
+    if (!current_project) return QString();
+    const auto& p = *current_project;
+    const Json& entries = entries_of(p.table_of_contents);
+    if (entries.empty()) return QString();
+
+    const QString title = book_title(p);
+    QString out = title + QLatin1Char('\n');
+    out += QString(text::code_point_count(title), QLatin1Char('=')) + QStringLiteral("\n\n");
+    const QString rule(50, QLatin1Char('='));
+    for (const auto& entry : entries) {
+        const auto number = chapter_number(entry);
+        const QString shown_number = number ? QString::number(*number) : QStringLiteral("?");
+        out += QStringLiteral("\n\nBAB %1: %2\n").arg(shown_number, chapter_title(entry));
+        out += rule + QStringLiteral("\n\n");
+        std::optional<QString> body;
+        if (number) body = stored_text(p.chapters_content, QString::number(*number));
+        if (body && !body->isEmpty())
+            out += *body + QLatin1Char('\n');
+        else
+            out += QStringLiteral("(Chapter belum di-generate)\n");
+    }
+    return out;
+}
