@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/json_io.h"
+
+// Pure functions behind the engine's generation operations: prompt building and reply parsing.
+// No network, no state, no logging; the engine wires them to the chat client.
+namespace ai_parsers {
+
+// Fills {name} placeholders in one pass over the template. Inserted values are never scanned again,
+// so a value that itself contains "{idea}" stays literal. Braces that do not name a given
+// placeholder stay as they are.
+using Placeholders = std::vector<std::pair<QString, QString>>;
+QString fill_placeholders(const QString& tmpl, const Placeholders& values);
+
+// The user prompts, each with one line feed before its first and after its last line.
+QString titles_prompt(const QString& idea, int num_titles);
+QString niche_prompt(const QString& title);
+// Reads only "niche" and "target_audience" of niche_info (empty when absent).
+QString toc_prompt(const QString& title, const Json& niche_info, int num_chapters);
+QString chapter_prompt(const QString& chapter_number, const QString& chapter_title,
+                       const QString& writing_style, int max_tokens, bool add_tables,
+                       bool add_quotes);
+QString chapter_system_message(const QString& writing_style);
+
+// Reply lines, trimmed, without blank lines and "#" headings, at most num_titles of them.
+QStringList parse_titles(const QString& reply, int num_titles);
+
+// Parses a niche analysis reply into {"niche", "sub_niches", "target_audience", "seo_keywords"},
+// filling gaps from the title. The reply is trimmed first.
+Json parse_niche(const QString& reply, const QString& title);
+// The fixed record that stands for a failed niche call.
+Json niche_error_record(const QString& title);
+
+// The record as the log shows it: {'niche': 'X', 'sub_niches': ['a', 'b'], ...}.
+QString repr(const Json& value);
+QString repr_text(const QString& text);
+
+// Chapter entries [{"chapter_number", "chapter_title"}] from lines "Bab {n}: {title}", in reply
+// order; nothing sorted, renumbered or dropped for its number.
+Json parse_table_of_contents(const QString& reply);
+// A decimal integer with an optional sign (any script's decimal digits); nullopt otherwise or when
+// it does not fit an int.
+std::optional<int> parse_decimal(const QString& text);
+
+}  // namespace ai_parsers
