@@ -12,6 +12,11 @@ class QCloseEvent;
 class QLabel;
 class QProgressBar;
 class QTabWidget;
+class QLineEdit;
+class QSpinBox;
+class QTextEdit;
+class QCheckBox;
+class QComboBox;
 
 // The main window. One class because its operations are shared across pages; one .cpp per page:
 // main_window.cpp (frame, menu, about, close), main_window_wizard.cpp, main_window_preview.cpp,
@@ -64,10 +69,27 @@ private:
     // ---- settings tab (main_window_settings.cpp)
     QWidget* _create_settings_tab();
     // settings members: begin
+    void _on_toggle_api_key_visibility(int state);
+    void _on_save_settings();
+    QLineEdit* api_key_input = nullptr;
+    QCheckBox* checkbox_show_key = nullptr;
+    QComboBox* model_combo = nullptr;
+    QSpinBox* tokens_spin = nullptr;
+    QSpinBox* temp_spin = nullptr;
+    QComboBox* style_combo = nullptr;
+    QCheckBox* checkbox_auto_save = nullptr;
     // settings members: end
 
     // ---- API monitor tab (main_window_monitor.cpp)
     QWidget* _create_monitor_tab();
     // monitor members: begin
+    void _on_check_api_status();
+    void _on_calculate_cost();
+    QLabel* api_status_label = nullptr;
+    QTextEdit* api_details_text = nullptr;
+    QSpinBox* cost_chapters_spin = nullptr;
+    QSpinBox* cost_tokens_spin = nullptr;
+    QComboBox* cost_model_combo = nullptr;
+    QTextEdit* cost_result_text = nullptr;
     // monitor members: end
 };

@@ -1,0 +1,324 @@
+// The API monitor tab: live status of the stored key, the cost estimator, tips and prices.
+#include <QComboBox>
+#include <QFont>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "app/services.h"
+#include "modules/cost_estimator.h"
+#include "platform/logging.h"
+#include "platform/text_utils.h"
+#include "ui/main_window.h"
+
+namespace {
+
+const QString tips_text = QStringLiteral(
+    "• Gunakan gpt-4o-mini untuk hemat biaya (~90% lebih murah)\n"
+    "• Kurangi max tokens jika tidak perlu konten panjang\n"
+    "• Test dengan 1-2 bab dulu sebelum generate full ebook\n"
+    "• Edit manual lebih murah daripada regenerate berkali-kali\n"
+    "• Set temperature lebih rendah (0.5-0.7) untuk hasil konsisten");
+
+const QString price_note = QStringLiteral(
+    "<b>gpt-4o-mini</b> (Recommended): $0.15 (input) / $0.60 (output)<br>"
+    "<b>gpt-4o:</b> $2.50 (input) / $10.00 (output)<br>"
+    "<b>gpt-4-turbo:</b> $10.00 (input) / $30.00 (output)<br>"
+    "<b>gpt-3.5-turbo:</b> $0.50 (input) / $1.50 (output)<br>"
+    "<br>"
+    "<i style='font-size: 10px;'>Cek harga terbaru di https://openai.com/api/pricing/</i>");
+
+QString button_style(const char* background, const char* hover) {
+    return QStringLiteral(
+               "QPushButton { background-color: %1; color: white; font-weight: bold; "
+               "padding: 10px; border-radius: 5px; }"
+               "QPushButton:hover { background-color: %2; }")
+        .arg(QLatin1String(background), QLatin1String(hover));
+}
+
+// A group box with a vertical layout.
+QVBoxLayout* add_group(QVBoxLayout* parent, const QString& title, int spacing = -1) {
+    auto* group = new QGroupBox(text::ui_text(title));
+    auto* layout = new QVBoxLayout(group);
+    if (spacing >= 0) layout->setSpacing(spacing);
+    parent->addWidget(group);
+    return layout;
+}
+
+// Texts of a usage record come from the service: escaped, so "<" and "&" show as written.
+QString record_text(const Json& record, const char* key, const QString& fallback) {
+    return json_io::string_or(record, key, fallback).toHtmlEscaped();
+}
+
+QString error_detail(const Json& record, qsizetype length) {
+    const auto it = record.find("error");
+    if (it == record.end() || !it->is_string()) return QStringLiteral("N/A");
+    return text::left_code_points(json_io::qstr(it->get<std::string>()), length).toHtmlEscaped();
+}
+
+QString status_label_text(const QString& status, const QString& message) {
+    if (status == QLatin1String("active")) {
+        return QStringLiteral("Status: <b style='color: #27ae60;'>✅ %1</b>").arg(message);
+    }
+    if (status == QLatin1String("insufficient_quota")) {
+        return QStringLiteral("Status: <b style='color: #e74c3c;'>⚠️ %1</b>").arg(message);
+    }
+    if (status == QLatin1String("rate_limited")) {
+        return QStringLiteral("Status: <b style='color: #f39c12;'>⚠️ %1</b>").arg(message);
+    }
+    return QStringLiteral("Status: <b style='color: #e74c3c;'>❌ Error</b>");
+}
+
+QString details_html(const QString& status, const QString& message, const Json& record) {
+    if (status == QLatin1String("active")) {
+        qint64 tokens_used = 0;
+        if (const auto it = record.find("tokens_used"); it != record.end() && it->is_number()) {
+            tokens_used = it->get<qint64>();
+        }
+        QString html = QStringLiteral(
+                           "\n<b>✅ API Key Status:</b> Active<br>\n"
+                           "<b>📋 Model Tested:</b> %1<br>\n"
+                           "<b>🔢 Tokens Used (test):</b> %2<br><br>\n\n"
+                           "<b>📦 Available Models:</b><br>\n")
+                           .arg(record_text(record, "model_tested", QStringLiteral("N/A")),
+                                QString::number(tokens_used));
+        if (const auto it = record.find("available_models"); it != record.end() && it->is_array()) {
+            for (const Json& model : *it) {
+                if (!model.is_string()) continue;
+                html += QStringLiteral("• %1<br>")
+                            .arg(json_io::qstr(model.get<std::string>()).toHtmlEscaped());
+            }
+        }
+        html += QStringLiteral(
+            "<br><i>✅ Semua sistem berjalan normal. Anda bisa mulai membuat ebook!</i>");
+        return html;
+    }
+    if (status == QLatin1String("insufficient_quota")) {
+        return QStringLiteral(
+                   "\n<b>⚠️ Saldo Tidak Cukup</b><br><br>\n\n"
+                   "API key Anda valid, tetapi saldo tidak mencukupi atau limit usage "
+                   "tercapai.<br><br>\n\n"
+                   "<b>Solusi:</b><br>\n"
+                   "- Isi saldo di OpenAI Billing<br>\n"
+                   "- Periksa usage limits di dashboard OpenAI<br>\n"
+                   "- Gunakan API key lain jika tersedia<br><br>\n\n"
+                   "<b>Error Detail:</b><br>\n"
+                   "<i>%1</i>\n")
+            .arg(error_detail(record, 200));
+    }
+    if (status == QLatin1String("rate_limited")) {
+        return QStringLiteral(
+                   "\n<b>⚠️ Rate Limit Exceeded</b><br><br>\n\n"
+                   "Anda telah mencapai batas jumlah request per menit/jam.<br><br>\n\n"
+                   "<b>Solusi:</b><br>\n"
+                   "- Tunggu beberapa menit sebelum mencoba lagi<br>\n"
+                   "- Kurangi frekuensi request<br>\n"
+                   "- Upgrade plan di OpenAI untuk limit lebih tinggi<br><br>\n\n"
+                   "<b>Error Detail:</b><br>\n"
+                   "<i>%1</i>\n")
+            .arg(error_detail(record, 200));
+    }
+    // One arg() call for both: a "%1" inside the service's message must stay as written.
+    return QStringLiteral(
+               "\n<b>❌ Error Checking API</b><br><br>\n\n"
+               "%1<br><br>\n\n"
+               "<b>Error Detail:</b><br>\n"
+               "<i>%2</i><br><br>\n\n"
+               "<b>Solusi:</b><br>\n"
+               "- Periksa API key di tab Settings<br>\n"
+               "- Pastikan koneksi internet stabil<br>\n"
+               "- Coba API key yang baru\n")
+        .arg(message, error_detail(record, 300));
+}
+
+QString cost_html(const Json& estimate) {
+    auto integer = [&](const char* key) -> qint64 {
+        const auto it = estimate.find(key);
+        return it != estimate.end() && it->is_number() ? it->get<qint64>() : 0;
+    };
+    auto real = [&](const char* key) -> double {
+        const auto it = estimate.find(key);
+        return it != estimate.end() && it->is_number() ? it->get<double>() : 0.0;
+    };
+    const QString row = QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>");
+    const QString highlighted = QStringLiteral(
+        "<tr style='background-color: %1; color: white;'>"
+        "<td><b>%2</b></td><td><b>%3</b></td></tr>");
+    return QStringLiteral(
+               "<div style='background-color: #ecf0f1; padding: 15px; border-radius: 5px;'>"
+               "<h3 style='color: #2c3e50; margin-top: 0;'>💵 Estimasi Biaya Generate Ebook</h3>"
+               "<table width='100%'>") +
+           row.arg(QStringLiteral("Model:"),
+                   json_io::string_or(estimate, "model", QString()).toHtmlEscaped()) +
+           row.arg(QStringLiteral("Jumlah Bab:"),
+                   QStringLiteral("%1 bab").arg(integer("num_chapters"))) +
+           row.arg(QStringLiteral("Total Tokens:"),
+                   text::grouped(integer("total_tokens")) + QStringLiteral(" tokens")) +
+           QStringLiteral("<tr><td colspan='2'><hr></td></tr>") +
+           row.arg(QStringLiteral("Input Cost:"),
+                   QStringLiteral("$") + cost::dollar_text(real("input_cost_usd"))) +
+           row.arg(QStringLiteral("Output Cost:"),
+                   QStringLiteral("$") + cost::dollar_text(real("output_cost_usd"))) +
+           highlighted.arg(QStringLiteral("#3498db"), QStringLiteral("TOTAL (USD):"),
+                           QStringLiteral("$") + cost::dollar_text(real("total_cost_usd"))) +
+           highlighted.arg(QStringLiteral("#27ae60"), QStringLiteral("TOTAL (IDR):"),
+                           QStringLiteral("Rp ") + text::grouped(integer("total_cost_idr"))) +
+           QStringLiteral(
+               "</table><br><i>⚠️ Ini adalah estimasi kasar. Biaya aktual bisa berbeda "
+               "tergantung "
+               "panjang prompt dan variasi output.</i></div>");
+}
+
+}  // namespace
+
+QWidget* MainWindow::_create_monitor_tab() {
+    auto* tab = new QWidget;
+    auto* tab_layout = new QVBoxLayout(tab);
+    tab_layout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    tab_layout->addWidget(scroll);
+
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setSpacing(15);
+    layout->setContentsMargins(10, 10, 10, 10);
+    scroll->setWidget(content);
+
+    auto* header = new QLabel(QStringLiteral("💰 API Monitor & Cost Estimator"));
+    header->setFont(QFont(QStringLiteral("Arial"), 14, QFont::Bold));
+    layout->addWidget(header);
+
+    // Status of the stored key
+    QVBoxLayout* status_layout = add_group(layout, QStringLiteral("📊 Status API Key"), 10);
+    api_status_label = new QLabel;
+    api_status_label->setObjectName(QStringLiteral("api_status_label"));
+    api_status_label->setTextFormat(Qt::RichText);
+    api_status_label->setText(QStringLiteral("Status: <i>Belum dicek</i>"));
+    api_status_label->setStyleSheet(QStringLiteral("padding: 10px; font-size: 12px;"));
+    status_layout->addWidget(api_status_label);
+
+    api_details_text = new QTextEdit;
+    api_details_text->setObjectName(QStringLiteral("api_details_text"));
+    api_details_text->setReadOnly(true);
+    api_details_text->setAcceptRichText(true);
+    api_details_text->setPlaceholderText(
+        QStringLiteral("Detail status API akan muncul di sini..."));
+    api_details_text->setMinimumHeight(120);
+    api_details_text->setMaximumHeight(180);
+    status_layout->addWidget(api_details_text);
+
+    auto* check_button = new QPushButton(text::ui_text(QStringLiteral("🔄 Check API Status")));
+    check_button->setObjectName(QStringLiteral("btn_check_api_status"));
+    check_button->setMinimumHeight(35);
+    check_button->setStyleSheet(button_style("#3498db", "#2980b9"));
+    connect(check_button, &QPushButton::clicked, this, &MainWindow::_on_check_api_status);
+    status_layout->addWidget(check_button);
+
+    // Cost estimator
+    QVBoxLayout* cost_layout = add_group(layout, QStringLiteral("💵 Cost Estimator"), 10);
+    cost_layout->addWidget(new QLabel(QStringLiteral("Estimasi biaya untuk generate ebook:")));
+
+    auto* size_row = new QHBoxLayout;
+    size_row->addWidget(new QLabel(QStringLiteral("Jumlah Bab:")));
+    cost_chapters_spin = new QSpinBox;
+    cost_chapters_spin->setObjectName(QStringLiteral("cost_chapters_spin"));
+    cost_chapters_spin->setRange(5, 30);
+    cost_chapters_spin->setValue(10);
+    cost_chapters_spin->setMinimumWidth(80);
+    size_row->addWidget(cost_chapters_spin);
+    size_row->addSpacing(20);
+    size_row->addWidget(new QLabel(QStringLiteral("Tokens/Bab:")));
+    cost_tokens_spin = new QSpinBox;
+    cost_tokens_spin->setObjectName(QStringLiteral("cost_tokens_spin"));
+    cost_tokens_spin->setRange(500, 4000);
+    cost_tokens_spin->setSingleStep(100);
+    cost_tokens_spin->setValue(2000);
+    cost_tokens_spin->setMinimumWidth(100);
+    size_row->addWidget(cost_tokens_spin);
+    size_row->addStretch();
+    cost_layout->addLayout(size_row);
+
+    auto* model_row = new QHBoxLayout;
+    model_row->addWidget(new QLabel(QStringLiteral("Model:")));
+    cost_model_combo = new QComboBox;
+    cost_model_combo->setObjectName(QStringLiteral("cost_model_combo"));
+    for (const char* model : cost::priced_models) cost_model_combo->addItem(QLatin1String(model));
+    cost_model_combo->setMinimumWidth(150);
+    model_row->addWidget(cost_model_combo);
+    model_row->addStretch();
+    cost_layout->addLayout(model_row);
+
+    auto* cost_button =
+        new QPushButton(text::ui_text(QStringLiteral("🧮 Hitung Estimasi Biaya")));
+    cost_button->setObjectName(QStringLiteral("btn_calculate_cost"));
+    cost_button->setMinimumHeight(35);
+    cost_button->setStyleSheet(button_style("#27ae60", "#229954"));
+    connect(cost_button, &QPushButton::clicked, this, &MainWindow::_on_calculate_cost);
+    cost_layout->addWidget(cost_button);
+
+    cost_result_text = new QTextEdit;
+    cost_result_text->setObjectName(QStringLiteral("cost_result_text"));
+    cost_result_text->setReadOnly(true);
+    cost_result_text->setPlaceholderText(
+        QStringLiteral("Hasil estimasi biaya akan muncul di sini..."));
+    cost_result_text->setMinimumHeight(150);
+    cost_result_text->setMaximumHeight(200);
+    cost_layout->addWidget(cost_result_text);
+
+    // Tips and prices
+    QVBoxLayout* tips_layout = add_group(layout, QStringLiteral("💡 Tips Hemat Biaya"));
+    auto* tips = new QLabel;
+    tips->setObjectName(QStringLiteral("tips_label"));
+    tips->setTextFormat(Qt::PlainText);
+    tips->setText(tips_text);
+    tips->setWordWrap(true);
+    tips->setStyleSheet(QStringLiteral("padding: 5px; line-height: 1.5;"));
+    tips_layout->addWidget(tips);
+
+    QVBoxLayout* price_layout =
+        add_group(layout, QStringLiteral("💲 Referensi Harga (Per 1M Tokens)"));
+    auto* prices = new QLabel;
+    prices->setObjectName(QStringLiteral("price_label"));
+    prices->setTextFormat(Qt::RichText);
+    prices->setText(price_note);
+    prices->setWordWrap(true);
+    price_layout->addWidget(prices);
+
+    layout->addStretch(1);
+    return tab;
+}
+
+void MainWindow::_on_check_api_status() {
+    api_status_label->setText(QStringLiteral("Status: <i>⏳ Checking...</i>"));
+    api_details_text->clear();
+
+    const Json record = services_.validator.get_api_usage_info();
+    const QString status = json_io::string_or(record, "status", QString());
+    const QString message = record_text(record, "message", QString());
+    api_status_label->setText(status_label_text(status, message));
+    api_details_text->setHtml(details_html(status, message, record));
+
+    logging::info(QStringLiteral("API status checked: ") + status);
+}
+
+void MainWindow::_on_calculate_cost() {
+    const int chapters = cost_chapters_spin->value();
+    const QString model = cost_model_combo->currentText();
+    const Json estimate =
+        services_.validator.estimate_cost(chapters, cost_tokens_spin->value(), model);
+    cost_result_text->setHtml(cost_html(estimate));
+
+    const auto total = estimate.find("total_cost_usd");
+    const double total_usd =
+        total != estimate.end() && total->is_number() ? total->get<double>() : 0.0;
+    logging::info(QStringLiteral("Cost estimated: %1 chapters, %2, ~$%3")
+                      .arg(QString::number(chapters), model, cost::dollar_text(total_usd)));
+}

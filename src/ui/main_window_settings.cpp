@@ -1,0 +1,198 @@
+// The Settings tab: API key, model, token budget, temperature, writing style, auto-save.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFont>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "app/services.h"
+#include "platform/logging.h"
+#include "platform/text_utils.h"
+#include "platform/user_dialogs.h"
+#include "ui/main_window.h"
+
+namespace {
+
+const QStringList model_items = {QStringLiteral("gpt-4o-mini"), QStringLiteral("gpt-4o"),
+                                 QStringLiteral("gpt-4-turbo"), QStringLiteral("gpt-3.5-turbo")};
+const QStringList style_items = {QStringLiteral("professional"), QStringLiteral("casual"),
+                                 QStringLiteral("educational"), QStringLiteral("storytelling"),
+                                 QStringLiteral("academic")};
+
+// A number from a hand-editable file, or nothing when it holds another type.
+std::optional<double> number_of(const Json& value) {
+    if (value.is_number()) return value.get<double>();
+    return std::nullopt;
+}
+
+// The item equal to the stored text, or the first item when none is.
+int index_of(const QStringList& items, const Json& stored) {
+    if (!stored.is_string()) return 0;
+    const int index = items.indexOf(json_io::qstr(stored.get<std::string>()));
+    return index < 0 ? 0 : index;
+}
+
+QHBoxLayout* labelled_row(const QString& label, QWidget* field) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(label));
+    row->addWidget(field);
+    row->addStretch();
+    return row;
+}
+
+}  // namespace
+
+QWidget* MainWindow::_create_settings_tab() {
+    Settings& settings = services_.app_settings;
+
+    auto* tab = new QWidget;
+    auto* tab_layout = new QVBoxLayout(tab);
+    tab_layout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    tab_layout->addWidget(scroll);
+
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setSpacing(15);
+    layout->setContentsMargins(10, 10, 10, 10);
+    scroll->setWidget(content);
+
+    auto* title = new QLabel(QStringLiteral("⚙️ Pengaturan Aplikasi"));
+    title->setFont(QFont(QStringLiteral("Arial"), 14, QFont::Bold));
+    layout->addWidget(title);
+
+    // API settings
+    auto* api_group = new QGroupBox(text::ui_text(QStringLiteral("🔑 OpenAI API Settings")));
+    auto* api_layout = new QVBoxLayout(api_group);
+    api_layout->setSpacing(10);
+    api_layout->addWidget(new QLabel(QStringLiteral("OpenAI API Key:")));
+
+    api_key_input = new QLineEdit;
+    api_key_input->setObjectName(QStringLiteral("api_key_input"));
+    api_key_input->setEchoMode(QLineEdit::Password);
+    api_key_input->setPlaceholderText(Settings::key_prefix + QStringLiteral("proj-..."));
+    api_key_input->setMinimumHeight(35);
+    api_key_input->setText(settings.api_key());
+    api_layout->addWidget(api_key_input);
+
+    checkbox_show_key = new QCheckBox(text::ui_text(QStringLiteral("Tampilkan API Key")));
+    checkbox_show_key->setObjectName(QStringLiteral("checkbox_show_key"));
+    connect(checkbox_show_key, &QCheckBox::stateChanged, this,
+            &MainWindow::_on_toggle_api_key_visibility);
+    api_layout->addWidget(checkbox_show_key);
+
+    model_combo = new QComboBox;
+    model_combo->setObjectName(QStringLiteral("model_combo"));
+    model_combo->addItems(model_items);
+    model_combo->setCurrentIndex(
+        index_of(model_items, settings.get(QStringLiteral("model"), "gpt-4o-mini")));
+    api_layout->addLayout(labelled_row(QStringLiteral("Model AI:"), model_combo));
+
+    tokens_spin = new QSpinBox;
+    tokens_spin->setObjectName(QStringLiteral("tokens_spin"));
+    tokens_spin->setRange(500, 4000);
+    tokens_spin->setSingleStep(100);
+    {
+        // Hand-edited files may hold any number; clamp in double before narrowing to int.
+        const double stored =
+            number_of(settings.get(QStringLiteral("max_tokens_per_chapter"), 2000)).value_or(2000);
+        tokens_spin->setValue(static_cast<int>(std::nearbyint(std::clamp(stored, 500.0, 4000.0))));
+    }
+    api_layout->addLayout(labelled_row(QStringLiteral("Max Tokens per Bab:"), tokens_spin));
+
+    temp_spin = new QSpinBox;
+    temp_spin->setObjectName(QStringLiteral("temp_spin"));
+    temp_spin->setRange(0, 100);
+    temp_spin->setSingleStep(1);
+    temp_spin->setSuffix(QStringLiteral("%"));
+    {
+        // 0.29 * 100 is 28.999999999999996: round to the nearest whole percent (ties to even).
+        const double stored =
+            number_of(settings.get(QStringLiteral("temperature"), 0.7)).value_or(0.7);
+        const double percent = std::clamp(std::nearbyint(stored * 100.0), 0.0, 100.0);
+        temp_spin->setValue(static_cast<int>(percent));
+    }
+    api_layout->addLayout(labelled_row(QStringLiteral("Temperature (Kreativitas):"), temp_spin));
+    layout->addWidget(api_group);
+
+    // Writing settings
+    auto* writing_group =
+        new QGroupBox(text::ui_text(QStringLiteral("✍️ Pengaturan Penulisan")));
+    auto* writing_layout = new QVBoxLayout(writing_group);
+    writing_layout->setSpacing(10);
+
+    style_combo = new QComboBox;
+    style_combo->setObjectName(QStringLiteral("style_combo"));
+    style_combo->addItems(style_items);
+    style_combo->setCurrentIndex(
+        index_of(style_items, settings.get(QStringLiteral("writing_style"), "professional")));
+    writing_layout->addLayout(labelled_row(QStringLiteral("Gaya Penulisan:"), style_combo));
+
+    checkbox_auto_save = new QCheckBox(text::ui_text(QStringLiteral("Auto-save draft setiap bab")));
+    checkbox_auto_save->setObjectName(QStringLiteral("checkbox_auto_save"));
+    {
+        const Json stored = settings.get(QStringLiteral("auto_save"), true);
+        bool checked = true;
+        if (stored.is_boolean()) {
+            checked = stored.get<bool>();
+        } else if (stored.is_number()) {
+            checked = stored.get<double>() != 0.0;
+        }
+        checkbox_auto_save->setChecked(checked);
+    }
+    writing_layout->addWidget(checkbox_auto_save);
+    layout->addWidget(writing_group);
+
+    auto* save_button = new QPushButton(text::ui_text(QStringLiteral("💾 Simpan Pengaturan")));
+    save_button->setObjectName(QStringLiteral("btn_save_settings"));
+    save_button->setMinimumHeight(45);
+    save_button->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: #27ae60; color: white; font-weight: bold; "
+                       "font-size: 13px; padding: 12px; border-radius: 5px; }"
+                       "QPushButton:hover { background-color: #229954; }"));
+    connect(save_button, &QPushButton::clicked, this, &MainWindow::_on_save_settings);
+    layout->addWidget(save_button);
+
+    layout->addStretch(1);
+    return tab;
+}
+
+void MainWindow::_on_toggle_api_key_visibility(int state) {
+    api_key_input->setEchoMode(state == Qt::Checked ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void MainWindow::_on_save_settings() {
+    Settings& settings = services_.app_settings;
+    // Each set writes through at once; the order is the order of the file's members.
+    settings.set(QStringLiteral("openai_api_key"), json_io::sstr(api_key_input->text().trimmed()));
+    settings.set(QStringLiteral("model"), json_io::sstr(model_combo->currentText()));
+    settings.set(QStringLiteral("max_tokens_per_chapter"), tokens_spin->value());
+    settings.set(QStringLiteral("temperature"), temp_spin->value() / 100.0);
+    settings.set(QStringLiteral("writing_style"), json_io::sstr(style_combo->currentText()));
+    settings.set(QStringLiteral("auto_save"), checkbox_auto_save->isChecked());
+
+    if (services_.ai_engine.reinitialize()) {
+        dialogs_.information(
+            this, QStringLiteral("Sukses"),
+            QStringLiteral("✅ Pengaturan berhasil disimpan!\n\n🤖 AI Engine siap digunakan!"));
+        status_label->setText(QStringLiteral("✅ Settings saved & AI ready!"));
+        logging::info(QStringLiteral("Settings saved successfully"));
+    } else {
+        dialogs_.warning(
+            this, QStringLiteral("Warning"),
+            QStringLiteral("⚠️ Settings tersimpan, tapi API key mungkin tidak valid.\n\n"
+                           "Pastikan API key Anda benar."));
+        status_label->setText(QStringLiteral("⚠️ Settings saved, check API key"));
+    }
+}
