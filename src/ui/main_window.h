@@ -3,18 +3,24 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <memory>
+
+#include "platform/json_io.h"
 
 struct Services;
 class UserDialogs;
 class GeneratorThread;
 class QCloseEvent;
 class QLabel;
+class QLayout;
 class QProgressBar;
 class QTabWidget;
 class QLineEdit;
 class QSpinBox;
+class QListWidget;
 class QTextEdit;
+class QPushButton;
 class QCheckBox;
 class QComboBox;
 
@@ -32,6 +38,9 @@ public:
     QProgressBar* progress_bar = nullptr;
     QLabel* status_label = nullptr;
     QTabWidget* tabs = nullptr;
+
+    // The rich text that shows a project's niche analysis (wizard, and after loading a project).
+    static QString _niche_summary(const Json& metadata);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -58,12 +67,53 @@ private:
     void _on_save_project();
     void _on_load_project();
     // wizard members: begin
+    void _on_generate_titles();
+    void _on_select_title();
+    void _on_generate_toc();
+    void _on_generate_chapters();
+    void _on_compile_ebook();
+    void _enable_all_buttons();
+    void _fill_toc_list();
+
+    QLineEdit* idea_input = nullptr;
+    QSpinBox* num_titles_spin = nullptr;
+    QPushButton* btn_generate_titles = nullptr;
+    QListWidget* titles_list = nullptr;
+    QPushButton* btn_select_title = nullptr;
+    QTextEdit* niche_result = nullptr;
+    QSpinBox* num_chapters_spin = nullptr;
+    QPushButton* btn_generate_toc = nullptr;
+    QListWidget* toc_list = nullptr;
+    QCheckBox* checkbox_add_tables = nullptr;
+    QCheckBox* checkbox_add_quotes = nullptr;
+    QPushButton* btn_generate_chapters = nullptr;
+    QComboBox* format_combo = nullptr;
+    QPushButton* btn_compile = nullptr;
     // wizard members: end
+
+    // ---- the worker and the project it owns (main_window_wizard.cpp)
+    // From a task's start until its completion has been handled the worker owns the current
+    // project: hand it tasks only through _start_task, and begin every action that writes,
+    // replaces or reads the project with _warn_if_task_running (it shows "Proses Berjalan" and
+    // returns true when the action must not go on). Pass reading_only for actions that only read:
+    // those may run beside a compilation, which only reads.
+    void _start_task(const QString& task_name, const QVariantMap& params);
+    bool _warn_if_task_running(bool reading_only = false);
+    bool task_active_ = false;
+    QString active_task_;
+    bool closing_ = false;  // the window has accepted its close: results of a task are dropped
 
     // ---- preview (main_window_preview.cpp)
     QWidget* _create_preview_tab();
     void _refresh_preview();
     // preview members: begin
+    void _on_preview_chapter_changed();
+    // "Bab {n}: {title}" for each chapter entry, in order (entries without a number are left out).
+    static QStringList _chapter_labels(const Json& table_of_contents);
+    QComboBox* preview_chapter_combo = nullptr;
+    QTextEdit* preview_text = nullptr;
+    // The page's layout; the row of chapter actions goes last.
+    QLayout* preview_layout_ = nullptr;
     // preview members: end
 
     // ---- settings tab (main_window_settings.cpp)

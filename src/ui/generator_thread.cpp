@@ -1,0 +1,202 @@
+#include "ui/generator_thread.h"
+
+#include <QMutexLocker>
+#include <exception>
+#include <stdexcept>
+
+#include "modules/ai_engine.h"
+#include "modules/ebook_generator.h"
+#include "platform/logging.h"
+
+namespace {
+
+QString error_text(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// The chapter number of a table-of-contents entry; nullopt when a hand-edited file holds something
+// else there.
+std::optional<qint64> entry_number(const Json& entry) {
+    if (!entry.is_object()) return std::nullopt;
+    auto it = entry.find("chapter_number");
+    if (it == entry.end() || !it->is_number_integer()) return std::nullopt;
+    return it->get<qint64>();
+}
+
+}  // namespace
+
+GeneratorThread::GeneratorThread(EbookGenerator& generator, AIEngine& engine, QObject* parent)
+    : QThread(parent), generator_(generator), engine_(engine) {}
+
+GeneratorThread::~GeneratorThread() {
+    quit();
+    wait();
+}
+
+void GeneratorThread::set_task(const QString& task_name, const QVariantMap& params) {
+    {
+        QMutexLocker lock(&mutex_);
+        task_ = task_name;
+        params_ = params;
+    }
+    logging::info(QStringLiteral("Task set: %1").arg(task_name));
+}
+
+QString GeneratorThread::task() const {
+    QMutexLocker lock(&mutex_);
+    return task_;
+}
+
+QVariantMap GeneratorThread::params() const {
+    QMutexLocker lock(&mutex_);
+    return params_;
+}
+
+void GeneratorThread::_on_progress(const QString& message, int percentage) {
+    emit progress_update(message, percentage);
+}
+
+void GeneratorThread::run() {
+    QString task;
+    QVariantMap params;
+    {
+        QMutexLocker lock(&mutex_);
+        task = task_;
+        params = params_;
+    }
+    logging::info(QStringLiteral("Starting task: %1").arg(task));
+    try {
+        if (task == QLatin1String("generate_titles")) {
+            _task_generate_titles(params);
+        } else if (task == QLatin1String("analyze_niche")) {
+            _task_analyze_niche(params);
+        } else if (task == QLatin1String("generate_toc")) {
+            _task_generate_toc(params);
+        } else if (task == QLatin1String("generate_all_chapters")) {
+            _task_generate_all_chapters(params);
+        } else if (task == QLatin1String("compile_ebook")) {
+            _task_compile_ebook(params);
+        } else if (task == QLatin1String("regenerate_chapter")) {
+            _task_regenerate_chapter(params);
+        }
+    } catch (const std::exception& e) {
+        const QString error = error_text(e);
+        logging::error(QStringLiteral("Error in task %1: %2").arg(task, error));
+        emit generation_complete(false, QStringLiteral("Error: %1").arg(error));
+    } catch (...) {
+        const QString error = QStringLiteral("Unknown error");
+        logging::error(QStringLiteral("Error in task %1: %2").arg(task, error));
+        emit generation_complete(false, QStringLiteral("Error: %1").arg(error));
+    }
+}
+
+void GeneratorThread::_task_generate_titles(const QVariantMap& params) {
+    const QString idea = params.value(QStringLiteral("idea"), QString()).toString();
+    const int num_titles = params.value(QStringLiteral("num_titles"), 5).toInt();
+    if (!generator_.current_project) generator_.create_new_project(idea);
+    const QStringList titles = generator_.step1_generate_titles(num_titles);
+    emit titles_generated(titles);
+    emit generation_complete(true, QStringLiteral("titles_generated"));
+    logging::info(QStringLiteral("Generated %1 titles").arg(titles.size()));
+}
+
+void GeneratorThread::_task_analyze_niche(const QVariantMap& params) {
+    const QString title = params.value(QStringLiteral("title"), QString()).toString();
+    generator_.step2_set_title_and_analyze(title);
+    emit generation_complete(true, QStringLiteral("niche_analyzed"));
+    logging::info(QStringLiteral("Niche analyzed"));
+}
+
+void GeneratorThread::_task_generate_toc(const QVariantMap& params) {
+    const int num_chapters = params.value(QStringLiteral("num_chapters"), 10).toInt();
+    generator_.step3_generate_toc(num_chapters);
+    emit generation_complete(true, QStringLiteral("toc_generated"));
+    logging::info(QStringLiteral("TOC generated"));
+}
+
+void GeneratorThread::_task_generate_all_chapters(const QVariantMap& params) {
+    try {
+        const bool add_tables = params.value(QStringLiteral("add_tables"), false).toBool();
+        const bool add_quotes = params.value(QStringLiteral("add_quotes"), false).toBool();
+        generator_.set_progress_callback(
+            [this](const QString& message, int percent) { _on_progress(message, percent); });
+        if (generator_.step4_generate_content(nullptr, add_tables, add_quotes)) {
+            emit generation_complete(true, QStringLiteral("chapters_generated"));
+            logging::info(QStringLiteral("All chapters generation completed successfully"));
+            return;
+        }
+        // Step 4 reports false when some chapters are still without text; say how many, and that
+        // another run writes only those.
+        qsizetype total = 0;
+        qsizetype missing = 0;
+        if (auto project = generator_.current_project;
+            project && project->table_of_contents.is_array()) {
+            for (const Json& entry : project->table_of_contents) {
+                ++total;
+                auto number = entry_number(entry);
+                auto text = number ? generator_.get_chapter_content(int(*number)) : std::nullopt;
+                if (!text || text->isEmpty()) ++missing;
+            }
+        }
+        emit generation_complete(
+            false,
+            QStringLiteral("Failed to generate chapters: %1 of %2 chapters have no text yet. "
+                           "Run Step 4 again to write only those.")
+                .arg(missing)
+                .arg(total));
+        logging::error(QStringLiteral("Chapter generation failed"));
+    } catch (const std::exception& e) {
+        const QString error = error_text(e);
+        logging::error(QStringLiteral("Error in _task_generate_all_chapters: %1").arg(error));
+        emit generation_complete(false, QStringLiteral("Error: %1").arg(error));
+    }
+}
+
+void GeneratorThread::_task_compile_ebook(const QVariantMap& params) {
+    const QString output_format =
+        params.value(QStringLiteral("output_format"), QStringLiteral("pdf")).toString();
+    generator_.set_progress_callback(
+        [this](const QString& message, int percent) { _on_progress(message, percent); });
+    const QString path = generator_.step5_compile_ebook(output_format);
+    emit generation_complete(true, QStringLiteral("ebook_compiled:%1").arg(path));
+    logging::info(QStringLiteral("Ebook compiled"));
+}
+
+void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params) {
+    const qint64 number = params.value(QStringLiteral("chapter_number"), 0).toLongLong();
+    if (number == 0) {
+        emit generation_complete(false, QStringLiteral("Chapter number not provided"));
+        return;
+    }
+    // The task stays with the project it began on.
+    std::shared_ptr<EbookProject> project = generator_.current_project;
+    if (!project) throw std::runtime_error("No active project");
+
+    const Json* chapter = nullptr;
+    if (project->table_of_contents.is_array()) {
+        for (const Json& entry : project->table_of_contents) {
+            if (entry_number(entry) == number) {
+                chapter = &entry;
+                break;
+            }
+        }
+    }
+    if (!chapter) {
+        emit generation_complete(false, QStringLiteral("Chapter %1 not found").arg(number));
+        return;
+    }
+    const QString style =
+        json_io::string_or(project->metadata, "writing_style", QStringLiteral("professional"));
+    const std::optional<QString> text =
+        engine_.generate_chapter_content(*chapter, style, false, false);
+    if (!text || text->isEmpty()) {
+        // The old text and the working file stay as they were; the user is told it failed.
+        logging::error(QStringLiteral("Failed to generate chapter %1").arg(number));
+        emit generation_complete(false,
+                                 QStringLiteral("Failed to generate chapter %1").arg(number));
+        return;
+    }
+    if (!project->chapters_content.is_object()) project->chapters_content = Json::object();
+    project->chapters_content[std::to_string(number)] = json_io::sstr(*text);
+    project->save_project();
+    emit generation_complete(true, QStringLiteral("chapter_regenerated:%1").arg(number));
+    logging::info(QStringLiteral("Chapter %1 regenerated").arg(number));
+}

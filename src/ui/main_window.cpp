@@ -1,0 +1,184 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFont>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "app/services.h"
+#include "platform/logging.h"
+#include "platform/text_utils.h"
+#include "platform/user_dialogs.h"
+#include "ui/generator_thread.h"
+
+MainWindow::MainWindow(Services& services, UserDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), services_(services), dialogs_(dialogs) {
+    setWindowTitle(QStringLiteral("Liravon Pro"));
+    setGeometry(100, 100, 1200, 800);
+    setMinimumSize(900, 600);
+
+    // One worker for the window's lifetime, owned here rather than by Qt's parent chain so that it
+    // is waited for before the services it uses go away.
+    generator_thread =
+        std::make_unique<GeneratorThread>(services_.ebook_generator, services_.ai_engine);
+    connect(generator_thread.get(), &GeneratorThread::progress_update, this,
+            &MainWindow::_on_progress_update);
+    connect(generator_thread.get(), &GeneratorThread::generation_complete, this,
+            &MainWindow::_on_generation_complete);
+    connect(generator_thread.get(), &GeneratorThread::titles_generated, this,
+            &MainWindow::_on_titles_received);
+    // A task that ends without a completion must not keep the project locked.
+    connect(generator_thread.get(), &QThread::finished, this, [this] {
+        if (task_active_ && !generator_thread->isRunning()) {
+            task_active_ = false;
+            active_task_.clear();
+        }
+    });
+
+    _setup_ui();
+    _check_startup_validation();
+    logging::info(QStringLiteral("Application started"));
+}
+
+MainWindow::~MainWindow() {
+    // A task still running would otherwise hold the window's destruction for as long as the model
+    // takes; what it has saved so far stays on disk.
+    if (generator_thread && generator_thread->isRunning()) {
+        closing_ = true;
+        services_.ai_engine.abort_requests();
+    }
+    generator_thread.reset();
+}
+
+void MainWindow::_setup_ui() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* layout = new QVBoxLayout(central);
+    layout->setSpacing(10);
+    layout->setContentsMargins(15, 15, 15, 15);
+
+    _create_menu_bar();
+
+    auto* header = new QLabel(QStringLiteral("🚀 LIRAVON PRO"), central);
+    header->setObjectName(QStringLiteral("header_label"));
+    header->setFont(QFont(QStringLiteral("Arial"), 20, QFont::Bold));
+    header->setAlignment(Qt::AlignHCenter);
+    header->setStyleSheet(QStringLiteral("color: #2c3e50; padding: 10px;"));
+    layout->addWidget(header);
+
+    tabs = new QTabWidget(central);
+    tabs->setObjectName(QStringLiteral("tabs"));
+    tabs->addTab(_create_wizard_tab(), text::ui_text(QStringLiteral("📝 Wizard")));
+    tabs->addTab(_create_preview_tab(), text::ui_text(QStringLiteral("👁️ Preview")));
+    tabs->addTab(_create_settings_tab(), text::ui_text(QStringLiteral("⚙️ Settings")));
+    tabs->addTab(_create_monitor_tab(), text::ui_text(QStringLiteral("💰 API Monitor")));
+    tabs->setCurrentIndex(0);
+    layout->addWidget(tabs);
+
+    progress_bar = new QProgressBar(central);
+    progress_bar->setObjectName(QStringLiteral("progress_bar"));
+    progress_bar->setRange(0, 100);
+    progress_bar->setValue(0);
+    progress_bar->setTextVisible(true);
+    progress_bar->setStyleSheet(QStringLiteral(
+        "QProgressBar { border: 2px solid #bdc3c7; border-radius: 5px; text-align: center; "
+        "height: 25px; }\n"
+        "QProgressBar::chunk { background-color: #3498db; }"));
+    layout->addWidget(progress_bar);
+
+    // The style stays: every status text, warnings and errors included, shows in this green.
+    status_label = new QLabel(QStringLiteral("✅ Ready"), central);
+    status_label->setObjectName(QStringLiteral("status_label"));
+    status_label->setStyleSheet(QStringLiteral("padding: 5px; color: #27ae60;"));
+    layout->addWidget(status_label);
+}
+
+void MainWindow::_create_menu_bar() {
+    QMenuBar* bar = menuBar();
+    auto add_action = [this](QMenu* menu, const QString& text, const char* name) {
+        auto* action = new QAction(text::ui_text(text), this);
+        action->setObjectName(QString::fromLatin1(name));
+        menu->addAction(action);
+        return action;
+    };
+
+    QMenu* file_menu = bar->addMenu(text::ui_text(QStringLiteral("📁 File")));
+    file_menu->setObjectName(QStringLiteral("menu_file"));
+    connect(add_action(file_menu, QStringLiteral("🆕 New Project"), "action_new_project"),
+            &QAction::triggered, this, &MainWindow::_on_new_project);
+    QAction* save = add_action(file_menu, QStringLiteral("💾 Save Project"), "action_save_project");
+    save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    connect(save, &QAction::triggered, this, &MainWindow::_on_save_project);
+    QAction* load = add_action(file_menu, QStringLiteral("📂 Load Project"), "action_load_project");
+    load->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    connect(load, &QAction::triggered, this, &MainWindow::_on_load_project);
+    file_menu->addSeparator();
+    connect(add_action(file_menu, QStringLiteral("❌ Exit"), "action_exit"), &QAction::triggered,
+            this, &QWidget::close);
+
+    QMenu* tools_menu = bar->addMenu(text::ui_text(QStringLiteral("🔧 Tools")));
+    tools_menu->setObjectName(QStringLiteral("menu_tools"));
+    connect(add_action(tools_menu, QStringLiteral("🔑 Validate API Key"), "action_validate_api_key"),
+            &QAction::triggered, this, &MainWindow::_on_validate_api_key);
+
+    QMenu* help_menu = bar->addMenu(text::ui_text(QStringLiteral("❓ Help")));
+    help_menu->setObjectName(QStringLiteral("menu_help"));
+    connect(add_action(help_menu, QStringLiteral("ℹ️ About"), "action_about"),
+            &QAction::triggered, this, &MainWindow::_on_about);
+}
+
+void MainWindow::_on_about() {
+    // The box names version 1.0.1 while the application object says 1.0.0; both are as released.
+    QString html = QStringLiteral(
+        "<h2>Liravon Pro</h2>"
+        "<p><b>Version:</b> 1.0.1</p>"
+        "<p><b>Description:</b><br>Aplikasi desktop untuk membuat ebook lengkap secara otomatis "
+        "menggunakan AI (OpenAI GPT).</p>"
+        "<p><b>Features:</b></p>"
+        "<ul>");
+    const char* features[] = {
+        "✅ Generate judul otomatis",
+        "✅ Analisis niche & target audience",
+        "✅ Generate daftar isi",
+        "✅ Generate konten lengkap per bab",
+        "✅ Edit & regenerate konten",
+        "✅ Enhance & improve content (AI)",
+        "✅ Export ke PDF, DOCX, TXT",
+        "✅ Save & load project",
+        "✅ API Monitor & Cost Estimator",
+        "✅ Logging & validation",
+        "✅ Preview and Tools",
+    };
+    for (const char* feature : features) {
+        html += QStringLiteral("<li>") + QString::fromUtf8(feature) + QStringLiteral("</li>");
+    }
+    html += QStringLiteral("</ul>");
+    dialogs_.about(this, QStringLiteral("About Liravon Pro"), html);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (services_.ebook_generator.current_project) {
+        const bool yes = dialogs_.question(
+            this, QStringLiteral("Konfirmasi Exit"),
+            QStringLiteral("Tutup aplikasi?\n\nPastikan proyek sudah disimpan!\n\nExit?"));
+        if (!yes) {
+            event->ignore();
+            return;
+        }
+    }
+    logging::info(QStringLiteral("Application closed"));
+    // A task still running is stopped at its request in flight and waited for, so the process ends
+    // cleanly; every chapter it saved stays in the working file. Its late results are dropped.
+    if (generator_thread->isRunning()) {
+        closing_ = true;
+        services_.ai_engine.abort_requests();
+        generator_thread->wait();
+    }
+    event->accept();
+}

@@ -1,0 +1,467 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "app/services.h"
+#include "platform/logging.h"
+#include "platform/text_utils.h"
+#include "platform/user_dialogs.h"
+#include "ui/generator_thread.h"
+#include "ui/main_window.h"
+
+namespace {
+
+struct ButtonLook {
+    const char* background;
+    const char* hover;
+    const char* padding;
+    const char* font_size;
+    int min_height;
+};
+
+QPushButton* make_step_button(const QString& text, const char* name, const ButtonLook& look,
+                              bool enabled) {
+    auto* button = new QPushButton(text::ui_text(text));
+    button->setObjectName(QString::fromLatin1(name));
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; "
+                                         "font-weight: bold; padding: %2; font-size: %3; "
+                                         "border-radius: 5px; min-height: %4px; }\n"
+                                         "QPushButton:hover { background-color: %5; }\n"
+                                         "QPushButton:disabled { background-color: #bdc3c7; }")
+                              .arg(QLatin1String(look.background), QLatin1String(look.padding),
+                                   QLatin1String(look.font_size))
+                              .arg(look.min_height)
+                              .arg(QLatin1String(look.hover)));
+    button->setEnabled(enabled);
+    return button;
+}
+
+QGroupBox* make_group(const QString& title, QVBoxLayout** layout) {
+    auto* group = new QGroupBox(text::ui_text(title));
+    *layout = new QVBoxLayout(group);
+    (*layout)->setSpacing(10);
+    return group;
+}
+
+// A label and its field in one left-aligned row.
+QHBoxLayout* labelled_row(const QString& label, QWidget* field) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(label));
+    row->addWidget(field);
+    row->addStretch();
+    return row;
+}
+
+// A metadata value as display text; values of other types than text show as their JSON.
+QString value_text(const Json& value) {
+    if (value.is_string()) return json_io::qstr(value.get<std::string>());
+    return QString::fromUtf8(json_io::dump(value, json_io::Form::WorkingFile));
+}
+
+QString member_text(const Json& metadata, const char* key) {
+    if (!metadata.is_object() || !metadata.contains(key)) return QStringLiteral("N/A");
+    return value_text(metadata.at(key));
+}
+
+QStringList member_list(const Json& metadata, const char* key) {
+    QStringList items;
+    if (!metadata.is_object() || !metadata.contains(key) || !metadata.at(key).is_array()) {
+        return items;
+    }
+    for (const Json& item : metadata.at(key)) items << value_text(item);
+    return items;
+}
+
+}  // namespace
+
+QString MainWindow::_niche_summary(const Json& metadata) {
+    // The values come from the model; escaped so that markup in them shows as text.
+    QString html = QStringLiteral("\n<b>Niche Utama:</b> ") +
+                   member_text(metadata, "niche").toHtmlEscaped() +
+                   QStringLiteral("<br><br>\n<b>Sub-Niche:</b><br>\n");
+    for (const QString& sub : member_list(metadata, "sub_niches")) {
+        html += QStringLiteral("• ") + sub.toHtmlEscaped() + QStringLiteral("<br>");
+    }
+    html += QStringLiteral("<br>\n<b>Target Audiens:</b><br>\n") +
+            member_text(metadata, "target_audience").toHtmlEscaped() +
+            QStringLiteral("<br><br>\n<b>SEO Keywords:</b><br>\n");
+    QStringList keywords = member_list(metadata, "seo_keywords");
+    for (QString& keyword : keywords) keyword = keyword.toHtmlEscaped();
+    html += keywords.join(QStringLiteral(", ")) + QStringLiteral("\n");
+    return html;
+}
+
+QWidget* MainWindow::_create_wizard_tab() {
+    auto* tab = new QWidget;
+    auto* tab_layout = new QVBoxLayout(tab);
+    tab_layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { border: none; background: transparent; }"));
+    tab_layout->addWidget(scroll);
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("wizard_content"));
+    content->setStyleSheet(QStringLiteral("QWidget#wizard_content { background: transparent; }"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setSpacing(15);
+    layout->setContentsMargins(10, 10, 10, 10);
+
+    const ButtonLook small_blue{"#3498db", "#2980b9", "10px", "13px", 40};
+    const ButtonLook small_green{"#27ae60", "#229954", "10px", "13px", 40};
+    const ButtonLook small_orange{"#e67e22", "#d35400", "10px", "13px", 40};
+    const ButtonLook big_purple{"#9b59b6", "#8e44ad", "15px", "14px", 50};
+    const ButtonLook big_red{"#e74c3c", "#c0392b", "15px", "14px", 50};
+
+    // Step 1
+    QVBoxLayout* step1 = nullptr;
+    layout->addWidget(make_group(QStringLiteral("📌 STEP 1: Generate Judul Ebook"), &step1));
+    step1->addWidget(new QLabel(QStringLiteral("Masukkan ide ebook Anda:")));
+    idea_input = new QLineEdit;
+    idea_input->setObjectName(QStringLiteral("idea_input"));
+    idea_input->setPlaceholderText(
+        QStringLiteral("Contoh: cara sukses berbisnis online untuk pemula"));
+    idea_input->setStyleSheet(QStringLiteral("padding: 8px; font-size: 12px;"));
+    idea_input->setMinimumHeight(35);
+    step1->addWidget(idea_input);
+    num_titles_spin = new QSpinBox;
+    num_titles_spin->setObjectName(QStringLiteral("num_titles_spin"));
+    num_titles_spin->setRange(3, 10);
+    num_titles_spin->setValue(5);
+    num_titles_spin->setMinimumWidth(80);
+    step1->addLayout(labelled_row(QStringLiteral("Jumlah judul:"), num_titles_spin));
+    btn_generate_titles = make_step_button(QStringLiteral("🤖 Generate Judul"),
+                                           "btn_generate_titles", small_blue, true);
+    connect(btn_generate_titles, &QPushButton::clicked, this, &MainWindow::_on_generate_titles);
+    step1->addWidget(btn_generate_titles);
+    titles_list = new QListWidget;
+    titles_list->setObjectName(QStringLiteral("titles_list"));
+    titles_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    titles_list->setStyleSheet(QStringLiteral("padding: 5px; font-size: 12px;"));
+    titles_list->setMinimumHeight(120);
+    step1->addWidget(titles_list);
+
+    // Step 2
+    QVBoxLayout* step2 = nullptr;
+    layout->addWidget(make_group(QStringLiteral("📊 STEP 2: Pilih Judul & Analisis Niche"), &step2));
+    btn_select_title = make_step_button(QStringLiteral("✅ Pilih Judul & Analisis"),
+                                        "btn_select_title", small_green, false);
+    connect(btn_select_title, &QPushButton::clicked, this, &MainWindow::_on_select_title);
+    step2->addWidget(btn_select_title);
+    niche_result = new QTextEdit;
+    niche_result->setObjectName(QStringLiteral("niche_result"));
+    niche_result->setReadOnly(true);
+    niche_result->setPlaceholderText(QStringLiteral("Hasil analisis niche akan muncul di sini..."));
+    niche_result->setMinimumHeight(120);
+    niche_result->setMaximumHeight(200);
+    step2->addWidget(niche_result);
+
+    // Step 3
+    QVBoxLayout* step3 = nullptr;
+    layout->addWidget(make_group(QStringLiteral("📚 STEP 3: Generate Daftar Isi (TOC)"), &step3));
+    num_chapters_spin = new QSpinBox;
+    num_chapters_spin->setObjectName(QStringLiteral("num_chapters_spin"));
+    num_chapters_spin->setRange(5, 30);
+    num_chapters_spin->setValue(10);
+    num_chapters_spin->setMinimumWidth(80);
+    step3->addLayout(labelled_row(QStringLiteral("Jumlah bab:"), num_chapters_spin));
+    btn_generate_toc = make_step_button(QStringLiteral("📋 Generate Daftar Isi"), "btn_generate_toc",
+                                        small_orange, false);
+    connect(btn_generate_toc, &QPushButton::clicked, this, &MainWindow::_on_generate_toc);
+    step3->addWidget(btn_generate_toc);
+    toc_list = new QListWidget;
+    toc_list->setObjectName(QStringLiteral("toc_list"));
+    toc_list->setStyleSheet(QStringLiteral("padding: 5px; font-size: 11px;"));
+    toc_list->setMinimumHeight(150);
+    step3->addWidget(toc_list);
+
+    // Step 4
+    QVBoxLayout* step4 = nullptr;
+    layout->addWidget(make_group(QStringLiteral("✍️ STEP 4: Generate Semua Bab"), &step4));
+    checkbox_add_tables = new QCheckBox(text::ui_text(QStringLiteral("Tambahkan Tabel")));
+    checkbox_add_tables->setObjectName(QStringLiteral("checkbox_add_tables"));
+    checkbox_add_quotes = new QCheckBox(text::ui_text(QStringLiteral("Tambahkan Kutipan")));
+    checkbox_add_quotes->setObjectName(QStringLiteral("checkbox_add_quotes"));
+    auto* options = new QHBoxLayout;
+    options->addWidget(checkbox_add_tables);
+    options->addWidget(checkbox_add_quotes);
+    options->addStretch();
+    step4->addLayout(options);
+    btn_generate_chapters =
+        make_step_button(QStringLiteral("🚀 Generate Semua Bab (Proses Panjang!)"),
+                         "btn_generate_chapters", big_purple, false);
+    connect(btn_generate_chapters, &QPushButton::clicked, this, &MainWindow::_on_generate_chapters);
+    step4->addWidget(btn_generate_chapters);
+
+    // Step 5
+    QVBoxLayout* step5 = nullptr;
+    layout->addWidget(make_group(QStringLiteral("📦 STEP 5: Kompilasi Ebook"), &step5));
+    format_combo = new QComboBox;
+    format_combo->setObjectName(QStringLiteral("format_combo"));
+    format_combo->addItems({QStringLiteral("pdf"), QStringLiteral("docx")});
+    format_combo->setCurrentIndex(0);
+    format_combo->setMinimumWidth(100);
+    step5->addLayout(labelled_row(QStringLiteral("Format output:"), format_combo));
+    btn_compile =
+        make_step_button(QStringLiteral("📥 Compile Ebook"), "btn_compile", big_red, false);
+    connect(btn_compile, &QPushButton::clicked, this, &MainWindow::_on_compile_ebook);
+    step5->addWidget(btn_compile);
+
+    layout->addStretch(1);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return tab;
+}
+
+// ---- the worker and the project it owns
+
+bool MainWindow::_warn_if_task_running(bool reading_only) {
+    if (!task_active_) return false;
+    if (reading_only && active_task_ == QLatin1String("compile_ebook")) return false;
+    dialogs_.warning(this, QStringLiteral("Proses Berjalan"),
+                     QStringLiteral("Masih ada proses yang berjalan. Tunggu hingga selesai."));
+    return true;
+}
+
+void MainWindow::_start_task(const QString& task_name, const QVariantMap& params) {
+    if (task_active_) return;  // the worker runs one task at a time
+    // The previous task has sent its completion and may still be writing its last log line; the
+    // start must not be lost to that moment.
+    if (generator_thread->isRunning()) generator_thread->wait();
+    generator_thread->set_task(task_name, params);
+    task_active_ = true;
+    active_task_ = task_name;
+    generator_thread->start();
+}
+
+// ---- handlers
+
+void MainWindow::_on_generate_titles() {
+    if (_warn_if_task_running()) return;
+    const QString idea = idea_input->text().trimmed();
+    if (idea.isEmpty()) {
+        dialogs_.warning(this, QStringLiteral("Error"),
+                         QStringLiteral("❌ Masukkan ide ebook terlebih dahulu!"));
+        return;
+    }
+    if (text::code_point_count(idea) < 10) {
+        dialogs_.warning(this, QStringLiteral("Error"),
+                         QStringLiteral("❌ Ide terlalu pendek!\n\nJelaskan lebih detail tentang "
+                                        "ebook yang ingin Anda buat."));
+        return;
+    }
+    try {
+        const int num_titles = num_titles_spin->value();
+        services_.ebook_generator.create_new_project(idea);
+        btn_generate_titles->setEnabled(false);
+        status_label->setText(QStringLiteral("🔄 Generating titles..."));
+        progress_bar->setValue(10);
+        _start_task(QStringLiteral("generate_titles"),
+                    {{QStringLiteral("idea"), idea}, {QStringLiteral("num_titles"), num_titles}});
+    } catch (const std::exception& e) {
+        const QString error = QString::fromUtf8(e.what());
+        logging::error(QStringLiteral("Error in _on_generate_titles: %1").arg(error));
+        dialogs_.critical(this, QStringLiteral("Error"),
+                          QStringLiteral("❌ Error generating titles:\n\n%1").arg(error));
+        btn_generate_titles->setEnabled(true);
+        status_label->setText(QStringLiteral("❌ Error!"));
+    }
+}
+
+void MainWindow::_on_titles_received(const QStringList& titles) {
+    if (closing_) return;
+    titles_list->clear();
+    titles_list->addItems(titles);
+}
+
+void MainWindow::_on_select_title() {
+    if (_warn_if_task_running()) return;
+    const QList<QListWidgetItem*> selected = titles_list->selectedItems();
+    if (selected.isEmpty()) {
+        dialogs_.warning(this, QStringLiteral("Tidak Ada Pilihan"),
+                         QStringLiteral("Silakan pilih salah satu judul dari list!"));
+        return;
+    }
+    const QString title = selected.first()->text();
+    btn_select_title->setEnabled(false);
+    status_label->setText(QStringLiteral("📊 Sedang analisis niche..."));
+    progress_bar->setValue(25);
+    _start_task(QStringLiteral("analyze_niche"), {{QStringLiteral("title"), title}});
+}
+
+void MainWindow::_on_generate_toc() {
+    if (_warn_if_task_running()) return;
+    btn_generate_toc->setEnabled(false);
+    status_label->setText(QStringLiteral("📚 Sedang membuat daftar isi..."));
+    progress_bar->setValue(40);
+    _start_task(QStringLiteral("generate_toc"),
+                {{QStringLiteral("num_chapters"), num_chapters_spin->value()}});
+}
+
+void MainWindow::_on_generate_chapters() {
+    if (_warn_if_task_running()) return;
+    const bool go_on = dialogs_.question(this, QStringLiteral("Konfirmasi"),
+                                         QStringLiteral("Proses ini akan memakan waktu lama (5-30 "
+                                                        "menit).\n\n"
+                                                        "Pastikan:\n"
+                                                        "✅ Koneksi internet stabil\n"
+                                                        "✅ API key memiliki saldo cukup\n"
+                                                        "✅ Laptop tidak sleep mode\n\n"
+                                                        "Lanjutkan?"));
+    if (!go_on) return;
+    btn_generate_chapters->setEnabled(false);
+    status_label->setText(QStringLiteral("✍️ Sedang menulis semua bab..."));
+    progress_bar->setValue(50);
+    _start_task(QStringLiteral("generate_all_chapters"),
+                {{QStringLiteral("add_tables"), checkbox_add_tables->isChecked()},
+                 {QStringLiteral("add_quotes"), checkbox_add_quotes->isChecked()}});
+}
+
+void MainWindow::_on_compile_ebook() {
+    if (_warn_if_task_running()) return;
+    // Without any project the check reports everything as missing.
+    const EbookProject empty;
+    const auto project = services_.ebook_generator.current_project;
+    const auto [valid, missing] = Validator::validate_project_data(project ? *project : empty);
+    if (!valid) {
+        QStringList lines;
+        for (const QString& item : missing) lines << QStringLiteral("• ") + item;
+        dialogs_.warning(this, QStringLiteral("Data Tidak Lengkap"),
+                         QStringLiteral("Proyek tidak lengkap!\n\nYang kurang:\n") +
+                             lines.join(QLatin1Char('\n')));
+        return;
+    }
+    const QString output_format = format_combo->currentText();
+    btn_compile->setEnabled(false);
+    status_label->setText(
+        QStringLiteral("📦 Sedang kompilasi ebook (%1)...").arg(output_format.toUpper()));
+    progress_bar->setValue(92);
+    _start_task(QStringLiteral("compile_ebook"),
+                {{QStringLiteral("output_format"), output_format}});
+}
+
+void MainWindow::_on_progress_update(const QString& message, int percent) {
+    if (closing_) return;
+    status_label->setText(message);
+    progress_bar->setValue(percent);
+}
+
+void MainWindow::_enable_all_buttons() {
+    for (QPushButton* button : {btn_generate_titles, btn_select_title, btn_generate_toc,
+                                btn_generate_chapters, btn_compile}) {
+        button->setEnabled(true);
+    }
+}
+
+void MainWindow::_fill_toc_list() {
+    toc_list->clear();
+    const auto project = services_.ebook_generator.current_project;
+    if (project) toc_list->addItems(_chapter_labels(project->table_of_contents));
+}
+
+void MainWindow::_on_generation_complete(bool success, const QString& message) {
+    if (closing_) return;
+    // The task no longer touches the project: from here on the window reads and writes it freely.
+    task_active_ = false;
+    active_task_.clear();
+    const auto auto_save = [this] {
+        if (auto project = services_.ebook_generator.current_project) {
+            services_.project_manager.auto_save_project(*project);
+        }
+    };
+
+    if (!success) {
+        dialogs_.critical(this, QStringLiteral("Error"), message);
+        status_label->setText(QStringLiteral("❌ Error!"));
+        progress_bar->setValue(0);
+        _enable_all_buttons();
+        return;
+    }
+
+    if (message == QLatin1String("titles_generated")) {
+        btn_select_title->setEnabled(true);
+        btn_generate_titles->setEnabled(true);
+        status_label->setText(QStringLiteral("✅ Judul berhasil digenerate!"));
+        progress_bar->setValue(20);
+        dialogs_.information(
+            this, QStringLiteral("Sukses"),
+            QStringLiteral("Judul berhasil digenerate!\n\nPilih salah satu dari list."));
+    } else if (message == QLatin1String("niche_analyzed")) {
+        if (auto project = services_.ebook_generator.current_project) {
+            niche_result->setHtml(_niche_summary(project->metadata));
+        }
+        btn_generate_toc->setEnabled(true);
+        btn_select_title->setEnabled(true);
+        status_label->setText(QStringLiteral("✅ Analisis niche selesai!"));
+        progress_bar->setValue(35);
+        auto_save();
+    } else if (message == QLatin1String("toc_generated")) {
+        _fill_toc_list();
+        btn_generate_chapters->setEnabled(true);
+        btn_generate_toc->setEnabled(true);
+        status_label->setText(QStringLiteral("✅ Daftar isi berhasil dibuat!"));
+        progress_bar->setValue(50);
+        dialogs_.information(this, QStringLiteral("Sukses"),
+                             QStringLiteral("Daftar isi berhasil dibuat!\n\nLanjut ke Step 4."));
+        auto_save();
+    } else if (message == QLatin1String("chapters_generated")) {
+        btn_compile->setEnabled(true);
+        btn_generate_chapters->setEnabled(true);
+        _refresh_preview();
+        status_label->setText(QStringLiteral("✅ Semua bab berhasil ditulis!"));
+        progress_bar->setValue(100);
+        const auto project = services_.ebook_generator.current_project;
+        const qsizetype count = project && project->table_of_contents.is_array()
+                                    ? project->table_of_contents.size()
+                                    : 0;
+        dialogs_.information(this, QStringLiteral("✅ Generation Complete!"),
+                             QStringLiteral("🎉 Semua bab berhasil ditulis!\n\n"
+                                            "📊 Total: %1 bab\n"
+                                            "✅ Preview tersedia di tab 'Preview'\n"
+                                            "✅ Proyek otomatis tersimpan\n"
+                                            "✅ Siap untuk compile ke PDF/DOCX\n\n"
+                                            "Lanjut ke STEP 5: Compile Ebook!")
+                                 .arg(count));
+        auto_save();
+    } else if (message.startsWith(QLatin1String("ebook_compiled:"))) {
+        const QString path = message.mid(message.indexOf(QLatin1Char(':')) + 1);
+        const qsizetype cut =
+            std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+        const QString file = cut < 0 ? path : path.mid(cut + 1);
+        const QString folder = cut < 0 ? QString() : path.left(cut);
+        btn_compile->setEnabled(true);
+        status_label->setText(QStringLiteral("✅ Ebook berhasil dibuat!"));
+        progress_bar->setValue(100);
+        const bool open = dialogs_.question(
+            this, QStringLiteral("Sukses!"),
+            QStringLiteral("🎉 Ebook berhasil dibuat!\n\n📁 File: %1\n📂 Lokasi: %2\n\nBuka folder "
+                           "output?")
+                .arg(file, folder));
+        if (open) {
+            dialogs_.open_folder(
+                QDir::current().absoluteFilePath(services_.ebook_generator.output_dir));
+        }
+    } else if (message.startsWith(QLatin1String("chapter_regenerated:"))) {
+        const int number = message.mid(message.indexOf(QLatin1Char(':')) + 1).toInt();
+        _refresh_preview();
+        status_label->setText(QStringLiteral("✅ Bab %1 berhasil di-regenerate!").arg(number));
+        dialogs_.information(this, QStringLiteral("Sukses"),
+                             QStringLiteral("Bab %1 berhasil di-regenerate!").arg(number));
+        auto_save();
+    }
+}

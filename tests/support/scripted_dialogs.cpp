@@ -1,0 +1,112 @@
+#include "support/scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QObject>
+
+namespace {
+
+const char* kind_name(UserDialogs::Kind kind) {
+    switch (kind) {
+        case UserDialogs::Kind::Information:
+            return "information";
+        case UserDialogs::Kind::Warning:
+            return "warning";
+        case UserDialogs::Kind::Critical:
+            return "critical";
+        case UserDialogs::Kind::Question:
+            return "question";
+        case UserDialogs::Kind::About:
+            return "about";
+        case UserDialogs::Kind::Input:
+            return "input";
+        case UserDialogs::Kind::Item:
+            return "item";
+        case UserDialogs::Kind::SaveFile:
+            return "save file";
+        case UserDialogs::Kind::OpenFile:
+            return "open file";
+        case UserDialogs::Kind::OpenFolder:
+            return "open folder";
+    }
+    return "?";
+}
+
+}  // namespace
+
+void ScriptedDialogs::expect(Kind kind, std::optional<QString> answer) {
+    script_.push_back({kind, std::move(answer)});
+}
+
+void ScriptedDialogs::allow(Kind kind, int count) {
+    for (int i = 0; i < count; ++i) script_.push_back({kind, std::nullopt});
+}
+
+// Every dialog is recorded first, then checked against the head of the script. A dialog nobody
+// expected fails the running test and is answered like a cancelled dialog (No, nothing chosen).
+std::optional<QString> ScriptedDialogs::take(Kind kind, QObject* parent, const QString& title,
+                                             const QString& text) {
+    records.push_back({kind, title, text, parent});
+    if (script_.empty()) {
+        ADD_FAILURE() << "Unexpected " << kind_name(kind) << " dialog: title \""
+                      << title.toStdString() << "\", text \"" << text.toStdString() << "\"";
+        return std::nullopt;
+    }
+    if (script_.front().kind != kind) {
+        ADD_FAILURE() << "Expected a " << kind_name(script_.front().kind) << " dialog, got "
+                      << kind_name(kind) << ": title \"" << title.toStdString() << "\", text \""
+                      << text.toStdString() << "\"";
+        return std::nullopt;
+    }
+    auto answer = script_.front().answer;
+    script_.pop_front();
+    return answer;
+}
+
+void ScriptedDialogs::information(QObject* parent, const QString& title, const QString& text) {
+    take(Kind::Information, parent, title, text);
+}
+
+void ScriptedDialogs::warning(QObject* parent, const QString& title, const QString& text) {
+    take(Kind::Warning, parent, title, text);
+}
+
+void ScriptedDialogs::critical(QObject* parent, const QString& title, const QString& text) {
+    take(Kind::Critical, parent, title, text);
+}
+
+void ScriptedDialogs::about(QObject* parent, const QString& title, const QString& text) {
+    take(Kind::About, parent, title, text);
+}
+
+bool ScriptedDialogs::question(QObject* parent, const QString& title, const QString& text) {
+    auto answer = take(Kind::Question, parent, title, text);
+    return answer && answer->compare(QStringLiteral("yes"), Qt::CaseInsensitive) == 0;
+}
+
+// For input and item dialogs the recorded text is the label; the answer is the entered or chosen
+// text.
+std::optional<QString> ScriptedDialogs::get_text(QObject* parent, const QString& title,
+                                                 const QString& label, const QString&) {
+    return take(Kind::Input, parent, title, label);
+}
+
+std::optional<QString> ScriptedDialogs::get_item(QObject* parent, const QString& title,
+                                                 const QString& label, const QStringList&, int) {
+    return take(Kind::Item, parent, title, label);
+}
+
+// File dialogs record the caption as title and the suggested path (or folder) as text.
+QString ScriptedDialogs::save_file_name(QObject* parent, const QString& caption,
+                                        const QString& suggested, const QString&) {
+    return take(Kind::SaveFile, parent, caption, suggested).value_or(QString());
+}
+
+QString ScriptedDialogs::open_file_name(QObject* parent, const QString& caption, const QString& dir,
+                                        const QString&) {
+    return take(Kind::OpenFile, parent, caption, dir).value_or(QString());
+}
+
+void ScriptedDialogs::open_folder(const QString& path) {
+    take(Kind::OpenFolder, nullptr, QString(), path);
+}
