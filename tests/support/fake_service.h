@@ -21,6 +21,17 @@ public:
         std::vector<std::pair<std::string, std::string>> headers;
         int delay_ms = 0;                      // wait before answering (a slow reply)
         bool drop_connection = false;          // close the socket without an answer
+        bool truncate_body = false;            // announce the whole body, send half, then close
+
+        // Brace-initialising only some members trips -Wmissing-field-initializers; use this.
+        static Answer with(int status, std::string body,
+                           std::string content_type = "application/json") {
+            Answer answer;
+            answer.status = status;
+            answer.body = std::move(body);
+            answer.content_type = std::move(content_type);
+            return answer;
+        }
     };
 
     struct Request {
@@ -29,6 +40,8 @@ public:
         std::string authorization;  // the Authorization header as received
         std::string body;           // raw body
         Json json;                  // parsed body (null when not JSON)
+        std::string content_type;   // the Content-Type header as received
+        int remote_port = -1;       // the client's port: equal ports mean a reused connection
     };
 
     FakeService();
@@ -47,6 +60,9 @@ public:
     void reply_rate_limited();           // 429 rate_limit_exceeded
     void reply_insufficient_quota();     // 429 insufficient_quota
     void reply_server_error();           // 500
+    void reply_html_page(int status = 502);  // an HTML error page, as a proxy in front would send
+    void drop_connection();                  // the socket closes without an answer
+    void reply_truncated_body();             // a 200 whose body stops half-way
     // Answers every request with the given content (after the script is used up).
     void set_default_text(const QString& content);
 

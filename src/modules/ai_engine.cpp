@@ -1,0 +1,97 @@
+#include "modules/ai_engine.h"
+
+#include <limits>
+
+#include "config/settings.h"
+#include "platform/logging.h"
+
+namespace {
+
+constexpr const char* kDefaultModel = "gpt-4o-mini";
+constexpr int kDefaultMaxTokens = 2000;
+constexpr double kDefaultTemperature = 0.7;
+
+// The settings file may be edited by hand: a value of the wrong type falls back to the default.
+int read_max_tokens(const Settings& settings) {
+    const Json value = settings.get(QStringLiteral("max_tokens_per_chapter"), kDefaultMaxTokens);
+    if (value.is_number_integer()) {
+        const auto n = value.get<long long>();
+        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+            return int(n);
+    }
+    return kDefaultMaxTokens;
+}
+
+double read_temperature(const Settings& settings) {
+    const Json value = settings.get(QStringLiteral("temperature"), kDefaultTemperature);
+    return value.is_number() ? value.get<double>() : kDefaultTemperature;
+}
+
+}  // namespace
+
+AIEngine::AIEngine(Settings& settings) : settings_(settings) { initialize(); }
+
+bool AIEngine::initialize() {
+    const QString key = settings_.api_key();
+    if (key.isEmpty()) {
+        logging::warning(QStringLiteral("OpenAI API key belum diatur"));
+        return false;
+    }
+    try {
+        ChatClientOptions options;
+        options.base_url = settings_.api_base_url();
+        options.abort_flag = abort_flag_;
+        auto client = std::make_shared<const ChatClient>(key, std::move(options));
+        const QString model = settings_.get_string(QStringLiteral("model"), kDefaultModel);
+        const int max_tokens = read_max_tokens(settings_);
+        const double temperature = read_temperature(settings_);
+        {
+            std::lock_guard lock(mutex_);
+            // A request in flight keeps its own shared copy of the old client.
+            state_ = Snapshot{std::move(client), model, max_tokens, temperature};
+        }
+        logging::info(QStringLiteral("AI Engine initialized with model: ") + model);
+        return true;
+    } catch (const std::exception& e) {
+        logging::error(QStringLiteral("Error initializing AI Engine: ") +
+                       QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+bool AIEngine::reinitialize() { return initialize(); }
+
+std::optional<QString> AIEngine::generate_completion(const QString& prompt, int max_tokens,
+                                                     double temperature) {
+    const Snapshot state = snapshot();
+    if (!state.client) {
+        logging::error(QStringLiteral("OpenAI client belum diinisialisasi"));
+        return std::nullopt;
+    }
+    try {
+        ChatRequest request;
+        request.model = state.model.value_or(QString::fromLatin1(kDefaultModel));
+        request.messages.push_back({QStringLiteral("user"), prompt});
+        request.max_tokens = max_tokens;
+        request.temperature = temperature;
+        return state.client->complete(request).content;
+    } catch (const std::exception& e) {
+        logging::error(QStringLiteral("Error generate completion: ") + QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+void AIEngine::abort_requests() { abort_flag_->store(true); }
+
+std::optional<QString> AIEngine::model() const { return snapshot().model; }
+
+std::optional<int> AIEngine::max_tokens() const { return snapshot().max_tokens; }
+
+std::optional<double> AIEngine::temperature() const { return snapshot().temperature; }
+
+bool AIEngine::has_client() const { return snapshot().client != nullptr; }
+
+AIEngine::Snapshot AIEngine::snapshot() const {
+    std::lock_guard lock(mutex_);
+    return state_;
+}

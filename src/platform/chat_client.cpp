@@ -1,0 +1,426 @@
+#include "platform/chat_client.h"
+
+#include <curl/curl.h>
+
+#include <QString>
+#include <QUrl>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "platform/json_io.h"
+
+namespace {
+
+// A reply larger than this is not a chat completion; refusing it keeps a broken peer from eating
+// the memory.
+constexpr size_t kMaxResponseBytes = 64u * 1024u * 1024u;
+// Error bodies go into the log: an HTML error page must not flood it.
+constexpr qsizetype kMaxErrorBodyCodePoints = 2000;
+constexpr qsizetype kMaxSnippetCodePoints = 200;
+// Idle connections kept for reuse; more simultaneous requests than this just open fresh ones.
+constexpr size_t kMaxPooledHandles = 4;
+// How often a transfer in progress looks at the abort flag.
+constexpr int kPollIntervalMs = 50;
+
+constexpr double kInitialRetryDelayS = 0.5;
+constexpr double kMaxRetryDelayS = 8.0;
+
+void global_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The first n code points of a UTF-8 text, with a note when it was cut.
+QString bounded(const std::string& bytes, qsizetype max_code_points) {
+    const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    qsizetype i = 0;
+    qsizetype count = 0;
+    while (i < text.size() && count < max_code_points) {
+        const bool pair =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        i += pair ? 2 : 1;
+        ++count;
+    }
+    if (i >= text.size()) return text;
+    return text.left(i) +
+           QStringLiteral("... [truncated, %1 bytes in all]").arg(qulonglong(bytes.size()));
+}
+
+bool is_loopback_host(const QString& host) {
+    return host == QLatin1String("localhost") || host == QLatin1String("::1") ||
+           host.startsWith(QLatin1String("127."));
+}
+
+struct Response {
+    long status = 0;
+    std::map<std::string, std::string> headers;  // names lower-cased
+    std::string body;
+    bool too_large = false;
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto* response = static_cast<Response*>(user);
+    const size_t n = size * count;
+    if (response->body.size() + n > kMaxResponseBytes) {
+        response->too_large = true;
+        return 0;  // makes curl fail the transfer
+    }
+    response->body.append(data, n);
+    return n;
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+    auto* response = static_cast<Response*>(user);
+    const size_t n = size * count;
+    std::string line(data, n);
+    // A new status line (after "100 Continue" or a retry on a reused connection) starts afresh.
+    if (line.rfind("HTTP/", 0) == 0) {
+        response->headers.clear();
+        return n;
+    }
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) return n;
+    std::string name = line.substr(0, colon);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    std::string value = line.substr(colon + 1);
+    const auto first = value.find_first_not_of(" \t\r\n");
+    const auto last = value.find_last_not_of(" \t\r\n");
+    value = first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+    response->headers[name] = value;
+    return n;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* flag = static_cast<const std::atomic<bool>*>(user);
+    return flag && flag->load() ? 1 : 0;
+}
+
+std::optional<double> parse_seconds(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// How long the service asks us to wait, if it says so: retry-after-ms, or Retry-After in seconds
+// or as an HTTP date.
+std::optional<double> retry_after_seconds(const Response& response) {
+    if (auto it = response.headers.find("retry-after-ms"); it != response.headers.end()) {
+        if (auto ms = parse_seconds(it->second)) return *ms / 1000.0;
+    }
+    if (auto it = response.headers.find("retry-after"); it != response.headers.end()) {
+        if (auto s = parse_seconds(it->second)) return *s;
+        const time_t when = curl_getdate(it->second.c_str(), nullptr);
+        if (when != -1) return double(when - std::time(nullptr));
+    }
+    return std::nullopt;
+}
+
+bool status_is_retryable(long status) {
+    return status == 408 || status == 409 || status == 429 || status >= 500;
+}
+
+double backoff_seconds(int retries_done) {
+    static thread_local std::mt19937 rng{std::random_device{}()};
+    const double base =
+        std::min(kInitialRetryDelayS * std::pow(2.0, std::min(retries_done, 30)), kMaxRetryDelayS);
+    // Up to a quarter less, so that clients that failed together do not come back together.
+    const double jitter = 1.0 - 0.25 * std::uniform_real_distribution<double>(0.0, 1.0)(rng);
+    return base * jitter;
+}
+
+// One easy handle driven through its own multi handle: the multi handle keeps the connection cache
+// between requests, and driving it ourselves lets a transfer notice the abort flag within a poll
+// interval instead of curl's one-second progress tick.
+struct Handle {
+    CURLM* multi = nullptr;
+    CURL* easy = nullptr;
+    Handle() : multi(curl_multi_init()), easy(curl_easy_init()) {}
+    ~Handle() {
+        if (easy) curl_easy_cleanup(easy);
+        if (multi) curl_multi_cleanup(multi);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+};
+
+[[noreturn]] void fail(const QString& text) { throw ChatError(text.toStdString()); }
+
+ChatReply read_reply(const Response& response) {
+    const Json doc = Json::parse(response.body, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        fail(QStringLiteral("Invalid response from the service (HTTP %1): the body is not a JSON "
+                            "object: %2")
+                 .arg(response.status)
+                 .arg(bounded(response.body, kMaxSnippetCodePoints)));
+    }
+    const auto choices = doc.find("choices");
+    if (choices == doc.end() || !choices->is_array() || choices->empty()) {
+        fail(QStringLiteral("Invalid response from the service: the reply has no choices"));
+    }
+    const Json& first = choices->front();
+    if (!first.is_object()) {
+        fail(QStringLiteral("Invalid response from the service: choices[0] is not an object"));
+    }
+    ChatReply reply;
+    if (const auto message = first.find("message"); message != first.end() && !message->is_null()) {
+        if (!message->is_object()) {
+            fail(QStringLiteral(
+                "Invalid response from the service: choices[0].message is not an object"));
+        }
+        if (const auto content = message->find("content");
+            content != message->end() && !content->is_null()) {
+            if (!content->is_string()) {
+                fail(QStringLiteral(
+                    "Invalid response from the service: choices[0].message.content is not a text"));
+            }
+            reply.content = json_io::qstr(content->get<std::string>());
+        }
+    }
+    if (const auto usage = doc.find("usage"); usage != doc.end() && !usage->is_null()) {
+        if (!usage->is_object()) {
+            fail(QStringLiteral("Invalid response from the service: usage is not an object"));
+        }
+        if (const auto total = usage->find("total_tokens");
+            total != usage->end() && !total->is_null()) {
+            if (!total->is_number_integer()) {
+                fail(QStringLiteral(
+                    "Invalid response from the service: usage.total_tokens is not an integer"));
+            }
+            reply.total_tokens = total->get<qint64>();
+        }
+    }
+    return reply;
+}
+
+}  // namespace
+
+std::string chat_request_body(const ChatRequest& request) {
+    Json body = Json::object();
+    body["model"] = json_io::sstr(request.model);
+    Json messages = Json::array();
+    for (const ChatMessage& message : request.messages) {
+        Json entry = Json::object();
+        entry["role"] = json_io::sstr(message.role);
+        entry["content"] = json_io::sstr(message.content);
+        messages.push_back(std::move(entry));
+    }
+    body["messages"] = std::move(messages);
+    body["max_tokens"] = request.max_tokens;
+    if (request.temperature) body["temperature"] = *request.temperature;
+    return body.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+struct ChatClient::Impl {
+    std::string api_key;
+    std::string url;
+    ChatClientOptions options;
+
+    std::mutex pool_mutex;
+    std::vector<std::unique_ptr<Handle>> pool;
+
+    std::unique_ptr<Handle> acquire() {
+        {
+            std::lock_guard lock(pool_mutex);
+            if (!pool.empty()) {
+                auto handle = std::move(pool.back());
+                pool.pop_back();
+                return handle;
+            }
+        }
+        auto handle = std::make_unique<Handle>();
+        if (!handle->multi || !handle->easy)
+            fail(QStringLiteral("Connection error: out of memory"));
+        return handle;
+    }
+
+    void release(std::unique_ptr<Handle> handle) {
+        std::lock_guard lock(pool_mutex);
+        if (pool.size() < kMaxPooledHandles) pool.push_back(std::move(handle));
+    }
+
+    bool aborted() const { return options.abort_flag && options.abort_flag->load(); }
+
+    // The key must never show in what we report, even when a peer echoes it back.
+    QString redact(QString text) const {
+        if (api_key.size() >= 8)
+            text.replace(QString::fromStdString(api_key), QStringLiteral("***"));
+        return text;
+    }
+
+    // One HTTP exchange. Returns the curl result; the response is filled as far as it got.
+    CURLcode perform(Handle& handle, const std::string& body, curl_slist* headers,
+                     Response& response, char* error_buffer) {
+        CURL* easy = handle.easy;
+        curl_easy_reset(easy);
+        error_buffer[0] = '\0';
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options.total_timeout_ms);
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &response);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &on_header);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &response);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &on_progress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, options.abort_flag.get());
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer);
+
+        if (curl_multi_add_handle(handle.multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
+        CURLcode result = CURLE_OK;
+        bool done = false;
+        for (;;) {
+            int running = 0;
+            if (curl_multi_perform(handle.multi, &running) != CURLM_OK) {
+                result = CURLE_FAILED_INIT;
+                break;
+            }
+            int queued = 0;
+            while (CURLMsg* msg = curl_multi_info_read(handle.multi, &queued)) {
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
+                    result = msg->data.result;
+                    done = true;
+                }
+            }
+            if (done || running == 0) break;
+            if (aborted()) {
+                result = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+            if (curl_multi_poll(handle.multi, nullptr, 0, kPollIntervalMs, nullptr) != CURLM_OK) {
+                result = CURLE_FAILED_INIT;
+                break;
+            }
+        }
+        curl_multi_remove_handle(handle.multi, easy);
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
+        return result;
+    }
+
+    // Waits before a retry; false when the wait was cut short by an abort.
+    bool sleep_unless_aborted(double seconds) const {
+        using Clock = std::chrono::steady_clock;
+        const auto until =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(std::max(0.0, seconds)));
+        while (Clock::now() < until) {
+            if (aborted()) return false;
+            const Clock::duration left = until - Clock::now();
+            std::this_thread::sleep_for(
+                std::min<Clock::duration>(left, std::chrono::milliseconds(20)));
+        }
+        return !aborted();
+    }
+};
+
+ChatClient::ChatClient(QString api_key, ChatClientOptions options)
+    : impl_(std::make_unique<Impl>()) {
+    global_init();
+    // The key goes into a request header: anything that could end or split the header is refused.
+    for (const QChar c : api_key) {
+        if (c.unicode() < 0x21 || c.unicode() > 0x7e) {
+            fail(QStringLiteral("The API key contains characters that are not allowed in a key"));
+        }
+    }
+    QString base = options.base_url.trimmed();
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    const QUrl parsed(base, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || parsed.host().isEmpty() ||
+        (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        fail(QStringLiteral("Invalid API base URL: %1").arg(base));
+    }
+    // Plain HTTP would send the key in the clear; it is only good for a service on this machine.
+    if (scheme == QLatin1String("http") && !is_loopback_host(parsed.host())) {
+        fail(QStringLiteral("Refusing to send the API key over plain HTTP to %1; use https")
+                 .arg(parsed.host()));
+    }
+    impl_->api_key = api_key.toStdString();
+    impl_->url = (base + QStringLiteral("/chat/completions")).toStdString();
+    impl_->options = std::move(options);
+}
+
+ChatClient::~ChatClient() = default;
+
+ChatReply ChatClient::complete(const ChatRequest& request) const {
+    Impl& d = *impl_;
+    const std::string body = chat_request_body(request);
+
+    curl_slist* headers = nullptr;
+    const std::string auth = "Authorization: Bearer " + d.api_key;
+    headers = curl_slist_append(headers, auth.c_str());
+    headers = curl_slist_append(headers, "Content-Type: application/json");
+    headers = curl_slist_append(headers, "Accept: application/json");
+    headers = curl_slist_append(headers, "Expect:");  // no 100-continue round trip on big bodies
+    struct SlistGuard {
+        curl_slist* list;
+        ~SlistGuard() { curl_slist_free_all(list); }
+    } guard{headers};
+    if (!headers) fail(QStringLiteral("Connection error: out of memory"));
+
+    const int max_retries = std::max(0, d.options.max_retries);
+    for (int attempt = 0;; ++attempt) {
+        if (d.aborted()) fail(QStringLiteral("Request was aborted."));
+        Response response;
+        char error_buffer[CURL_ERROR_SIZE];
+        auto handle = d.acquire();
+        const CURLcode result = d.perform(*handle, body, headers, response, error_buffer);
+        d.release(std::move(handle));
+
+        const bool retries_left = attempt < max_retries;
+        if (result == CURLE_ABORTED_BY_CALLBACK || d.aborted()) {
+            fail(QStringLiteral("Request was aborted."));
+        }
+        if (response.too_large) {
+            fail(QStringLiteral("Invalid response from the service: the reply is larger than %1 MB")
+                     .arg(kMaxResponseBytes / (1024 * 1024)));
+        }
+        if (result != CURLE_OK) {
+            const QString text =
+                result == CURLE_OPERATION_TIMEDOUT
+                    ? QStringLiteral("Request timed out.")
+                    : QStringLiteral("Connection error: %1")
+                          .arg(QString::fromUtf8(error_buffer[0] ? error_buffer
+                                                                 : curl_easy_strerror(result)));
+            if (retries_left && d.sleep_unless_aborted(backoff_seconds(attempt))) continue;
+            fail(d.redact(text));
+        }
+        if (response.status >= 200 && response.status < 300) return read_reply(response);
+
+        bool retry = status_is_retryable(response.status);
+        if (auto it = response.headers.find("x-should-retry"); it != response.headers.end()) {
+            if (it->second == "true") retry = true;
+            if (it->second == "false") retry = false;
+        }
+        // An empty account does not fill up by waiting.
+        if (response.body.find("insufficient_quota") != std::string::npos) retry = false;
+        if (retry && retries_left) {
+            double wait = backoff_seconds(attempt);
+            if (auto asked = retry_after_seconds(response); asked && *asked > 0 && *asked <= 60) {
+                wait = *asked;
+            }
+            if (d.sleep_unless_aborted(wait)) continue;
+            fail(QStringLiteral("Request was aborted."));
+        }
+        fail(d.redact(QStringLiteral("Error code: %1 - %2")
+                          .arg(response.status)
+                          .arg(bounded(response.body, kMaxErrorBodyCodePoints))));
+    }
+}

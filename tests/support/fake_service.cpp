@@ -1,0 +1,284 @@
+#include "support/fake_service.h"
+
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QtGlobal>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
+namespace {
+
+int port_of(const sockaddr_storage& addr) {
+    if (addr.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in&>(addr).sin_port);
+    if (addr.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(addr).sin6_port);
+    return -1;
+}
+
+// cpp-httplib does not hand the socket to a handler; find the server side of the connection by its
+// two ports and shut it down, so the client sees the connection close without any answer.
+void shut_down_connection(int server_port, int client_port) {
+    for (int fd = 3; fd < 4096; ++fd) {
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        sockaddr_storage local{}, peer{};
+        socklen_t local_len = sizeof local, peer_len = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_len) != 0) continue;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_len) != 0) continue;
+        if (port_of(local) == server_port && port_of(peer) == client_port) {
+            shutdown(fd, SHUT_RDWR);
+            return;
+        }
+    }
+}
+
+std::string error_body(const std::string& message, const std::string& type,
+                       const std::string& code) {
+    Json error = Json::object();
+    error["message"] = message;
+    error["type"] = type;
+    error["param"] = nullptr;
+    error["code"] = code.empty() ? Json(nullptr) : Json(code);
+    Json body = Json::object();
+    body["error"] = std::move(error);
+    return body.dump();
+}
+
+}  // namespace
+
+struct FakeService::Impl {
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::deque<Answer> script;
+    std::string default_body = completion_body(QStringLiteral("OK"));
+    std::vector<Request> requests;
+
+    void record(const httplib::Request& req) {
+        Request r;
+        r.method = req.method;
+        r.path = req.path;
+        r.authorization = req.get_header_value("Authorization");
+        r.body = req.body;
+        r.json = Json::parse(req.body, nullptr, false);
+        if (r.json.is_discarded()) r.json = nullptr;
+        r.content_type = req.get_header_value("Content-Type");
+        r.remote_port = req.remote_port;
+        std::lock_guard lock(mutex);
+        requests.push_back(std::move(r));
+    }
+
+    Answer next_answer() {
+        std::lock_guard lock(mutex);
+        if (script.empty()) return Answer::with(200, default_body);
+        Answer answer = std::move(script.front());
+        script.pop_front();
+        return answer;
+    }
+
+    // False when the service is shutting down (the answer is then not sent).
+    bool wait(int delay_ms) {
+        std::unique_lock lock(mutex);
+        return !wake.wait_for(lock, std::chrono::milliseconds(delay_ms),
+                              [this] { return stopping; });
+    }
+
+    void answer_chat(const httplib::Request& req, httplib::Response& res) {
+        record(req);
+        Answer answer = next_answer();
+        if (answer.delay_ms > 0 && !wait(answer.delay_ms)) {
+            shut_down_connection(port, req.remote_port);
+            return;
+        }
+        if (answer.drop_connection) {
+            shut_down_connection(port, req.remote_port);
+            return;
+        }
+        res.status = answer.status;
+        for (const auto& [name, value] : answer.headers) res.set_header(name, value);
+        if (answer.truncate_body) {
+            auto body = std::make_shared<std::string>(std::move(answer.body));
+            res.set_content_provider(body->size(), answer.content_type,
+                                     [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset == 0)
+                                             sink.write(body->data(), body->size() / 2);
+                                         return false;  // ends the connection mid-body
+                                     });
+            return;
+        }
+        res.set_content(answer.body, answer.content_type);
+    }
+};
+
+FakeService::FakeService() : impl_(std::make_unique<Impl>()) {
+    Impl& d = *impl_;
+    d.server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    // Clients keep their connection between requests; so does the real service.
+    d.server.set_keep_alive_max_count(100000);
+    d.server.set_payload_max_length(256u * 1024u * 1024u);
+    d.server.Post(
+        "/v1/chat/completions",
+        [&d](const httplib::Request& req, httplib::Response& res) { d.answer_chat(req, res); });
+    d.server.Post(".*", [&d](const httplib::Request& req, httplib::Response& res) {
+        d.record(req);
+        res.status = 404;
+        res.set_content(
+            error_body("Invalid URL (POST " + req.path + ")", "invalid_request_error", ""),
+            "application/json");
+    });
+    // Anything else, such as a connectivity probe: 200 with an empty body.
+    d.server.Get(".*", [&d](const httplib::Request& req, httplib::Response& res) {
+        d.record(req);
+        res.status = 200;
+        res.set_content("", "text/plain");
+    });
+    d.port = d.server.bind_to_any_port("127.0.0.1");
+    if (d.port <= 0) qFatal("FakeService: cannot bind a port on 127.0.0.1");
+    d.thread = std::thread([&d] { d.server.listen_after_bind(); });
+    while (!d.server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+FakeService::~FakeService() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->wake.notify_all();
+    impl_->server.stop();
+    if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+QString FakeService::base_url() const {
+    return QStringLiteral("http://127.0.0.1:%1/v1").arg(impl_->port);
+}
+
+int FakeService::port() const { return impl_->port; }
+
+void FakeService::push(Answer answer) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->script.push_back(std::move(answer));
+}
+
+void FakeService::reply_text(const QString& content, qint64 total_tokens) {
+    push(Answer::with(200, completion_body(content, total_tokens)));
+}
+
+void FakeService::reply_null_content() { push(Answer::with(200, completion_body(std::nullopt))); }
+
+void FakeService::reply_error(int status, const std::string& message, const std::string& type,
+                              const std::string& code) {
+    Answer answer = Answer::with(status, error_body(message, type, code));
+    // Tests stay fast: the client would otherwise retry 429 and 5xx with back-off.
+    answer.headers.emplace_back("x-should-retry", "false");
+    push(std::move(answer));
+}
+
+void FakeService::reply_invalid_api_key() {
+    reply_error(401,
+                "Incorrect API key provided: sk-test***...abcd. You can find your API key at "
+                "https://platform.openai.com/account/api-keys.",
+                "invalid_request_error", "invalid_api_key");
+}
+
+void FakeService::reply_rate_limited() {
+    reply_error(429,
+                "Rate limit reached for gpt-4o-mini in organization org-test on requests per min "
+                "(RPM): Limit 3, Used 3, Requested 1. Please try again in 20s. Visit "
+                "https://platform.openai.com/account/rate-limits to learn more.",
+                "requests", "rate_limit_exceeded");
+}
+
+void FakeService::reply_insufficient_quota() {
+    reply_error(429,
+                "You exceeded your current quota, please check your plan and billing details. For "
+                "more information on this error, read the docs: "
+                "https://platform.openai.com/docs/guides/error-codes/api-errors.",
+                "insufficient_quota", "insufficient_quota");
+}
+
+void FakeService::reply_server_error() {
+    reply_error(500, "The server had an error while processing your request. Sorry about that!",
+                "server_error", "");
+}
+
+void FakeService::reply_html_page(int status) {
+    Answer answer = Answer::with(
+        status,
+        "<html>\r\n<head><title>" + std::to_string(status) +
+            " Bad Gateway</title></head>\r\n<body>\r\n<center><h1>" + std::to_string(status) +
+            " Bad Gateway</h1></center>\r\n<hr><center>nginx</center>\r\n</body>\r\n"
+            "</html>\r\n",
+        "text/html");
+    answer.headers.emplace_back("x-should-retry", "false");
+    push(std::move(answer));
+}
+
+void FakeService::drop_connection() {
+    Answer answer;
+    answer.drop_connection = true;
+    push(std::move(answer));
+}
+
+void FakeService::reply_truncated_body() {
+    Answer answer =
+        Answer::with(200, completion_body(QStringLiteral("This answer never arrives whole.")));
+    answer.truncate_body = true;
+    push(std::move(answer));
+}
+
+void FakeService::set_default_text(const QString& content) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->default_body = completion_body(content);
+}
+
+std::vector<FakeService::Request> FakeService::requests() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->requests;
+}
+
+size_t FakeService::request_count() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->requests.size();
+}
+
+void FakeService::clear_requests() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->requests.clear();
+}
+
+std::string FakeService::completion_body(const std::optional<QString>& content,
+                                         qint64 total_tokens) {
+    Json message = Json::object();
+    message["role"] = "assistant";
+    message["content"] = content ? Json(content->toStdString()) : Json(nullptr);
+    message["refusal"] = nullptr;
+    Json choice = Json::object();
+    choice["index"] = 0;
+    choice["message"] = std::move(message);
+    choice["logprobs"] = nullptr;
+    choice["finish_reason"] = "stop";
+    Json usage = Json::object();
+    const qint64 prompt_tokens = total_tokens / 2;
+    usage["prompt_tokens"] = prompt_tokens;
+    usage["completion_tokens"] = total_tokens - prompt_tokens;
+    usage["total_tokens"] = total_tokens;
+    Json body = Json::object();
+    body["id"] = "chatcmpl-fake";
+    body["object"] = "chat.completion";
+    body["created"] = 1700000000;
+    body["model"] = "gpt-4o-mini";
+    body["choices"] = Json::array({std::move(choice)});
+    body["usage"] = std::move(usage);
+    return body.dump();
+}
