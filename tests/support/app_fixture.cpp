@@ -1,0 +1,50 @@
+#include "support/app_fixture.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QThread>
+
+#include "app/services.h"
+#include "ui/main_window.h"
+
+AppFixture::AppFixture() = default;
+
+AppFixture::~AppFixture() {
+    // The window (and the worker it waits for) goes before the services it uses.
+    window.reset();
+    services.reset();
+}
+
+void AppFixture::start(const QString& api_key, const Json& extra_settings) {
+    Json settings = Json::object();
+    settings["api_base_url"] = json_io::sstr(service.base_url());
+    settings["connectivity_probe_url"] = json_io::sstr(service.base_url() + QStringLiteral("/"));
+    for (const auto& [key, value] : extra_settings.items()) settings[key] = value;
+    QDir().mkpath(QStringLiteral("config"));
+    QString error;
+    if (!json_io::write_file(QStringLiteral("config/settings.json"),
+                             json_io::dump(settings, json_io::Form::Settings), &error)) {
+        qFatal("cannot write the test settings: %s", qPrintable(error));
+    }
+    if (!api_key.isEmpty()) credentials.entries[QStringLiteral("openai_api_key")] = api_key;
+    services = std::make_unique<Services>(credentials);
+    window = std::make_unique<MainWindow>(*services, dialogs);
+}
+
+QObject* AppFixture::find_object(const QString& name) const {
+    if (!window) return nullptr;
+    if (window->objectName() == name) return window.get();
+    return window->findChild<QObject*>(name);
+}
+
+bool spin_until(const std::function<bool()>& done, int timeout_ms) {
+    QDeadlineTimer deadline(timeout_ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents();
+        QThread::msleep(2);
+    }
+    return true;
+}
