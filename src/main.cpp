@@ -1,2 +1,9 @@
-// Start-up is written with the window (see ui/); this placeholder keeps the build whole.
-int main() { return 0; }
+#include "platform/credential_store.h"
+#include "ui/qt_user_dialogs.h"
+#include "ui/run_app.h"
+
+int main(int argc, char** argv) {
+    KeychainCredentialStore credentials;
+    QtUserDialogs dialogs;
+    return run_app(argc, argv, credentials, dialogs);
+}
