@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,6 +124,10 @@ struct FakeService::Impl {
 
 FakeService::FakeService() : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
+    // The server writes to sockets that clients may already have closed (aborts, time-outs); that
+    // must fail the write, not kill the test process.
+    signal(SIGPIPE, SIG_IGN);
+    d.server.set_tcp_nodelay(true);
     d.server.new_task_queue = [] { return new httplib::ThreadPool(16); };
     // Clients keep their connection between requests; so does the real service.
     d.server.set_keep_alive_max_count(100000);
