@@ -31,6 +31,9 @@ public:
 
     // Typed reads for callers (a value of the wrong type gives the fallback).
     QString get_string(const QString& key, const QString& fallback) const;
+    int get_int(const QString& key, int fallback) const;           // integers in int range only
+    double get_double(const QString& key, double fallback) const;  // any finite number
+    bool get_bool(const QString& key, bool fallback) const;
     QString api_key() const;                 // empty when none
     QString api_base_url() const;            // `api_base_url`, default above, without a final slash
     QString connectivity_probe_url() const;  // `connectivity_probe_url`

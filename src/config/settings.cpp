@@ -1,0 +1,211 @@
+#include "config/settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "platform/credential_store.h"
+#include "platform/text_utils.h"
+
+// The probe asks the API host itself: reaching it is what the program actually needs, and it
+// answers an unauthenticated GET at once with a small 401 body, so a quick answer of any status
+// means the network path to the service works.
+const QString Settings::default_connectivity_probe_url =
+    QStringLiteral("https://api.openai.com/v1/models");
+
+namespace {
+
+const std::string kKeyMember = "openai_api_key";
+
+// The settings store reports on standard output, not through the log (which may not exist yet).
+void print_line(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+void print_load_error(const QString& error) {
+    print_line(QStringLiteral("Error loading settings: ") + error);
+}
+
+void print_save_error(const QString& error) {
+    print_line(QStringLiteral("Error saving settings: ") + error);
+}
+
+bool is_empty_member(const Json& v) {
+    return v.is_string() && v.get_ref<const std::string&>().empty();
+}
+
+}  // namespace
+
+Settings::Settings(CredentialStore& credentials) : credentials_(credentials) { load_settings(); }
+
+Json Settings::_get_default_settings() {
+    Json defaults = Json::object();
+    defaults["model"] = "gpt-4o-mini";
+    defaults["max_tokens_per_chapter"] = 2000;
+    defaults["temperature"] = 0.7;
+    defaults["writing_style"] = "professional";
+    defaults["auto_save"] = true;
+    return defaults;
+}
+
+void Settings::load_settings() {
+    const bool existed = QFileInfo::exists(config_file);
+    Json loaded = _get_default_settings();
+    if (existed) {
+        QString error;
+        std::optional<Json> parsed;
+        if (const auto bytes = json_io::read_file(config_file, &error)) {
+            parsed = json_io::parse(*bytes, &error);
+            if (parsed && !parsed->is_object()) {
+                error = QStringLiteral("the file does not hold a JSON object");
+                parsed.reset();
+            }
+        }
+        if (parsed)
+            loaded = std::move(*parsed);
+        else
+            print_load_error(error);  // defaults stay; the file is left for the next set to replace
+    }
+
+    // An older file may still carry the key. A non-empty text is moved into the credential store;
+    // the member leaves the map only once the store has it, so a failing store loses nothing.
+    std::optional<QString> key;
+    bool key_member_taken = false;
+    const auto member = loaded.find(kKeyMember);
+    if (member != loaded.end() && member->is_string() && !is_empty_member(*member)) {
+        key = json_io::qstr(member->get_ref<const std::string&>());
+        const QString error = credentials_.write(credential_entry, *key);
+        if (error.isEmpty())
+            key_member_taken = true;
+        else
+            print_save_error(error);
+    } else {
+        if (member != loaded.end() && is_empty_member(*member)) loaded.erase(kKeyMember);
+        const CredentialStore::ReadResult read = credentials_.read(credential_entry);
+        if (!read.ok)
+            print_load_error(read.error);
+        else
+            key = read.value;
+    }
+    if (key_member_taken) loaded.erase(kKeyMember);
+
+    {
+        std::lock_guard lock(mutex_);
+        settings_ = std::move(loaded);
+        api_key_ = std::move(key);
+    }
+    if (!existed) save_settings();
+}
+
+bool Settings::save_settings() {
+    const QFileInfo info(config_file);
+    const QString folder = info.path();
+    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) {
+        print_save_error(QStringLiteral("cannot create the folder %1").arg(folder));
+        return false;
+    }
+    QByteArray bytes;
+    {
+        std::lock_guard lock(mutex_);
+        bytes = json_io::dump(settings_, json_io::Form::Settings);
+    }
+    QString error;
+    if (!json_io::write_file(config_file, bytes, &error)) {
+        print_save_error(QStringLiteral("%1: %2").arg(config_file, error));
+        return false;
+    }
+    return true;
+}
+
+Json Settings::get(const QString& key, const Json& fallback) const {
+    std::lock_guard lock(mutex_);
+    if (key == credential_entry) return api_key_ ? Json(json_io::sstr(*api_key_)) : fallback;
+    const auto it = settings_.find(json_io::sstr(key));
+    return it == settings_.end() ? fallback : *it;
+}
+
+void Settings::set(const QString& key, const Json& value) {
+    if (key == credential_entry) {
+        QString new_key;
+        if (value.is_string())
+            new_key = json_io::qstr(value.get_ref<const std::string&>());
+        else if (!value.is_null())
+            new_key = json_io::qstr(value.dump());
+        {
+            std::lock_guard lock(mutex_);
+            api_key_ = new_key;
+            // The key never goes into the file, whatever the credential store answers below.
+            settings_.erase(kKeyMember);
+        }
+        const QString error = new_key.isEmpty() ? credentials_.remove(credential_entry)
+                                                : credentials_.write(credential_entry, new_key);
+        if (!error.isEmpty()) print_save_error(error);
+    } else {
+        std::lock_guard lock(mutex_);
+        settings_[json_io::sstr(key)] = value;  // an existing member keeps its place
+    }
+    save_settings();
+}
+
+bool Settings::validate_api_key() const {
+    const QString key = api_key();
+    if (key.isEmpty()) return false;
+    if (text::code_point_count(key) < 20) return false;
+    return key.startsWith(key_prefix);
+}
+
+QString Settings::get_string(const QString& key, const QString& fallback) const {
+    const Json v = get(key, nullptr);
+    return v.is_string() ? json_io::qstr(v.get_ref<const std::string&>()) : fallback;
+}
+
+int Settings::get_int(const QString& key, int fallback) const {
+    const Json v = get(key, nullptr);
+    if (v.is_number_integer()) {
+        if (v.is_number_unsigned()) {
+            const auto u = v.get<std::uint64_t>();
+            return u <= std::uint64_t(std::numeric_limits<int>::max()) ? static_cast<int>(u)
+                                                                       : fallback;
+        }
+        const auto i = v.get<std::int64_t>();
+        if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max())
+            return static_cast<int>(i);
+    }
+    return fallback;
+}
+
+double Settings::get_double(const QString& key, double fallback) const {
+    const Json v = get(key, nullptr);
+    if (v.is_number()) {
+        const double d = v.get<double>();
+        if (std::isfinite(d)) return d;
+    }
+    return fallback;
+}
+
+bool Settings::get_bool(const QString& key, bool fallback) const {
+    const Json v = get(key, nullptr);
+    return v.is_boolean() ? v.get<bool>() : fallback;
+}
+
+QString Settings::api_key() const {
+    std::lock_guard lock(mutex_);
+    return api_key_.value_or(QString());
+}
+
+QString Settings::api_base_url() const {
+    QString url = get_string(QStringLiteral("api_base_url"), default_api_base_url).trimmed();
+    while (url.endsWith(QLatin1Char('/'))) url.chop(1);
+    return url.isEmpty() ? default_api_base_url : url;
+}
+
+QString Settings::connectivity_probe_url() const {
+    const QString url =
+        get_string(QStringLiteral("connectivity_probe_url"), default_connectivity_probe_url)
+            .trimmed();
+    return url.isEmpty() ? default_connectivity_probe_url : url;
+}
