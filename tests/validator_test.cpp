@@ -1,0 +1,328 @@
+#include "modules/validator.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "config/settings.h"
+#include "platform/http_probe.h"
+#include "platform/text_utils.h"
+#include "support/fake_service.h"
+#include "support/memory_credential_store.h"
+#include "support/temp_workdir.h"
+
+namespace {
+
+const QString kKey = QStringLiteral("sk-test-0123456789abcdef");
+
+class ValidatorTest : public testing::Test {
+  protected:
+    ValidatorTest() {
+        settings.set(QStringLiteral("api_base_url"), json_io::sstr(service.base_url()));
+        // The engine's model must not leak into the test request.
+        settings.set(QStringLiteral("model"), "gpt-4o");
+    }
+    void set_key(const QString& key) {
+        settings.set(QStringLiteral("openai_api_key"), json_io::sstr(key));
+    }
+
+    TempWorkdir workdir;
+    MemoryCredentialStore credentials;
+    FakeService service;
+    Settings settings{credentials};
+    Validator validator{settings};
+};
+
+TEST_F(ValidatorTest, KeyFormIsCheckedBeforeAnyRequest) {
+    struct {
+        QString key;
+        const char* message;
+    } cases[] = {
+        {QString(), "API key kosong"},
+        {QStringLiteral("sk-") + QString(16, QLatin1Char('a')),
+         "API key terlalu pendek (minimal 20 karakter)"},
+        // 19 code points but 20 UTF-16 units: counted as code points.
+        {QStringLiteral("sk-") + QString(15, QLatin1Char('a')) + QStringLiteral("😀"),
+         "API key terlalu pendek (minimal 20 karakter)"},
+        {QStringLiteral("SK-") + QString(17, QLatin1Char('a')),
+         "Format API key tidak valid (harus dimulai dengan 'sk-')"},
+        // Not trimmed: a leading blank breaks the prefix.
+        {QStringLiteral(" ") + kKey, "Format API key tidak valid (harus dimulai dengan 'sk-')"},
+    };
+    for (const auto& c : cases) {
+        const auto [valid, message] = validator.validate_api_key(c.key);
+        EXPECT_FALSE(valid) << c.key.toStdString();
+        EXPECT_EQ(message, QString::fromUtf8(c.message)) << c.key.toStdString();
+    }
+    EXPECT_EQ(service.request_count(), 0u);
+}
+
+TEST_F(ValidatorTest, TestRequestIsTheMinimalCompletionWithTheKeyUnderTest) {
+    set_key(QStringLiteral("sk-stored-key-that-is-not-used"));
+    const QString twenty = QStringLiteral("sk-") + QString(17, QLatin1Char('b'));
+    service.reply_text(QStringLiteral("ok"));
+    EXPECT_EQ(validator.validate_api_key(twenty), Validator::Check(true, "API key valid"));
+
+    ASSERT_EQ(service.request_count(), 1u);
+    const auto request = service.requests().front();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.path, "/v1/chat/completions");
+    EXPECT_EQ(request.authorization, "Bearer " + twenty.toStdString());
+    EXPECT_EQ(request.json.dump(),
+              R"({"model":"gpt-3.5-turbo","messages":[{"role":"user","content":"test"}],)"
+              R"("max_tokens":5})");
+}
+
+// One answer of the service, seen by the three live checks.
+struct ServiceCase {
+    const char* name;
+    void (*script)(FakeService&);
+    const char* key_message;      // validate_api_key; a trailing '*' means "begins with"
+    const char* balance_message;  // check_api_balance; nullptr: same as the key check
+    const char* usage_status;
+    const char* usage_message;  // a trailing '*' means "begins with"
+};
+
+bool matches(const QString& actual, const char* expected) {
+    const QString e = QString::fromUtf8(expected);
+    if (e.endsWith(QLatin1Char('*'))) return actual.startsWith(e.chopped(1));
+    return actual == e;
+}
+
+TEST_F(ValidatorTest, LiveChecksClassifyEachAnswerOfTheService) {
+    const ServiceCase cases[] = {
+        {"success", [](FakeService& s) { s.reply_text(QStringLiteral("hi"), 17); }, "API key valid",
+         "API key siap digunakan", "active", "API key active dan berfungsi"},
+        {"401", [](FakeService& s) { s.reply_invalid_api_key(); }, "API key tidak valid atau salah",
+         nullptr, "error", "Error: Error code: 401 - *"},
+        {"quota", [](FakeService& s) { s.reply_insufficient_quota(); },
+         "API key valid, tapi saldo tidak cukup", "Saldo API tidak cukup", "insufficient_quota",
+         "Saldo tidak cukup atau limit tercapai"},
+        {"rate limit", [](FakeService& s) { s.reply_rate_limited(); },
+         "API key valid, tapi terkena rate limit", nullptr, "rate_limited",
+         "Rate limit exceeded - terlalu banyak request"},
+        {"both markers: quota wins",
+         [](FakeService& s) {
+             s.reply_error(429, "insufficient_quota after rate_limit", "requests",
+                           "rate_limit_exceeded");
+         },
+         "API key valid, tapi saldo tidak cukup", "Saldo API tidak cukup", "insufficient_quota",
+         "Saldo tidak cukup atau limit tercapai"},
+        {"500", [](FakeService& s) { s.reply_server_error(); },
+         "Error testing API key: Error code: 500 - *", nullptr, "error",
+         "Error: Error code: 500 - *"},
+        {"html page", [](FakeService& s) { s.reply_html_page(502); },
+         "Error testing API key: Error code: 502 - *", nullptr, "error",
+         "Error: Error code: 502 - *"},
+        {"dropped connection", [](FakeService& s) { s.drop_connection(); },
+         "Error testing API key: *", nullptr, "error", "Error: *"},
+    };
+    set_key(kKey);
+    for (const ServiceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A service of its own per case: the client retries a dropped connection, so the script
+        // holds enough answers for every attempt and what is left over must not leak onwards.
+        FakeService local;
+        settings.set(QStringLiteral("api_base_url"), json_io::sstr(local.base_url()));
+        for (int i = 0; i < 9; ++i) c.script(local);
+
+        const auto [valid, message] = validator.validate_api_key();
+        EXPECT_EQ(valid, std::string(c.name) == "success");
+        EXPECT_TRUE(matches(message, c.key_message)) << message.toStdString();
+
+        const auto [ready, balance] = validator.check_api_balance();
+        EXPECT_EQ(ready, valid);
+        if (c.balance_message) {
+            EXPECT_EQ(balance, QString::fromUtf8(c.balance_message));
+        } else {
+            EXPECT_EQ(balance, message);
+        }
+
+        const Json usage = validator.get_api_usage_info();
+        EXPECT_EQ(usage["status"], c.usage_status);
+        EXPECT_TRUE(matches(json_io::qstr(usage["message"]), c.usage_message)) << usage.dump();
+        if (std::string(c.usage_status) == "active") {
+            EXPECT_EQ(usage.dump(),
+                      R"({"status":"active","message":"API key active dan berfungsi",)"
+                      R"("model_tested":"gpt-3.5-turbo","available_models":["gpt-4o-mini",)"
+                      R"("gpt-4o","gpt-4-turbo","gpt-3.5-turbo"],"tokens_used":17})");
+        } else {
+            // The whole error text, last, and never the key itself.
+            ASSERT_TRUE(usage.contains("error"));
+            EXPECT_EQ(usage.items().begin().key(), "status");
+            EXPECT_EQ(std::prev(usage.end()).key(), "error");
+            EXPECT_EQ(usage["error"].get<std::string>().find(kKey.toStdString()),
+                      std::string::npos);
+        }
+    }
+}
+
+TEST_F(ValidatorTest, WithoutAStoredKeyNothingIsSent) {
+    EXPECT_EQ(validator.validate_api_key(), Validator::Check(false, "API key kosong"));
+    EXPECT_EQ(validator.check_api_balance(), Validator::Check(false, "API key kosong"));
+    EXPECT_EQ(validator.get_api_usage_info().dump(),
+              R"({"status":"error","message":"API key tidak diatur"})");
+    EXPECT_EQ(service.request_count(), 0u);
+}
+
+TEST_F(ValidatorTest, ErrorTextsAreCutByCodePoints) {
+    set_key(kKey);
+    // A long message of characters outside the BMP: cutting UTF-16 units would split a pair.
+    std::string message;
+    for (int i = 0; i < 400; ++i) message += "\xF0\x9F\x98\x80";  // U+1F600
+    for (int i = 0; i < 2; ++i) service.reply_error(500, message, "server_error", "");
+
+    const QString key_message = validator.validate_api_key().second;
+    const Json usage = validator.get_api_usage_info();
+    const QString error = json_io::qstr(usage["error"]);
+    const QString usage_message = json_io::qstr(usage["message"]);
+
+    ASSERT_GT(text::code_point_count(error), 300);
+    EXPECT_EQ(key_message, "Error testing API key: " + text::left_code_points(error, 100));
+    EXPECT_EQ(text::code_point_count(key_message), 23 + 100);
+    EXPECT_EQ(usage_message, "Error: " + text::left_code_points(error, 200));
+    EXPECT_EQ(text::code_point_count(usage_message), 7 + 200);
+    EXPECT_TRUE(usage_message.endsWith(QStringLiteral("😀")));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Error code: 500 - ")));
+}
+
+TEST_F(ValidatorTest, ShortErrorTextsAreShownWhole) {
+    set_key(kKey);
+    service.reply_error(500, "short", "server_error", "");
+    const QString message = validator.validate_api_key().second;
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Error testing API key: Error code: 500 - {")));
+    EXPECT_LT(text::code_point_count(message), 23 + 100);
+    EXPECT_TRUE(message.contains(QStringLiteral("short")));
+}
+
+TEST_F(ValidatorTest, AKeyEchoedByTheServiceIsMasked) {
+    set_key(kKey);
+    service.reply_error(500, "bad key " + kKey.toStdString(), "server_error", "");
+    service.reply_error(500, "bad key " + kKey.toStdString(), "server_error", "");
+    EXPECT_FALSE(validator.validate_api_key().second.contains(kKey));
+    EXPECT_FALSE(json_io::qstr(validator.get_api_usage_info().dump()).contains(kKey));
+}
+
+// ---- connectivity probe
+
+// A local server whose answers the probe cases need (the fake service answers GET with 200).
+class ProbeServer {
+  public:
+    ProbeServer() {
+        server_.Get("/down", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 503;
+            res.set_content("maintenance", "text/plain");
+        });
+        server_.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/down");
+        });
+        server_.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+            // A body that never ends: the probe must not download it.
+            res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+                const std::string block(64 * 1024, 'x');
+                return sink.write(block.data(), block.size());
+            });
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~ProbeServer() {
+        server_.stop();
+        thread_.join();
+    }
+    QString url(const char* path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(QLatin1String(path));
+    }
+
+  private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+TEST_F(ValidatorTest, ConnectivityProbeCountsAnyHttpAnswer) {
+    ProbeServer probe;
+    for (const char* path : {"/down", "/moved", "/missing-page-404", "/endless"}) {
+        settings.set(QStringLiteral("connectivity_probe_url"), json_io::sstr(probe.url(path)));
+        EXPECT_EQ(validator.check_internet_connection(),
+                  Validator::Check(true, "Koneksi internet OK"))
+            << path;
+    }
+    settings.set(QStringLiteral("connectivity_probe_url"), json_io::sstr(service.base_url()));
+    EXPECT_EQ(validator.check_internet_connection(), Validator::Check(true, "Koneksi internet OK"));
+    ASSERT_EQ(service.request_count(), 1u);
+    EXPECT_EQ(service.requests().front().method, "GET");
+}
+
+// A port that was free a moment ago: nobody listens there.
+int closed_port() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+TEST_F(ValidatorTest, ConnectivityProbeFailures) {
+    const QString port = QString::number(service.port());
+    const QString cases[] = {
+        QStringLiteral("http://127.0.0.1:%1/").arg(closed_port()),  // nobody listens
+        QStringLiteral("https://127.0.0.1:%1/").arg(port),          // TLS to a plain server
+        QStringLiteral("not a url at all"),
+        QStringLiteral("file:///etc/hostname"),  // a file is no connection
+        QStringLiteral("ftp://127.0.0.1:%1/").arg(port),
+        QStringLiteral("http://host.invalid/"),  // no name resolution
+    };
+    for (const QString& url : cases) {
+        settings.set(QStringLiteral("connectivity_probe_url"), json_io::sstr(url));
+        EXPECT_EQ(validator.check_internet_connection(),
+                  Validator::Check(false, "Tidak ada koneksi internet"))
+            << url.toStdString();
+    }
+    EXPECT_EQ(service.request_count(), 0u);
+}
+
+TEST(HttpProbe, PlainHttpOnlyWhenAllowedAndASilentServerTimesOut) {
+    FakeService service;
+    const QString url = service.base_url();
+    QString error;
+    EXPECT_FALSE(http_probe::get(url, {}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    http_probe::Options plain;
+    plain.allow_plain_http = true;
+    EXPECT_TRUE(http_probe::get(url, plain));
+
+    EXPECT_TRUE(http_probe::is_loopback_url(QStringLiteral("http://localhost:8080/x")));
+    EXPECT_TRUE(http_probe::is_loopback_url(QStringLiteral("http://[::1]/")));
+    EXPECT_FALSE(http_probe::is_loopback_url(QStringLiteral("http://127.0.0.1.example.com/")));
+    EXPECT_FALSE(http_probe::is_loopback_url(QStringLiteral("file://localhost/etc/passwd")));
+
+    // Accepts the connection (the kernel's backlog) and never answers.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(fd, 4), 0);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    http_probe::Options quick = plain;
+    quick.idle_timeout_s = 1;
+    EXPECT_FALSE(http_probe::get(QStringLiteral("http://127.0.0.1:%1/").arg(ntohs(addr.sin_port)),
+                                 quick, &error));
+    EXPECT_FALSE(error.isEmpty());
+    close(fd);
+}
+
+}  // namespace
