@@ -1,0 +1,224 @@
+// The book text, compilation into output/ and the two project checks.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "config/settings.h"
+#include "modules/ai_engine.h"
+#include "modules/ebook_generator.h"
+#include "modules/validator.h"
+#include "platform/logging.h"
+#include "platform/text_utils.h"
+#include "support/memory_credential_store.h"
+#include "support/temp_workdir.h"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+
+std::string s(const QString& q) { return q.toStdString(); }
+
+struct LogCapture {
+    LogCapture() {
+        QDir().mkpath(QStringLiteral("logs"));
+        QString error;
+        logging::configure(QStringLiteral("logs/app.log"), &error);
+        id = logging::add_observer([this](logging::Level level, const QString& message) {
+            lines.push_back(s(logging::level_name(level) + QStringLiteral(" - ") + message));
+        });
+    }
+    ~LogCapture() {
+        logging::remove_observer(id);
+        logging::reset();
+    }
+    std::vector<std::string> lines;
+    int id = 0;
+};
+
+// A generator without a key: nothing here talks to the service.
+class BookTest : public ::testing::Test {
+  protected:
+    BookTest() : settings(creds), engine(settings), generator(settings, engine) {}
+
+    EbookProject& current(const std::optional<QString>& title, const Json& toc,
+                          const Json& chapters) {
+        generator.current_project = std::make_shared<EbookProject>();
+        auto& p = *generator.current_project;
+        if (title)
+            p.metadata["title"] = s(*title);
+        else
+            p.metadata.erase("title");
+        p.table_of_contents = toc;
+        p.chapters_content = chapters;
+        return p;
+    }
+
+    std::string compile_error(const QString& format) {
+        try {
+            generator.step5_compile_ebook(format);
+        } catch (const PipelineError& e) {
+            return e.what();
+        }
+        return "<no error>";
+    }
+
+    TempWorkdir dir;
+    MemoryCredentialStore creds;
+    Settings settings;
+    AIEngine engine;
+    EbookGenerator generator;
+};
+
+const Json kOneChapter = Json::parse(R"([{"chapter_number": 1, "chapter_title": "Intro"}])");
+const QString kRule = QString(50, QLatin1Char('='));
+
+TEST_F(BookTest, BookText) {
+    struct Case {
+        const char* name;
+        std::optional<QString> title;
+        Json toc;
+        Json chapters;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"title Ab", QStringLiteral("Ab"), kOneChapter, Json{{"1", "Text"}},
+         "Ab\n==\n\n\n\nBAB 1: Intro\n" + kRule + "\n\nText\n"},
+        {"no text", QStringLiteral("Ab"), kOneChapter, Json::object(),
+         "Ab\n==\n\n\n\nBAB 1: Intro\n" + kRule + "\n\n(Chapter belum di-generate)\n"},
+        {"empty text", QStringLiteral("Ab"), kOneChapter, Json{{"1", ""}},
+         "Ab\n==\n\n\n\nBAB 1: Intro\n" + kRule + "\n\n(Chapter belum di-generate)\n"},
+        {"no toc", QStringLiteral("Ab"), Json::array(), Json{{"1", "Text"}}, QString()},
+        {"no title key", std::nullopt, kOneChapter, Json{{"1", "T"}},
+         "Untitled Ebook\n==============\n\n\n\nBAB 1: Intro\n" + kRule + "\n\nT\n"},
+        {"empty title", QString(), kOneChapter, Json{{"1", "T"}},
+         "\n\n\n\n\nBAB 1: Intro\n" + kRule + "\n\nT\n"},
+        // Code points: 📚 is one, ✍️ is two (letter and variation selector).
+        {"emoji", QStringLiteral("📚 ✍️"), kOneChapter, Json{{"1", "T"}},
+         QStringLiteral("📚 ✍️\n====\n\n\n\nBAB 1: Intro\n") + kRule + "\n\nT\n"},
+        {"book order, multi-line text", QStringLiteral("B"),
+         Json::parse(R"([{"chapter_number": 12, "chapter_title": "Dua belas"},
+                         {"chapter_number": 3, "chapter_title": "Tiga: lagi"}])"),
+         Json{{"3", "a\nb"}, {"12", "x"}},
+         "B\n=\n\n\n\nBAB 12: Dua belas\n" + kRule + "\n\nx\n\n\nBAB 3: Tiga: lagi\n" + kRule +
+             "\n\na\nb\n"},
+    };
+    for (const auto& c : cases) {
+        current(c.title, c.toc, c.chapters);
+        EXPECT_EQ(generator.get_all_chapters_text(), c.expected) << c.name;
+    }
+    generator.current_project.reset();
+    EXPECT_EQ(generator.get_all_chapters_text(), QString());
+}
+
+TEST_F(BookTest, CompiledFileNames) {
+    LogCapture log;
+    struct Case {
+        std::optional<QString> title;
+        QString format;
+        QString prefix;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Buku: Hebat! Sekali"), QStringLiteral("pdf"),
+         QStringLiteral("Buku_Hebat_Sekali_")},
+        {QStringLiteral("?!:"), QStringLiteral("pdf"), QStringLiteral("_")},
+        {std::nullopt, QStringLiteral("docx"), QStringLiteral("Untitled_Ebook_")},
+        {QString(), QStringLiteral("docx"), QStringLiteral("_")},
+        {QStringLiteral("Résumé Ω"), QStringLiteral("docx"), QStringLiteral("Résumé_Ω_")},
+    };
+    for (const auto& c : cases) {
+        // One chapter text out of ten is enough to compile.
+        Json toc = Json::array();
+        for (int i = 1; i <= 10; ++i)
+            toc.push_back(Json{{"chapter_number", i}, {"chapter_title", "Bab"}});
+        current(c.title, toc, Json{{"4", "# Empat\n\nIsi **tebal**."}});
+        log.lines.clear();
+        const QString path = generator.step5_compile_ebook(c.format);
+        const QRegularExpression form("^output/" + QRegularExpression::escape(c.prefix) +
+                                      R"(\d{8}_\d{6}\.)" + c.format + "$");
+        EXPECT_TRUE(form.match(path).hasMatch()) << s(path);
+        EXPECT_GT(QFileInfo(path).size(), 0) << s(path);
+        EXPECT_THAT(log.lines, ElementsAre("INFO - Ebook compiled to: " + s(path)));
+    }
+    EXPECT_TRUE(
+        read_all(QDir("output").entryInfoList({"*.pdf"}).value(0).filePath()).startsWith("%PDF"));
+    EXPECT_TRUE(
+        read_all(QDir("output").entryInfoList({"*.docx"}).value(0).filePath()).startsWith("PK"));
+}
+
+TEST_F(BookTest, CompileFailures) {
+    LogCapture log;
+    auto expect_error = [&](const QString& format, const std::string& message) {
+        log.lines.clear();
+        EXPECT_EQ(compile_error(format), message);
+        EXPECT_THAT(log.lines, ElementsAre("ERROR - Error in step5: " + message));
+    };
+    expect_error(QStringLiteral("pdf"), "No active project");
+    current(QStringLiteral("T"), Json::array(), Json{{"1", "x"}});
+    expect_error(QStringLiteral("pdf"), "TOC belum di-generate");
+    current(QStringLiteral("T"), kOneChapter, Json::object());
+    expect_error(QStringLiteral("pdf"), "Chapters belum di-generate");
+    auto& p = current(QStringLiteral("T"), kOneChapter, Json{{"1", "x"}});
+    expect_error(QStringLiteral("PDF"), "Unsupported format: PDF");
+    expect_error(QStringLiteral(" docx"), "Unsupported format:  docx");
+
+    // A renderer that cannot write its file: folders stand where the next few files would go.
+    const auto now = text::now();
+    for (int i = 0; i < 5; ++i) {
+        text::Timestamp t = now;
+        t.local = now.local.addSecs(i);
+        QDir().mkpath("output/T_" + text::compact_format(t) + ".pdf");
+    }
+    const Json before = p.to_document();
+    log.lines.clear();
+    const std::string error = compile_error(QStringLiteral("pdf"));
+    EXPECT_NE(error, "<no error>");
+    EXPECT_FALSE(error.empty());
+    EXPECT_THAT(log.lines, ElementsAre("ERROR - Error in step5: " + error));
+    EXPECT_EQ(p.to_document(), before);
+}
+
+TEST(ProjectChecksTest, ValidateProjectData) {
+    const EbookProject fresh;
+    EXPECT_EQ(Validator::validate_project_data(fresh),
+              std::make_pair(false, QStringList{"Judul ebook", "Niche/kategori", "Daftar isi (TOC)",
+                                                "Konten bab"}));
+    EbookProject full;
+    full.metadata["title"] = "T";
+    full.metadata["niche"] = "N";
+    full.table_of_contents = kOneChapter;
+    full.chapters_content["1"] = "x";
+    EXPECT_EQ(Validator::validate_project_data(full), std::make_pair(true, QStringList{}));
+
+    // Absent keys and sections of the wrong type (a hand-edited file) count as missing.
+    EbookProject odd;
+    odd.metadata = Json::array();
+    odd.table_of_contents = Json::object();
+    odd.chapters_content = "teks";
+    EXPECT_EQ(
+        Validator::validate_project_data(odd),
+        std::make_pair(false, QStringList{"Judul ebook", "Niche/kategori", "Daftar isi (TOC)"}));
+}
+
+TEST(ProjectChecksTest, ValidateChapterContent) {
+    const QString too_short = QStringLiteral("Konten terlalu pendek (minimal 100 karakter)");
+    const std::pair<std::optional<QString>, Validator::Check> cases[] = {
+        {std::nullopt, {false, QStringLiteral("Konten kosong")}},
+        {QString(), {false, QStringLiteral("Konten kosong")}},
+        {QStringLiteral("     "), {false, too_short}},
+        {QString(99, 'a'), {false, too_short}},
+        {QString(100, 'a'), {true, QStringLiteral("Konten valid")}},
+        {"  \n" + QString(99, 'a') + "\t ", {false, too_short}},
+        // 99 emoji are 198 UTF-16 units but 99 characters.
+        {QStringLiteral("📚").repeated(99), {false, too_short}},
+        {QStringLiteral("📚").repeated(100), {true, QStringLiteral("Konten valid")}},
+    };
+    for (const auto& [content, expected] : cases)
+        EXPECT_EQ(Validator::validate_chapter_content(content), expected)
+            << s(content.value_or("<none>")).substr(0, 20);
+}
+
+}  // namespace
