@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QRegularExpression>
@@ -232,6 +233,22 @@ TEST(Logging, ConfigureFailsWhenTheFileCannotBeOpened) {
     CaptureOutput err(stderr);
     logging::info(QStringLiteral("nothing"));
     EXPECT_EQ(err.text(), "");
+}
+
+TEST(Logging, AClosedStandardErrorDoesNotStopTheProgram) {
+    logging::reset();
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);  // nobody reads: a write raises the broken-pipe signal
+    std::fflush(stderr);
+    const int saved = dup(2);
+    dup2(fds[1], 2);
+    logging::warning(QStringLiteral("lost"));
+    logging::error(QStringLiteral("lost too"));
+    dup2(saved, 2);
+    close(saved);
+    close(fds[1]);
+    SUCCEED();  // still running
 }
 
 TEST(Logging, RecordsFromManyThreadsStayWhole) {

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -24,6 +25,15 @@ State& state() {
 }
 
 void write_stderr(const QByteArray& bytes) {
+#ifdef SIGPIPE
+    // Standard error may be a pipe whose reader is gone; the default action of that signal would
+    // end the process on the next record. A lost record is all it may cost.
+    static const bool pipe_signal_ignored = [] {
+        std::signal(SIGPIPE, SIG_IGN);
+        return true;
+    }();
+    (void)pipe_signal_ignored;
+#endif
     // A closed or full standard error must not stop the program: the result is ignored.
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::fflush(stderr);
