@@ -8,6 +8,9 @@
 
 #include "support/fake_service.h"
 
+// Readable failure messages.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace {
 
 using Answer = FakeService::Answer;
