@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include "app/services.h"
+#include "platform/logging.h"
 #include "ui/main_window.h"
 
 AppFixture::AppFixture() = default;
@@ -14,6 +15,7 @@ AppFixture::~AppFixture() {
     // The window (and the worker it waits for) goes before the services it uses.
     window.reset();
     services.reset();
+    logging::reset();
 }
 
 void AppFixture::start(const QString& api_key, const Json& extra_settings) {
@@ -27,9 +29,16 @@ void AppFixture::start(const QString& api_key, const Json& extra_settings) {
                              json_io::dump(settings, json_io::Form::Settings), &error)) {
         qFatal("cannot write the test settings: %s", qPrintable(error));
     }
+    // The log is configured as at start-up (before the window), so INFO records are written too.
+    QDir().mkpath(QStringLiteral("logs"));
+    if (!logging::configure(QStringLiteral("logs/app.log"), &error)) {
+        qFatal("cannot open the test log: %s", qPrintable(error));
+    }
     if (!api_key.isEmpty()) credentials.entries[QStringLiteral("openai_api_key")] = api_key;
     services = std::make_unique<Services>(credentials);
     window = std::make_unique<MainWindow>(*services, dialogs);
+    // Start-up's connectivity probe is not what the tests look at.
+    service.clear_requests();
 }
 
 QObject* AppFixture::find_object(const QString& name) const {
