@@ -138,8 +138,9 @@ QStringList split_at_space(const QString& text) {
 
 // Sub-niche bullets: every non-overlapping match of the bullet pattern, left to right, first three.
 // A failed attempt at a line start scans the white space that follows it, and every further line
-// start inside that same run fails the same way; resuming after the run keeps a reply of many blank
-// lines linear instead of quadratic.
+// start inside that same run would fail the same way after scanning it again. Resuming after the
+// run keeps a reply of many blank lines linear by construction, rather than relying on the
+// start-of-match optimisations of the regex library in use.
 QStringList bullet_items(const QString& reply, qsizetype limit) {
     static const QRegularExpression bullet(QStringLiteral(R"(^\s*[-•]\s*(.+?)$)"),
                                            kUnicode | QRegularExpression::MultilineOption);
