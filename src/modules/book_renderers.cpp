@@ -12,8 +12,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextTable>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "modules/book_markdown.h"
@@ -761,17 +763,23 @@ class PdfBuilder {
             starts.push_back(at);
         }
         for (int round = 0; round < 4; ++round) {
+            std::vector<QString> wanted;
+            for (const QTextCursor& start : starts)
+                wanted.push_back(QString::number(page_of(start.block())));
+            // One edit block: the document is laid out again once, not once per number.
+            QTextCursor batch(&doc_);
+            batch.beginEditBlock();
             bool changed = false;
             for (size_t i = numbers.size(); i-- > 0;) {
-                const QString number = QString::number(page_of(starts[i].block()));
                 QTextCursor& sel = numbers[i];
-                if (sel.selectedText() == number) continue;
-                const int start = sel.selectionStart();
-                sel.insertText(number);
-                sel.setPosition(start);
-                sel.setPosition(start + static_cast<int>(number.size()), QTextCursor::KeepAnchor);
+                if (sel.selectedText() == wanted[i]) continue;
+                const int from = sel.selectionStart();
+                sel.insertText(wanted[i]);
+                sel.setPosition(from);
+                sel.setPosition(from + static_cast<int>(wanted[i].size()), QTextCursor::KeepAnchor);
                 changed = true;
             }
+            batch.endEditBlock();
             if (!changed) return;
         }
     }
@@ -787,9 +795,15 @@ class PdfBuilder {
     static qreal ref_mm(qreal v) { return v * 96.0 / 25.4; }
     qreal from_device(qreal v) const { return v * 96.0 / dpi_; }
 
+    // The page a block's first line is drawn on, counted from 1.
     int page_of(const QTextBlock& block) const {
-        const qreal top = doc_.documentLayout()->blockBoundingRect(block).top();
-        return static_cast<int>((top + 1) / height_) + 1;
+        qreal y = doc_.documentLayout()->blockBoundingRect(block).top();
+        const QTextLayout* layout = block.layout();
+        if (layout && layout->lineCount() > 0) {
+            const QTextLine line = layout->lineAt(0);
+            y = layout->position().y() + line.y() + line.height() / 2;
+        }
+        return static_cast<int>(y / height_) + 1;
     }
 
     // Starts a new block, reusing the empty one the document begins with or a table leaves
@@ -858,7 +872,9 @@ class PdfBuilder {
         title_block.setBottomMargin(ref_pt(18));
         title_block.setLineHeight(112, QTextBlockFormat::ProportionalHeight);
         const bool untitled = book.title.trimmed().isEmpty();
-        QTextCharFormat title_font = font(kSans, 22, true);
+        // A long title steps down in size so it stays on the title page.
+        const qsizetype length = book.title.toUcs4().size();
+        QTextCharFormat title_font = font(kSans, length <= 80 ? 22 : length <= 160 ? 18 : 15, true);
         if (untitled) title_font.setForeground(QColor(0x77, 0x77, 0x77));
         new_block(title_block, title_font);
         text(cursor_, untitled ? kUntitled : book.title, title_font);
@@ -1134,8 +1150,10 @@ QString render_pdf(const BookContent& book, const QString& path) {
     const qreal dpi = writer.resolution();
     const QRectF paint = writer.pageLayout().paintRectPixels(writer.resolution());
     const qreal footer = 10.0 * dpi / 25.4;
-    const qreal width = paint.width();
-    const qreal height = paint.height() - footer;
+    // Whole device pixels: the layout works in fixed point, and a fractional page height drifts
+    // from page to page until a line starts a hair above the page it belongs to.
+    const qreal width = std::floor(paint.width());
+    const qreal height = std::floor(paint.height() - footer);
 
     QTextDocument doc;
     doc.setUndoRedoEnabled(false);
@@ -1175,7 +1193,9 @@ QString render_pdf(const BookContent& book, const QString& path) {
         painter.save();
         painter.translate(0, -page * height);
         painter.setClipRect(view);
-        ctx.clip = view;
+        // Lines that only touch the page's edge belong to the neighbour page; drawing them here
+        // too would put their text into this page twice (clipped away, but still extractable).
+        ctx.clip = view.adjusted(0, 1, 0, -1);
         doc.documentLayout()->draw(&painter, ctx);
         painter.restore();
         // The title page carries no number.

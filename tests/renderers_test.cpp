@@ -1,0 +1,615 @@
+// The book writers, checked the way a reader meets their files: the PDF through poppler
+// (pdftotext, pdfinfo), the DOCX through pandoc and an XML parser of its own parts.
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <QXmlStreamReader>
+#include <map>
+
+#include "modules/book_markdown.h"
+#include "modules/book_renderers.h"
+#include "support/book_fixture.h"
+#include "support/temp_workdir.h"
+
+namespace {
+
+using book_markdown::Block;
+
+struct ToolRun {
+    int exit_code = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun run_tool(const QString& program, const QStringList& args) {
+    QProcess process;
+    process.start(program, args);
+    ToolRun run;
+    if (!process.waitForStarted(10000)) {
+        run.err = program + QStringLiteral(" did not start");
+        return run;
+    }
+    process.waitForFinished(240000);
+    run.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// What a reader's search sees: compatibility forms folded (poppler reports some CJK ideographs
+// as their identical Kangxi radicals and Arabic in presentation forms), white space collapsed.
+QString squeezed(const QString& text) {
+    return text.normalized(QString::NormalizationForm_KC)
+        .replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "))
+        .trimmed();
+}
+
+// For text a line may break inside of ("</" + "script>", CJK runs, "E-" + "book", which pdftotext
+// joins without its hyphen): white space and hyphens removed.
+QString compact(const QString& text) { return squeezed(text).remove(' ').remove('-'); }
+
+QString pdf_text(const QString& path) {
+    const ToolRun run =
+        run_tool(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+    return run.out;
+}
+
+// pdftotext ends every page with a form feed.
+QStringList pdf_pages(const QString& path) {
+    QStringList pages = pdf_text(path).split(QChar('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+}
+
+std::map<QString, QString> pdf_info(const QString& path) {
+    const ToolRun run = run_tool(QStringLiteral("pdfinfo"),
+                                 {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path});
+    EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+    std::map<QString, QString> info;
+    for (const QString& line : run.out.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0) info[line.left(colon)] = line.mid(colon + 1).trimmed();
+    }
+    return info;
+}
+
+QString pandoc(const QString& path, const QStringList& extra) {
+    const ToolRun run =
+        run_tool(QStringLiteral("pandoc"),
+                 QStringList{QStringLiteral("-f"), QStringLiteral("docx")} << extra << path);
+    EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+    return run.out;
+}
+
+std::map<QString, QByteArray> unzip(const QString& path) {
+    std::map<QString, QByteArray> parts;
+    int err = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    if (!archive) return parts;
+    const zip_int64_t n = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
+        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        if (!file) continue;
+        QByteArray data(static_cast<qsizetype>(st.size), '\0');
+        zip_fread(file, data.data(), st.size);
+        zip_fclose(file);
+        parts[QString::fromUtf8(st.name)] = data;
+    }
+    zip_close(archive);
+    return parts;
+}
+
+// Where the first non-empty line of each page names the page: the chapter headings.
+QString first_line(const QString& page) {
+    for (const QString& line : page.split('\n'))
+        if (!line.trimmed().isEmpty()) return line.trimmed();
+    return {};
+}
+
+// Markdown a reader must never see. Pandoc's own plain text writes strike-through as "~~", so
+// that one is left to the structural checks.
+const QStringList kRawMarkers = {QStringLiteral("**"), QStringLiteral("##"), QStringLiteral("|---"),
+                                 QStringLiteral("|:--"), QStringLiteral("`")};
+
+void expect_no_raw_markdown(const QString& text, const char* where) {
+    for (const QString& marker : kRawMarkers)
+        EXPECT_FALSE(text.contains(marker)) << where << " shows raw " << marker.toStdString();
+}
+
+BookContent small_book() {
+    BookContent book;
+    book.title = QStringLiteral("Panduan <Lengkap> & \"Praktis\"");
+    book.niche = QStringLiteral("Produktivitas");
+    book.target_audience = QStringLiteral("Mahasiswa tingkat akhir");
+    book.chapters.push_back({1, QStringLiteral("Pengantar"), QStringLiteral(R"(# Bab 1: Pengantar
+
+## Mengapa menulis
+
+Kalimat pembuka bab satu dengan **tebal**, *miring*, ~~coret~~ dan `kode`.
+
+- apel
+- jeruk
+  1. jeruk bali
+  2. jeruk nipis
+     - sangat asam
+- mangga
+
+Lalu daftar yang mulai dari tiga:
+
+3. tiga
+4. empat
+
+> Kutipan yang bijak.
+
+| Nama | Harga |
+|:-----|------:|
+| Buku | 10 |
+| Pena & tinta | 2 |
+
+---
+
+```
+kode_blok(1);
+```
+
+### Rincian
+
+Teks mentah <b>tidak tebal</b> &amp; &copy; tetap teks.
+)")});
+    book.chapters.push_back({2, QStringLiteral("Kosong"), QString()});
+    book.chapters.push_back(
+        {3, QStringLiteral("Akhir"), QStringLiteral("Kalimat terakhir bab tiga.")});
+    return book;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The Markdown tree both writers walk.
+
+TEST(BookMarkdown, ParsesTheStructureTheModelWrites) {
+    const auto blocks = book_markdown::parse(QStringLiteral(
+        "## Judul\n\nTeks **tebal *dan miring*** lalu `kode`.\n\n- satu\n- dua\n\n  3. tiga\n  4. "
+        "empat\n\n> kutip\n> > dalam\n\n| A | B |\n|:-:|--:|\n| 1 |\n\n```\nx\n\ty\n```\n\n***\n"));
+    ASSERT_EQ(blocks.size(), 7u);
+    EXPECT_EQ(blocks[0].kind, Block::Kind::Heading);
+    EXPECT_EQ(blocks[0].level, 2);
+
+    const auto& spans = blocks[1].inlines;
+    ASSERT_EQ(spans.size(), 6u);
+    EXPECT_EQ(spans[0].text, "Teks ");
+    EXPECT_EQ(spans[0].style, 0u);
+    EXPECT_EQ(spans[1].text, "tebal ");
+    EXPECT_EQ(spans[1].style, book_markdown::kBold);
+    EXPECT_EQ(spans[2].text, "dan miring");
+    EXPECT_EQ(spans[2].style, book_markdown::kBold | book_markdown::kItalic);
+    EXPECT_EQ(spans[4].text, "kode");
+    EXPECT_EQ(spans[4].style, book_markdown::kCode);
+
+    const Block& list = blocks[2];
+    ASSERT_EQ(list.kind, Block::Kind::List);
+    EXPECT_FALSE(list.ordered);
+    ASSERT_EQ(list.items.size(), 2u);
+    ASSERT_EQ(list.items[1].size(), 2u);  // "dua" and the nested list
+    const Block& nested = list.items[1][1];
+    EXPECT_TRUE(nested.ordered);
+    EXPECT_EQ(nested.start, 3);
+    EXPECT_EQ(nested.items.size(), 2u);
+
+    ASSERT_EQ(blocks[3].kind, Block::Kind::Quote);
+    ASSERT_EQ(blocks[3].children.size(), 2u);
+    EXPECT_EQ(blocks[3].children[1].kind, Block::Kind::Quote);
+
+    const Block& table = blocks[4];
+    ASSERT_EQ(table.kind, Block::Kind::Table);
+    EXPECT_EQ(table.aligns, (std::vector<book_markdown::Align>{book_markdown::Align::Center,
+                                                               book_markdown::Align::Right}));
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_EQ(table.rows[1].size(), 2u);  // the short row is padded to the header's width
+    EXPECT_TRUE(table.rows[1][1].empty());
+
+    EXPECT_EQ(blocks[5].kind, Block::Kind::Code);
+    EXPECT_EQ(blocks[5].code, "x\n    y");  // a leading tab is a tab stop of four
+    EXPECT_EQ(blocks[6].kind, Block::Kind::Rule);
+}
+
+TEST(BookMarkdown, HtmlAndEntitiesAreTextAndForbiddenCharactersGo) {
+    const auto blocks = book_markdown::parse(
+        QStringLiteral("<b>x</b> &amp; &copy; &#x1F4DA; &bogus; &#0; a") + QChar(0x01) +
+        QChar(0xD800) + QChar(0xFFFE) + QStringLiteral("b\n\n<div>\nblok\n</div>\n"));
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(book_markdown::plain_text(blocks[0].inlines),
+              QStringLiteral("<b>x</b> & \u00A9 \U0001F4DA &bogus; &#0; ab"));
+    EXPECT_EQ(book_markdown::plain_text(blocks[1].inlines), QStringLiteral("<div> blok </div>"));
+
+    const struct {
+        QString in;
+        QString out;
+    } cases[] = {
+        {QStringLiteral("a\tb\nc\rd"), QStringLiteral("a\tb\nc\rd")},
+        {QString(QChar(0x00)) + "x" + QChar(0x1F) + QChar(0x7F) + QChar(0x85), "x"},
+        {QString(QChar(0xFFFF)) + "y" + QChar(0xDC00), "y"},
+        {QStringLiteral("\U0001F600 é 中"), QStringLiteral("\U0001F600 é 中")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(book_markdown::clean_text(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(BookMarkdown, DropsOnlyAnOpeningHeadingThatRepeatsTheChapterTitle) {
+    const struct {
+        const char* text;
+        bool dropped;
+    } cases[] = {
+        {"# Bab 3: Strategi Awal\n\nIsi.", true},
+        {"## Strategi awal\n\nIsi.", true},
+        {"# Chapter 3 - Strategi Awal\n\nIsi.", true},
+        {"## Latar belakang\n\nIsi.", false},
+        {"Isi.\n\n# Strategi Awal", false},
+    };
+    for (const auto& c : cases) {
+        auto blocks = book_markdown::parse(QString::fromUtf8(c.text));
+        const size_t before = blocks.size();
+        book_markdown::drop_repeated_title(blocks, 3, QStringLiteral("Strategi Awal"));
+        EXPECT_EQ(blocks.size(), c.dropped ? before - 1 : before) << c.text;
+    }
+}
+
+TEST(BookMarkdown, DeepNestingIsFlattenedWithoutLosingText) {
+    QString deep;
+    for (int i = 0; i < 500; ++i) deep += QStringLiteral("> ");
+    deep += QStringLiteral("paling dalam\n\n");
+    for (int i = 0; i < 200; ++i) deep += QString(i * 2, ' ') + QStringLiteral("- butir\n");
+    const auto blocks = book_markdown::parse(deep);
+
+    int depth = 0;
+    QString text;
+    std::function<void(const book_markdown::Blocks&, int)> walk =
+        [&](const book_markdown::Blocks& list, int level) {
+            if (!list.empty()) depth = std::max(depth, level);
+            for (const Block& b : list) {
+                text += book_markdown::plain_text(b.inlines);
+                walk(b.children, level + 1);
+                for (const auto& item : b.items) walk(item, level + 1);
+            }
+        };
+    walk(blocks, 0);
+    EXPECT_LE(depth, book_markdown::kMaxNesting);
+    EXPECT_TRUE(text.contains(QStringLiteral("paling dalam")));
+    EXPECT_EQ(text.count(QStringLiteral("butir")), 200);
+}
+
+// ---------------------------------------------------------------------------------------------
+// DOCX
+
+TEST(DocxRenderer, PandocReadsHeadingsListsTablesQuotesAndCode) {
+    TempWorkdir dir;
+    const QString path = dir.file(QStringLiteral("buku.docx"));
+    ASSERT_EQ(render_docx(small_book(), path), QString());
+
+    const QString html =
+        pandoc(path, {QStringLiteral("-s"), QStringLiteral("-t"), QStringLiteral("html")});
+    EXPECT_TRUE(
+        html.contains(QStringLiteral("<title>Panduan &lt;Lengkap&gt; &amp; “Praktis”</title>")) ||
+        html.contains(QStringLiteral("<title>Panduan &lt;Lengkap&gt; &amp; "
+                                     "&quot;Praktis&quot;</title>")))
+        << html.left(600).toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("Niche: Produktivitas")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Target pembaca: Mahasiswa tingkat akhir")));
+
+    const QStringList expected = {
+        // Chapter headings; the model's own repeat of the title is gone, so it appears once.
+        QStringLiteral("<h1 id=\"bab-1-pengantar\">Bab 1: Pengantar</h1>"),
+        QStringLiteral("<h1 id=\"bab-2-kosong\">Bab 2: Kosong</h1>"),
+        QStringLiteral("<h1 id=\"bab-3-akhir\">Bab 3: Akhir</h1>"),
+        // The model's "##" sits directly under the chapter, "###" under that.
+        QStringLiteral("<h2 id=\"mengapa-menulis\">Mengapa menulis</h2>"),
+        QStringLiteral("<h3 id=\"rincian\">Rincian</h3>"),
+        QStringLiteral("<strong>tebal</strong>"),
+        QStringLiteral("<em>miring</em>"),
+        QStringLiteral("<del>coret</del>"),
+        QStringLiteral("<code>kode</code>"),
+        // A bulleted list holding a numbered one holding a bulleted one.
+        QStringLiteral("<li><p>jeruk</p>\n<ol type=\"1\">\n<li><p>jeruk bali</p></li>\n"
+                       "<li><p>jeruk nipis</p>\n<ul>\n<li><p>sangat asam</p></li>\n</ul></li>\n"
+                       "</ol></li>"),
+        QStringLiteral("<ol start=\"3\" type=\"1\">"),
+        QStringLiteral("<blockquote>\n<p>Kutipan yang bijak.</p>\n</blockquote>"),
+        QStringLiteral("<th><strong>Nama</strong></th>"),
+        QStringLiteral("<td>Pena &amp; tinta</td>"),
+        QStringLiteral("<pre><code>kode_blok(1);</code></pre>"),
+        QStringLiteral("Teks mentah &lt;b&gt;tidak tebal&lt;/b&gt; &amp; © tetap teks."),
+        QStringLiteral("<em>(Bab ini belum ditulis.)</em>"),
+        QStringLiteral("Kalimat terakhir bab tiga."),
+    };
+    for (const QString& piece : expected)
+        EXPECT_TRUE(html.contains(piece)) << "missing: " << piece.toStdString();
+    EXPECT_EQ(html.count(QStringLiteral("Bab 1: Pengantar</h1>")), 1);
+    // The contents page links every chapter.
+    for (const char* anchor : {"bab-1-pengantar", "bab-2-kosong", "bab-3-akhir"})
+        EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"#%1\">").arg(anchor))) << anchor;
+
+    expect_no_raw_markdown(pandoc(path, {QStringLiteral("-t"), QStringLiteral("plain")}),
+                           "pandoc plain");
+}
+
+TEST(DocxRenderer, PackageHoldsEveryPartAsWellFormedXml) {
+    TempWorkdir dir;
+    const QString path = dir.file(QStringLiteral("buku.docx"));
+    ASSERT_EQ(render_docx(small_book(), path), QString());
+    const auto parts = unzip(path);
+    for (const char* name :
+         {"[Content_Types].xml", "_rels/.rels", "word/document.xml", "word/_rels/document.xml.rels",
+          "word/styles.xml", "word/numbering.xml", "docProps/core.xml", "docProps/app.xml"}) {
+        ASSERT_TRUE(parts.count(QString::fromUtf8(name))) << name;
+    }
+    for (const auto& [name, data] : parts) {
+        QXmlStreamReader xml(data);
+        while (!xml.atEnd()) xml.readNext();
+        EXPECT_FALSE(xml.hasError())
+            << name.toStdString() << ": " << xml.errorString().toStdString();
+    }
+    const QByteArray styles = parts.at(QStringLiteral("word/styles.xml"));
+    for (const char* id : {"Title", "Heading1", "Heading2", "Heading3", "ListParagraph", "Quote"})
+        EXPECT_TRUE(styles.contains(QByteArray("w:styleId=\"") + id + "\"")) << id;
+    EXPECT_TRUE(
+        parts.at(QStringLiteral("docProps/core.xml"))
+            .contains("<dc:title>Panduan &lt;Lengkap&gt; &amp; &quot;Praktis&quot;</dc:title>"));
+    const QByteArray document = parts.at(QStringLiteral("word/document.xml"));
+    // The contents page and each of the three chapters start on a page of their own.
+    EXPECT_EQ(document.count("<w:pageBreakBefore/>"), 4);
+    EXPECT_TRUE(document.contains("<w:tbl>"));
+    EXPECT_TRUE(document.contains("w:val=\"single\""));  // table borders
+    // Each list numbers on its own: the one that starts at 3 says so.
+    EXPECT_TRUE(
+        parts.at(QStringLiteral("word/numbering.xml")).contains("<w:startOverride w:val=\"3\"/>"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// PDF
+
+TEST(PdfRenderer, TitlePageContentsAndOneChapterPerPageWithNumbers) {
+    TempWorkdir dir;
+    const QString path = dir.file(QStringLiteral("buku.pdf"));
+    const BookContent book = small_book();
+    ASSERT_EQ(render_pdf(book, path), QString());
+
+    auto info = pdf_info(path);
+    EXPECT_EQ(info[QStringLiteral("Title")], book.title);
+    EXPECT_TRUE(info[QStringLiteral("Page size")].endsWith(QStringLiteral("(A5)")))
+        << info[QStringLiteral("Page size")].toStdString();
+
+    const QStringList pages = pdf_pages(path);
+    ASSERT_EQ(pages.size(), 5);  // title, contents, three chapters
+    EXPECT_EQ(squeezed(pages[0]),
+              QStringLiteral("Panduan <Lengkap> & \"Praktis\" Niche: Produktivitas Target "
+                             "pembaca: Mahasiswa tingkat akhir"));
+    EXPECT_EQ(squeezed(pages[1]),
+              QStringLiteral("Daftar Isi Bab 1: Pengantar 3 Bab 2: Kosong 4 Bab 3: Akhir 5 2"));
+    EXPECT_EQ(first_line(pages[2]), QStringLiteral("Bab 1: Pengantar"));
+    EXPECT_EQ(first_line(pages[3]), QStringLiteral("Bab 2: Kosong"));
+    EXPECT_EQ(first_line(pages[4]), QStringLiteral("Bab 3: Akhir"));
+    // Page numbers close every page but the title page.
+    for (int i = 1; i < pages.size(); ++i)
+        EXPECT_TRUE(squeezed(pages[i]).endsWith(' ' + QString::number(i + 1))) << i;
+
+    const QString chapter1 = squeezed(pages[2]);
+    for (const char* piece :
+         {"Mengapa menulis", "Kalimat pembuka bab satu dengan tebal, miring, coret dan kode.",
+          "• apel", "1. jeruk bali", "2. jeruk nipis", "sangat asam", "3. tiga", "4. empat",
+          "Kutipan yang bijak.", "Nama Harga", "Pena & tinta 2", "kode_blok(1);", "Rincian",
+          "Teks mentah <b>tidak tebal</b> & © tetap teks."}) {
+        EXPECT_TRUE(chapter1.contains(QString::fromUtf8(piece))) << piece;
+    }
+    EXPECT_EQ(chapter1.count(QStringLiteral("Bab 1: Pengantar")), 1);
+    EXPECT_TRUE(squeezed(pages[3]).contains(QStringLiteral("(Bab ini belum ditulis.)")));
+    expect_no_raw_markdown(pdf_text(path), "pdftotext");
+}
+
+TEST(PdfRenderer, RendersOnAWorkerThread) {
+    TempWorkdir dir;
+    QString pdf_error = QStringLiteral("not run"), docx_error = QStringLiteral("not run");
+    const BookContent book = small_book();
+    QThread* worker = QThread::create([&] {
+        pdf_error = render_pdf(book, dir.file(QStringLiteral("a.pdf")));
+        docx_error = render_docx(book, dir.file(QStringLiteral("a.docx")));
+    });
+    worker->start();
+    ASSERT_TRUE(worker->wait(120000));
+    delete worker;
+    EXPECT_EQ(pdf_error, QString());
+    EXPECT_EQ(docx_error, QString());
+    EXPECT_TRUE(squeezed(pdf_text(dir.file(QStringLiteral("a.pdf"))))
+                    .contains(QStringLiteral("Kalimat terakhir bab tiga.")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Both formats
+
+TEST(BookRenderers, TitlesThatArePunctuationOrEmptyStillMakeABook) {
+    TempWorkdir dir;
+    for (const QString& title : {QStringLiteral("?!…:;"), QString()}) {
+        BookContent book;
+        book.title = title;
+        book.chapters.push_back({1, QStringLiteral("Satu"), QStringLiteral("Isi bab satu.")});
+        const QString pdf = dir.file(QStringLiteral("t.pdf"));
+        const QString docx = dir.file(QStringLiteral("t.docx"));
+        ASSERT_EQ(render_pdf(book, pdf), QString());
+        ASSERT_EQ(render_docx(book, docx), QString());
+        EXPECT_EQ(pdf_info(pdf)[QStringLiteral("Title")], title);
+        const QString shown = title.isEmpty() ? QStringLiteral("(Tanpa judul)") : title;
+        EXPECT_TRUE(pdf_pages(pdf).value(0).contains(shown)) << shown.toStdString();
+        EXPECT_TRUE(unzip(docx)[QStringLiteral("docProps/core.xml")].contains(
+            "<dc:title>" + title.toUtf8() + "</dc:title>"));
+        EXPECT_TRUE(pandoc(docx, {QStringLiteral("-t"), QStringLiteral("plain")})
+                        .contains(QStringLiteral("Isi bab satu.")));
+    }
+}
+
+TEST(BookRenderers, FailureReportsThePathAndLeavesNoFileBehind) {
+    TempWorkdir dir;
+    const BookContent book = small_book();
+    using Render = QString (*)(const BookContent&, const QString&);
+    for (const Render render : {Render{render_pdf}, Render{render_docx}}) {
+        const QString missing = dir.file(QStringLiteral("tidak-ada/buku.out"));
+        const QString error = render(book, missing);
+        EXPECT_TRUE(error.contains(missing)) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(missing));
+
+        // A folder in the way is reported, and stays as it was.
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("folder.out/isi")));
+        EXPECT_NE(render(book, dir.file(QStringLiteral("folder.out"))), QString());
+        EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("folder.out/isi"))).isDir());
+
+        // An earlier book of the same name is replaced whole.
+        const QString existing = dir.file(QStringLiteral("lama.out"));
+        QFile old(existing);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(5'000'000, 'x'));
+        old.close();
+        EXPECT_EQ(render(book, existing), QString());
+        EXPECT_FALSE(read_all(existing).contains("xxxxxxxx"));
+    }
+    // Only what was asked for: no temporary files left next to the books.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("lama.out")});
+}
+
+// The fixture book goes where renderers break; both files must carry all of it.
+class FixtureBook : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { book_ = new BookContent(book_fixture::make_book()); }
+    static void TearDownTestSuite() {
+        delete book_;
+        book_ = nullptr;
+    }
+    static QString label(const BookChapter& chapter) {
+        return QStringLiteral("Bab %1: %2").arg(chapter.number).arg(chapter.title);
+    }
+    static BookContent* book_;
+};
+BookContent* FixtureBook::book_ = nullptr;
+
+TEST_F(FixtureBook, IsTheBookItClaimsToBe) {
+    EXPECT_EQ(book_->chapters.size(), static_cast<size_t>(book_fixture::kChapters));
+    const int words = book_fixture::word_count(*book_);
+    EXPECT_GT(words, 55000);
+    EXPECT_LT(words, 65000);
+    EXPECT_EQ(book_->title.size(), 300);
+    EXPECT_TRUE(book_->chapters[book_fixture::kEmptyChapter - 1].text.isEmpty());
+}
+
+TEST_F(FixtureBook, PdfCarriesEveryChapterIntact) {
+    TempWorkdir dir;
+    const QString path = dir.file(QStringLiteral("besar.pdf"));
+    ASSERT_EQ(render_pdf(*book_, path), QString());
+    EXPECT_EQ(pdf_info(path)[QStringLiteral("Title")], book_->title);
+
+    const QStringList pages = pdf_pages(path);
+    ASSERT_GT(pages.size(), 150);
+    const QString all = squeezed(pages.join(' '));
+    const QString all_compact = compact(all);
+    EXPECT_TRUE(compact(pages[0]).contains(compact(book_->title)));
+
+    // The contents run from page 2 to the page before the first chapter.
+    QString contents;
+    int first_chapter = 1;
+    while (first_chapter < pages.size() &&
+           !squeezed(pages[first_chapter]).startsWith(QStringLiteral("Bab 1: ")))
+        contents += ' ' + pages[first_chapter++];
+    contents = squeezed(contents);
+
+    // Every chapter opens a page with its heading, and the contents name that page.
+    int searched_from = first_chapter;
+    for (const BookChapter& chapter : book_->chapters) {
+        const QString heading = squeezed(label(chapter));
+        int page = -1;
+        for (int i = searched_from; i < pages.size(); ++i) {
+            if (squeezed(pages[i]).startsWith(heading)) {
+                page = i;
+                break;
+            }
+        }
+        ASSERT_GE(page, 0) << heading.toStdString();
+        searched_from = page + 1;
+        EXPECT_TRUE(contents.contains(heading + ' ' + QString::number(page + 1) + ' '))
+            << heading.toStdString();
+        if (chapter.text.isEmpty()) {
+            EXPECT_TRUE(squeezed(pages[page]).contains(QStringLiteral("(Bab ini belum ditulis.)")));
+        } else {
+            // Exactly once: a line at a page edge must not be drawn into both pages.
+            EXPECT_EQ(all.count(book_fixture::marker(chapter.number)), 1) << chapter.number;
+        }
+    }
+    for (const QString& sentence : {book_fixture::cjk_sentence(), book_fixture::markup_sentence(),
+                                    QStringLiteral("<script>alert(1)</script>")})
+        EXPECT_TRUE(all_compact.contains(compact(sentence))) << sentence.toStdString();
+    // Right-to-left text comes out in visual order; every word of it must be there.
+    for (const QString& sentence :
+         {book_fixture::arabic_sentence(), book_fixture::hebrew_sentence()}) {
+        for (const QString& word : sentence.split(' ')) {
+            QString reversed = word;
+            std::reverse(reversed.begin(), reversed.end());
+            EXPECT_TRUE(all.contains(squeezed(word)) || all.contains(squeezed(reversed)))
+                << word.toStdString();
+        }
+    }
+    EXPECT_TRUE(all.contains(QStringLiteral("Kontrol yang harus hilang: selesai tanpa jejak.")));
+    expect_no_raw_markdown(all, "pdftotext");
+}
+
+TEST_F(FixtureBook, DocxCarriesEveryChapterIntact) {
+    TempWorkdir dir;
+    const QString path = dir.file(QStringLiteral("besar.docx"));
+    ASSERT_EQ(render_docx(*book_, path), QString());
+    for (const auto& [name, data] : unzip(path)) {
+        QXmlStreamReader xml(data);
+        while (!xml.atEnd()) xml.readNext();
+        EXPECT_FALSE(xml.hasError())
+            << name.toStdString() << ": " << xml.errorString().toStdString();
+    }
+
+    const QString plain = pandoc(
+        path, {QStringLiteral("-t"), QStringLiteral("plain"), QStringLiteral("--wrap=none")});
+    const QString all = squeezed(plain);
+    const QString html = pandoc(path, {QStringLiteral("-s"), QStringLiteral("-t"),
+                                       QStringLiteral("html"), QStringLiteral("--wrap=none")});
+    for (const BookChapter& chapter : book_->chapters) {
+        const QString heading = label(chapter).toHtmlEscaped();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("<h1 id=\"[^\"]*\">") +
+                                       QRegularExpression::escape(heading) +
+                                       QStringLiteral("</h1>"))
+                        .match(html)
+                        .hasMatch())
+            << heading.toStdString();
+        if (!chapter.text.isEmpty()) {
+            EXPECT_TRUE(all.contains(book_fixture::marker(chapter.number))) << chapter.number;
+        }
+    }
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>") + squeezed(book_->title).toHtmlEscaped()) ||
+                html.contains(QStringLiteral("<title>") +
+                              squeezed(book_->title)
+                                  .toHtmlEscaped()
+                                  .replace(QStringLiteral("&quot;"), QStringLiteral("\""))));
+    // Tables, nested and numbered lists survive as structure.
+    EXPECT_GE(html.count(QStringLiteral("<table")), 20);
+    EXPECT_GE(html.count(QStringLiteral("<ol start=\"3\"")), 10);
+    EXPECT_GE(html.count(QStringLiteral("<blockquote>")), 20);
+    for (const QString& sentence :
+         {book_fixture::cjk_sentence(), book_fixture::markup_sentence(),
+          book_fixture::arabic_sentence(), book_fixture::hebrew_sentence()})
+        EXPECT_TRUE(all.contains(squeezed(sentence))) << sentence.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("<script>alert(1)</script>")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Kontrol yang harus hilang: selesai tanpa jejak.")));
+    expect_no_raw_markdown(plain, "pandoc plain");
+}
+
+}  // namespace
