@@ -1,0 +1,209 @@
+// Our book writers against the usual general-purpose tools, on the fixture book (30 chapters,
+// about 60,000 words), side by side in one run:
+//   DOCX: ours  vs  pandoc -f markdown -t docx on the same Markdown
+//   PDF:  ours  vs  LibreOffice headless converting our DOCX to PDF
+// Each contender runs as its own process, timed from start to exit, and reports its peak
+// resident memory (wait4 ru_maxrss, the largest process of its tree). Ours also run in-process
+// to show the cost of the writing alone. Install the tools with scripts/setup-bench.sh.
+
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "modules/book_renderers.h"
+#include "support/book_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+struct Figures {
+    double seconds = 0;  // mean wall time per run
+    double peak_mb = 0;  // largest peak resident memory seen
+    bool ok = true;
+};
+
+std::map<std::string, Figures>& results() {
+    static std::map<std::string, Figures> r;
+    return r;
+}
+
+QTemporaryDir* work = nullptr;
+std::string self_path;
+
+QString in_work(const char* name) { return work->filePath(QString::fromUtf8(name)); }
+
+// Runs a program to its end; false when it cannot start or fails. *peak_kb gets its tree's peak
+// resident memory.
+bool run(const std::vector<std::string>& argv, long* peak_kb) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) < 0) return false;
+    *peak_kb = usage.ru_maxrss;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void measure(benchmark::State& state, const std::string& name,
+             const std::vector<std::string>& argv) {
+    long peak = 0;
+    double total = 0;
+    int runs = 0;
+    Figures& figures = results()[name];
+    for (auto _ : state) {
+        long kb = 0;
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = run(argv, &kb);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        if (!ok) {
+            figures.ok = false;
+            state.SkipWithError("the program failed or is not installed");
+            break;
+        }
+        peak = std::max(peak, kb);
+        total += seconds;
+        ++runs;
+    }
+    if (runs > 0) {
+        figures.seconds = total / runs;
+        figures.peak_mb = peak / 1024.0;
+        state.counters["peak_MB"] = figures.peak_mb;
+    }
+}
+
+void BM_Docx_Ours(benchmark::State& state) {
+    measure(state, "docx_ours",
+            {self_path, "--render", "docx", in_work("ours.docx").toStdString()});
+}
+
+void BM_Docx_Pandoc(benchmark::State& state) {
+    measure(state, "docx_pandoc",
+            {"pandoc", "-f", "markdown", "-t", "docx", "-o", in_work("pandoc.docx").toStdString(),
+             in_work("book.md").toStdString()});
+}
+
+void BM_Pdf_Ours(benchmark::State& state) {
+    measure(state, "pdf_ours", {self_path, "--render", "pdf", in_work("ours.pdf").toStdString()});
+}
+
+void BM_Pdf_LibreOffice(benchmark::State& state) {
+    measure(state, "pdf_libreoffice",
+            {"soffice", "-env:UserInstallation=file://" + in_work("lo-profile").toStdString(),
+             "--headless", "--convert-to", "pdf", "--outdir", in_work("lo").toStdString(),
+             in_work("input.docx").toStdString()});
+}
+
+// The writing alone, without starting a process.
+void BM_Docx_Ours_InProcess(benchmark::State& state) {
+    const BookContent book = book_fixture::make_book();
+    for (auto _ : state) {
+        if (!render_docx(book, in_work("inproc.docx")).isEmpty()) state.SkipWithError("failed");
+    }
+}
+
+void BM_Pdf_Ours_InProcess(benchmark::State& state) {
+    const BookContent book = book_fixture::make_book();
+    for (auto _ : state) {
+        if (!render_pdf(book, in_work("inproc.pdf")).isEmpty()) state.SkipWithError("failed");
+    }
+}
+
+BENCHMARK(BM_Docx_Ours)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Docx_Pandoc)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pdf_Ours)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pdf_LibreOffice)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Docx_Ours_InProcess)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pdf_Ours_InProcess)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void summary() {
+    auto& r = results();
+    auto line = [&](const char* what, const std::string& ours, const std::string& theirs,
+                    double goal) {
+        const Figures& a = r[ours];
+        const Figures& b = r[theirs];
+        if (!a.ok || !b.ok || a.seconds <= 0 || b.seconds <= 0) {
+            std::printf("%s: not measured (a tool failed or is missing)\n", what);
+            return;
+        }
+        const double speedup = b.seconds / a.seconds;
+        std::printf(
+            "%s: ours %.0f ms, %.0f MB peak | theirs %.0f ms, %.0f MB peak | %.1fx faster "
+            "(goal %.0fx: %s), memory goal < 200 MB: %s\n",
+            what, a.seconds * 1000, a.peak_mb, b.seconds * 1000, b.peak_mb, speedup, goal,
+            speedup >= goal ? "met" : "MISSED", a.peak_mb < 200 ? "met" : "MISSED");
+    };
+    std::printf("\n");
+    line("DOCX vs pandoc", "docx_ours", "docx_pandoc", 3);
+    line("PDF vs LibreOffice", "pdf_ours", "pdf_libreoffice", 2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Child mode: write one book and exit; the parent measures this process.
+    if (argc == 4 && std::string(argv[1]) == "--render") {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        const BookContent book = book_fixture::make_book();
+        const QString path = QString::fromLocal8Bit(argv[3]);
+        const QString error =
+            std::string(argv[2]) == "pdf" ? render_pdf(book, path) : render_docx(book, path);
+        if (!error.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(error));
+        return error.isEmpty() ? 0 : 1;
+    }
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    self_path = QCoreApplication::applicationFilePath().toStdString();
+    QTemporaryDir dir;
+    work = &dir;
+    QDir(dir.path()).mkpath(QStringLiteral("lo"));
+
+    const BookContent book = book_fixture::make_book();
+    QFile md(in_work("book.md"));
+    if (!md.open(QIODevice::WriteOnly)) return 1;
+    md.write(book_fixture::as_markdown(book).toUtf8());
+    md.close();
+    if (!render_docx(book, in_work("input.docx")).isEmpty()) return 1;
+    std::printf("fixture: %d chapters, %d words\n", static_cast<int>(book.chapters.size()),
+                book_fixture::word_count(book));
+    // LibreOffice builds its profile on the first start; keep that out of the figures.
+    long ignored = 0;
+    run({"soffice", "-env:UserInstallation=file://" + in_work("lo-profile").toStdString(),
+         "--headless", "--convert-to", "pdf", "--outdir", in_work("lo").toStdString(),
+         in_work("input.docx").toStdString()},
+        &ignored);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    summary();
+    work = nullptr;
+    return 0;
+}
