@@ -7,15 +7,20 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QAction>
+#include <QLabel>
 #include <chrono>
 #include <thread>
 
+#include "app/services.h"
 #include "config/settings.h"
 #include "platform/http_probe.h"
 #include "platform/text_utils.h"
+#include "support/app_fixture.h"
 #include "support/fake_service.h"
 #include "support/memory_credential_store.h"
 #include "support/temp_workdir.h"
+#include "ui/main_window.h"
 
 namespace {
 
@@ -323,6 +328,121 @@ TEST(HttpProbe, PlainHttpOnlyWhenAllowedAndASilentServerTimesOut) {
                                  quick, &error));
     EXPECT_FALSE(error.isEmpty());
     close(fd);
+}
+
+// ---- the window's start-up warnings and Tools > Validate API Key
+
+using Kind = UserDialogs::Kind;
+
+const QString kNoInternet = QStringLiteral(
+    "Tidak terdeteksi koneksi internet!\n\nAplikasi memerlukan internet untuk OpenAI API.");
+const QString kNoKey = QStringLiteral("OpenAI API Key belum diatur!\n\nSilakan buka tab Settings.");
+
+TEST(StartupChecks, WarningsInOrderAndFormatOnly) {
+    struct Case {
+        const char* name;
+        bool network;
+        QString key;
+        std::vector<std::pair<QString, QString>> warnings;  // (title, text)
+    };
+    const Case cases[] = {
+        {"no network, no key",
+         false,
+         QString(),
+         {{"Koneksi Internet", kNoInternet}, {"API Key Belum Diatur", kNoKey}}},
+        {"no network, good key", false, AppFixture::test_key, {{"Koneksi Internet", kNoInternet}}},
+        {"network, short key",
+         true,
+         QStringLiteral("sk-") + QString(16, QLatin1Char('x')),
+         {{"API Key Belum Diatur", kNoKey}}},
+        {"network, upper-case prefix",
+         true,
+         QStringLiteral("SK-") + QString(30, QLatin1Char('x')),
+         {{"API Key Belum Diatur", kNoKey}}},
+        // A well-formed key is not sent anywhere at start-up, so a wrong one raises nothing.
+        {"network, well-formed key", true, AppFixture::test_key, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppFixture app;
+        // A service of its own sees everything start-up sends (the fixture forgets its own).
+        FakeService seen;
+        Json extra = Json::object();
+        extra["api_base_url"] = json_io::sstr(seen.base_url());
+        extra["connectivity_probe_url"] =
+            json_io::sstr(c.network ? seen.base_url()
+                                    : QStringLiteral("http://127.0.0.1:%1/").arg(closed_port()));
+        app.dialogs.allow(Kind::Warning, int(c.warnings.size()));
+        app.start(c.key, extra);
+
+        ASSERT_EQ(app.dialogs.records.size(), c.warnings.size());
+        for (size_t i = 0; i < c.warnings.size(); ++i) {
+            EXPECT_EQ(app.dialogs.records[i].kind, Kind::Warning);
+            EXPECT_EQ(app.dialogs.records[i].title, c.warnings[i].first);
+            EXPECT_EQ(app.dialogs.records[i].text, c.warnings[i].second);
+            EXPECT_EQ(app.dialogs.records[i].parent, app.window.get());
+        }
+        // Only the probe went out: no chat request at start-up.
+        for (const auto& request : seen.requests()) EXPECT_EQ(request.method, "GET");
+        EXPECT_EQ(seen.request_count(), c.network ? 1u : 0u);
+    }
+}
+
+TEST(ValidateApiKeyAction, BoxAndStatusLineForEachOutcome) {
+    struct Case {
+        const char* name;
+        QString key;
+        void (*script)(FakeService&);
+        Kind kind;
+        QString title;
+        QString message;  // the key check's message inside the box
+        QString status;
+        size_t requests;
+    };
+    const QString valid_text =
+        QStringLiteral("✅ API Key valid!\n\n%1\n\nAnda dapat menggunakan aplikasi ini.");
+    const QString invalid_text = QStringLiteral(
+        "❌ API Key tidak valid!\n\n%1\n\nSilakan periksa API key Anda di tab Settings.");
+    const Case cases[] = {
+        {"valid", AppFixture::test_key, [](FakeService& s) { s.reply_text(QStringLiteral("ok")); },
+         Kind::Information, "API Key Valid", "API key valid", "✅ API key valid!", 1},
+        {"rejected", AppFixture::test_key, [](FakeService& s) { s.reply_invalid_api_key(); },
+         Kind::Critical, "API Key Invalid", "API key tidak valid atau salah", "❌ API key invalid!",
+         1},
+        {"quota", AppFixture::test_key, [](FakeService& s) { s.reply_insufficient_quota(); },
+         Kind::Critical, "API Key Invalid", "API key valid, tapi saldo tidak cukup",
+         "❌ API key invalid!", 1},
+        {"rate limit", AppFixture::test_key, [](FakeService& s) { s.reply_rate_limited(); },
+         Kind::Critical, "API Key Invalid", "API key valid, tapi terkena rate limit",
+         "❌ API key invalid!", 1},
+        {"no key", QString(), [](FakeService&) {}, Kind::Critical, "API Key Invalid",
+         "API key kosong", "❌ API key invalid!", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppFixture app;
+        if (c.key.isEmpty()) app.dialogs.allow(Kind::Warning);
+        app.start(c.key);
+        app.dialogs.records.clear();
+        app.service.clear_requests();
+        c.script(app.service);
+        app.dialogs.expect(c.kind);
+
+        auto* action = app.find<QAction>(QStringLiteral("action_validate_api_key"));
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+
+        ASSERT_EQ(app.dialogs.records.size(), 1u);
+        const auto& box = app.dialogs.records[0];
+        EXPECT_EQ(box.kind, c.kind);
+        EXPECT_EQ(box.title, c.title);
+        EXPECT_EQ(box.text,
+                  (c.kind == Kind::Information ? valid_text : invalid_text).arg(c.message));
+        EXPECT_EQ(box.parent, app.window.get());
+        EXPECT_FALSE(box.text.contains(AppFixture::test_key));
+        EXPECT_EQ(app.window->status_label->text(), c.status);
+        EXPECT_EQ(app.service.request_count(), c.requests);
+    }
 }
 
 }  // namespace
