@@ -15,6 +15,7 @@
 #include "app/services.h"
 #include "config/settings.h"
 #include "platform/http_probe.h"
+#include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
@@ -166,6 +167,17 @@ TEST_F(ValidatorTest, LiveChecksClassifyEachAnswerOfTheService) {
                       std::string::npos);
         }
     }
+}
+
+TEST_F(ValidatorTest, AClientThatCannotBeMadeIsAFailedTestRequest) {
+    // Well-formed for the form checks, but a blank cannot go into a request header.
+    set_key(QStringLiteral("sk-with a blank-0123456789"));
+    const auto [valid, message] = validator.validate_api_key();
+    EXPECT_FALSE(valid);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Error testing API key: ")))
+        << message.toStdString();
+    EXPECT_EQ(validator.get_api_usage_info()["status"], "error");
+    EXPECT_EQ(service.request_count(), 0u);
 }
 
 TEST_F(ValidatorTest, WithoutAStoredKeyNothingIsSent) {
@@ -430,7 +442,12 @@ TEST(ValidateApiKeyAction, BoxAndStatusLineForEachOutcome) {
 
         auto* action = app.find<QAction>(QStringLiteral("action_validate_api_key"));
         ASSERT_NE(action, nullptr);
+        int log_records = 0;
+        const int observer =
+            logging::add_observer([&](logging::Level, const QString&) { ++log_records; });
         action->trigger();
+        logging::remove_observer(observer);
+        EXPECT_EQ(log_records, 0);  // neither the check nor the action writes to the log
 
         ASSERT_EQ(app.dialogs.records.size(), 1u);
         const auto& box = app.dialogs.records[0];
