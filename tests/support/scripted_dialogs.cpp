@@ -58,9 +58,12 @@ std::optional<QString> ScriptedDialogs::take(Kind kind, QObject* parent, const Q
                       << text.toStdString() << "\"";
         return std::nullopt;
     }
-    auto answer = script_.front().answer;
+    // Copied out as plain values: GCC's optimiser misreads a copied optional<QString> here.
+    const bool answered = script_.front().answer.has_value();
+    const QString value = answered ? *script_.front().answer : QString();
     script_.pop_front();
-    return answer;
+    if (!answered) return std::nullopt;
+    return value;
 }
 
 void ScriptedDialogs::information(QObject* parent, const QString& title, const QString& text) {
