@@ -7,6 +7,7 @@
 // to show the cost of the writing alone. Install the tools with scripts/setup-bench.sh.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>

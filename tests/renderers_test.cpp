@@ -564,6 +564,17 @@ TEST_F(FixtureBook, PdfCarriesEveryChapterIntact) {
     }
     EXPECT_TRUE(all.contains(QStringLiteral("Kontrol yang harus hilang: selesai tanpa jejak.")));
     expect_no_raw_markdown(all, "pdftotext");
+
+    // No page ends on a section heading whose text starts on the next page.
+    for (int i = first_chapter; i < pages.size(); ++i) {
+        QStringList lines = pages[i].split('\n', Qt::SkipEmptyParts);
+        while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) lines.removeLast();
+        if (lines.size() < 2) continue;
+        const QString last = lines[lines.size() - 2].trimmed();  // the page number is last
+        EXPECT_FALSE(last.startsWith(QStringLiteral("Bagian ")) ||
+                     last == QStringLiteral("Pendahuluan"))
+            << "page " << i + 1 << " ends on " << last.toStdString();
+    }
 }
 
 TEST_F(FixtureBook, DocxCarriesEveryChapterIntact) {

@@ -743,6 +743,36 @@ class PdfBuilder {
         for (const PreparedChapter& ch : book.chapters) chapter(ch);
     }
 
+    // Qt has no keep-with-next: a heading that ends up last on its page, its text on the next,
+    // moves to the next page itself. Moving one shifts everything after it, so this repeats a
+    // few times; every round is one relayout.
+    void keep_headings_with_text() {
+        for (int round = 0; round < 4; ++round) {
+            std::vector<QTextBlock> stranded;
+            for (const int position : heading_starts_) {
+                const QTextBlock heading = doc_.findBlock(position);
+                // The text that follows: past the empty block a table leaves in front of itself.
+                QTextBlock next = heading.next();
+                while (next.isValid() && next.length() <= 1) next = next.next();
+                const QTextBlock previous = heading.previous();
+                if (!next.isValid() || !previous.isValid()) continue;
+                const int page = page_of(heading, true);
+                // Already at the top of a page: moving it would gain nothing.
+                if (page != page_of(previous, true)) continue;
+                if (page_of(next) != page) stranded.push_back(heading);
+            }
+            if (stranded.empty()) return;
+            QTextCursor batch(&doc_);
+            batch.beginEditBlock();
+            for (const QTextBlock& heading : stranded) {
+                QTextBlockFormat f;
+                f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                QTextCursor(heading).mergeBlockFormat(f);
+            }
+            batch.endEditBlock();
+        }
+    }
+
     // The table of contents shows the page each chapter starts on; that is only known after
     // layout, so the numbers are filled in afterwards. Filling can, rarely, move a chapter (a
     // narrower number unwraps a line), so it repeats until the numbers hold.
@@ -795,13 +825,17 @@ class PdfBuilder {
     static qreal ref_mm(qreal v) { return v * 96.0 / 25.4; }
     qreal from_device(qreal v) const { return v * 96.0 / dpi_; }
 
-    // The page a block's first line is drawn on, counted from 1.
-    int page_of(const QTextBlock& block) const {
-        qreal y = doc_.documentLayout()->blockBoundingRect(block).top();
+    // The page a block's first (or last) line is drawn on, counted from 1. Lines are measured,
+    // not the block: a block's box can begin above the page break that moved its text down.
+    int page_of(const QTextBlock& block, bool last_line = false) const {
+        const QRectF box = doc_.documentLayout()->blockBoundingRect(block);
+        qreal y = box.top();
         const QTextLayout* layout = block.layout();
         if (layout && layout->lineCount() > 0) {
-            const QTextLine line = layout->lineAt(0);
-            y = layout->position().y() + line.y() + line.height() / 2;
+            const QTextLine line = layout->lineAt(last_line ? layout->lineCount() - 1 : 0);
+            // The box starts at the layout's position; lines carry their own offset from it,
+            // which includes any move to the next page.
+            y = box.top() + line.y() + line.height() / 2;
         }
         return static_cast<int>(y / height_) + 1;
     }
@@ -1016,6 +1050,7 @@ class PdfBuilder {
                 QTextCharFormat f = font(kSans, level == 2 ? 13.5 : level == 3 ? 11.5 : 10.5, true);
                 if (level == 4) f.setFontItalic(true);
                 new_block(bf, f);
+                heading_starts_.push_back(cursor_.position());
                 spans(cursor_, b.inlines, f);
                 break;
             }
@@ -1130,6 +1165,7 @@ class PdfBuilder {
     bool fresh_ = true;
     std::vector<std::pair<int, int>> toc_numbers_;  // where each placeholder number lies
     std::vector<int> chapter_starts_;
+    std::vector<int> heading_starts_;  // headings inside chapters
 };
 
 }  // namespace
@@ -1171,6 +1207,7 @@ QString render_pdf(const BookContent& book, const QString& path) {
     base.setPointSizeF(10.5);
     doc.setDefaultFont(base);
     doc.setPageSize(QSizeF(width, height));
+    builder.keep_headings_with_text();
     builder.fill_page_numbers();
 
     QPainter painter;
