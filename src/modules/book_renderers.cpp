@@ -51,15 +51,26 @@ struct PreparedBook {
     std::vector<PreparedChapter> chapters;
 };
 
+// Titles are single lines on every page they appear on.
+QString one_line(const QString& text) {
+    QString out = book_markdown::clean_text(text);
+    for (QChar& c : out) {
+        if (c == '\n' || c == '\r' || c == '\t' || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = ' ';
+    }
+    return out;
+}
+
 PreparedBook prepare(const BookContent& book) {
     PreparedBook out;
-    out.title = book_markdown::clean_text(book.title);
-    out.niche = book_markdown::clean_text(book.niche).trimmed();
-    out.audience = book_markdown::clean_text(book.target_audience).trimmed();
+    out.title = one_line(book.title);
+    out.niche = one_line(book.niche).trimmed();
+    out.audience = one_line(book.target_audience).trimmed();
     out.chapters.reserve(book.chapters.size());
     for (const BookChapter& chapter : book.chapters) {
         PreparedChapter prepared;
-        const QString title = book_markdown::clean_text(chapter.title);
+        const QString title = one_line(chapter.title);
         prepared.label =
             QStringLiteral("Bab ") + QString::number(chapter.number) + QStringLiteral(": ") + title;
         if (!chapter.text.trimmed().isEmpty()) {
@@ -358,7 +369,8 @@ class DocxBuilder {
             }
             QString text = span.text;
             // A soft line break inside a paragraph is only a space to the reader.
-            if (!(span.style & book_markdown::kCode)) text.replace('\n', ' ');
+            // Inline text never breaks a line by itself; only a hard break (above) does.
+            text.replace('\n', ' ').replace('\r', ' ');
             run(text, span.style | extra_style, rtl);
         }
     }
@@ -890,10 +902,11 @@ class PdfBuilder {
                 f.setFontFamilies(kMono);
                 f.setFontPointSize(base.fontPointSize() * 0.9);
                 f.setBackground(QColor(0xEE, 0xEE, 0xEE));
-            } else {
-                value.replace('\n', ' ');
             }
-            value.replace('\t', ' ');
+            // A line feed would open a new block here; inline text only breaks where marked.
+            for (QChar& c : value) {
+                if (c == '\n' || c == '\r' || c == '\t' || c == QChar::ParagraphSeparator) c = ' ';
+            }
             text(cursor, value, f);
         }
     }
