@@ -273,7 +273,6 @@ struct ChatClient::Impl {
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options.total_timeout_ms);
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &response);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &on_header);
