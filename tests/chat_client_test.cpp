@@ -410,6 +410,7 @@ TEST(ChatClientCreation, RefusesUnsafeKeysAndAddresses) {
         {kKey, "ftp://api.openai.com/v1", "Invalid API base URL"},
         {kKey, "not a url", "Invalid API base URL"},
         {kKey, "http://api.example.com/v1", "plain HTTP"},
+        {kKey, "http://127.example.com/v1", "plain HTTP"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.base_url.toStdString());

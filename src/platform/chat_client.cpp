@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
@@ -53,8 +54,16 @@ QString bounded(const std::string& bytes, qsizetype max_code_points) {
 }
 
 bool is_loopback_host(const QString& host) {
-    return host == QLatin1String("localhost") || host == QLatin1String("::1") ||
-           host.startsWith(QLatin1String("127."));
+    if (host == QLatin1String("localhost") || host == QLatin1String("::1")) return true;
+    // 127.0.0.0/8 as a literal address; a name such as "127.example.com" is not loopback.
+    const QStringList parts = host.split(QLatin1Char('.'));
+    if (parts.size() != 4 || parts.front() != QLatin1String("127")) return false;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int n = part.toInt(&ok);
+        if (!ok || n < 0 || n > 255 || part.size() > 3) return false;
+    }
+    return true;
 }
 
 struct Response {
@@ -222,6 +231,7 @@ std::string chat_request_body(const ChatRequest& request) {
 struct ChatClient::Impl {
     std::string api_key;
     std::string url;
+    bool loopback = false;
     ChatClientOptions options;
 
     std::mutex pool_mutex;
@@ -264,6 +274,8 @@ struct ChatClient::Impl {
         error_buffer[0] = '\0';
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        // A proxy from the environment cannot reach a service on this machine.
+        if (loopback) curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
@@ -352,6 +364,7 @@ ChatClient::ChatClient(QString api_key, ChatClientOptions options)
                  .arg(parsed.host()));
     }
     impl_->api_key = api_key.toStdString();
+    impl_->loopback = is_loopback_host(parsed.host());
     impl_->url = (base + QStringLiteral("/chat/completions")).toStdString();
     impl_->options = std::move(options);
 }

@@ -128,7 +128,7 @@ FakeService::FakeService() : impl_(std::make_unique<Impl>()) {
     // must fail the write, not kill the test process.
     signal(SIGPIPE, SIG_IGN);
     d.server.set_tcp_nodelay(true);
-    d.server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    d.server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     // Clients keep their connection between requests; so does the real service.
     d.server.set_keep_alive_max_count(100000);
     d.server.set_payload_max_length(256u * 1024u * 1024u);
