@@ -197,7 +197,7 @@ const char kStyles[] = R"(<w:docDefaults>
 <w:rPrDefault><w:rPr><w:rFonts w:ascii="Cambria" w:hAnsi="Cambria" w:eastAsia="Noto Serif CJK SC" w:cs="DejaVu Sans"/><w:sz w:val="22"/><w:szCs w:val="22"/></w:rPr></w:rPrDefault>
 <w:pPrDefault><w:pPr><w:spacing w:after="120" w:line="276" w:lineRule="auto"/></w:pPr></w:pPrDefault>
 </w:docDefaults>
-<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:qFormat/><w:pPr><w:widowControl/><w:jc w:val="both"/></w:pPr></w:style>
+<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:qFormat/><w:pPr><w:widowControl/></w:pPr></w:style>
 <w:style w:type="character" w:default="1" w:styleId="DefaultParagraphFont"><w:name w:val="Default Paragraph Font"/><w:uiPriority w:val="1"/><w:semiHidden/></w:style>
 <w:style w:type="paragraph" w:styleId="Title"><w:name w:val="Title"/><w:basedOn w:val="Normal"/><w:next w:val="Normal"/><w:qFormat/><w:pPr><w:spacing w:before="2400" w:after="360"/><w:jc w:val="center"/></w:pPr><w:rPr><w:rFonts w:ascii="Calibri" w:hAnsi="Calibri"/><w:b/><w:bCs/><w:sz w:val="52"/><w:szCs w:val="52"/></w:rPr></w:style>
 <w:style w:type="paragraph" w:styleId="Subtitle"><w:name w:val="Subtitle"/><w:basedOn w:val="Normal"/><w:next w:val="Normal"/><w:qFormat/><w:pPr><w:spacing w:after="120"/><w:jc w:val="center"/></w:pPr><w:rPr><w:color w:val="555555"/><w:sz w:val="24"/><w:szCs w:val="24"/></w:rPr></w:style>
@@ -877,7 +877,8 @@ class PdfBuilder {
 
     QTextBlockFormat body_block() const {
         QTextBlockFormat f;
-        f.setAlignment(Qt::AlignJustify);
+        // Ragged right: without hyphenation, justified lines on an A5 page open wide gaps.
+        f.setAlignment(Qt::AlignLeft);
         f.setBottomMargin(ref_pt(5));
         f.setLineHeight(118, QTextBlockFormat::ProportionalHeight);
         return f;
@@ -1126,10 +1127,10 @@ class PdfBuilder {
         const int columns = static_cast<int>(b.aligns.size());
         const int rows = static_cast<int>(b.rows.size());
         if (columns == 0 || rows == 0) return;
+        // The grid is drawn by the cells (collapsed into single lines); a table border of its own
+        // would be scaled differently by Qt and come out heavier than the inner lines.
         QTextTableFormat tf;
-        tf.setBorder(ref_pt(0.5));
-        tf.setBorderBrush(QColor(0x80, 0x80, 0x80));
-        tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        tf.setBorder(0);
         tf.setBorderCollapse(true);
         tf.setCellPadding(ref_mm(1.2));
         tf.setCellSpacing(0);
@@ -1149,12 +1150,7 @@ class PdfBuilder {
             for (int c = 0; c < columns; ++c) {
                 QTextTableCell cell = t->cellAt(r, c);
                 QTextCharFormat f = font(kSerif, 9.5);
-                if (r == 0) {
-                    QTextTableCellFormat cf = cell.format().toTableCellFormat();
-                    cf.setBackground(QColor(0xE7, 0xE7, 0xE7));
-                    cell.setFormat(cf);
-                    f.setFontWeight(QFont::Bold);
-                }
+                if (r == 0) f.setFontWeight(QFont::Bold);
                 QTextCursor cc = cell.firstCursorPosition();
                 QTextBlockFormat bf;
                 const Align align = b.aligns[static_cast<size_t>(c)];
@@ -1164,6 +1160,13 @@ class PdfBuilder {
                 cc.setBlockFormat(bf);
                 cc.setBlockCharFormat(f);
                 spans(cc, b.rows[static_cast<size_t>(r)][static_cast<size_t>(c)], f);
+                // After the text: the cell's format lives where the text's formats are set.
+                QTextTableCellFormat cf = cell.format().toTableCellFormat();
+                cf.setBorder(ref_pt(0.5));
+                cf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                cf.setBorderBrush(QColor(0x80, 0x80, 0x80));
+                if (r == 0) cf.setBackground(QColor(0xE7, 0xE7, 0xE7));
+                cell.setFormat(cf);
             }
         }
         cursor_.movePosition(QTextCursor::End);
