@@ -394,6 +394,8 @@ TEST_F(ChatClientTest, TheKeyNeverShowsEvenWhenThePeerEchoesIt) {
         {{"x-should-retry", "false"}}));
     const QString text = error_of(client);  // error_of checks the key is absent
     EXPECT_TRUE(text.contains(QStringLiteral("bad key ***")));
+    service.push(Answer::with(200, "<p>your key: " + kKey.toStdString() + "</p>", "text/html"));
+    EXPECT_TRUE(error_of(client).contains(QStringLiteral("your key: ***")));
 }
 
 TEST(ChatClientCreation, RefusesUnsafeKeysAndAddresses) {
@@ -406,7 +408,9 @@ TEST(ChatClientCreation, RefusesUnsafeKeysAndAddresses) {
         {kKey, "https://api.openai.com/v1/", ""},
         {kKey, "http://localhost:8080/v1", ""},
         {kKey + "\r\nX-Injected: 1", "https://api.openai.com/v1", "API key contains"},
-        {"sk-kunci-é", "https://api.openai.com/v1", "API key contains"},
+        {"sk-kunci\n", "https://api.openai.com/v1", "API key contains"},
+        {"sk-kunci é ", "https://api.openai.com/v1",
+         ""},  // wrong, but harmless: the service says so
         {kKey, "ftp://api.openai.com/v1", "Invalid API base URL"},
         {kKey, "not a url", "Invalid API base URL"},
         {kKey, "http://api.example.com/v1", "plain HTTP"},

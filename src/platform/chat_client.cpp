@@ -344,9 +344,10 @@ struct ChatClient::Impl {
 ChatClient::ChatClient(QString api_key, ChatClientOptions options)
     : impl_(std::make_unique<Impl>()) {
     global_init();
-    // The key goes into a request header: anything that could end or split the header is refused.
+    // The key goes into a request header: control characters could end or split it. Anything else
+    // is the service's to judge.
     for (const QChar c : api_key) {
-        if (c.unicode() < 0x21 || c.unicode() > 0x7e) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
             fail(QStringLiteral("The API key contains characters that are not allowed in a key"));
         }
     }
@@ -414,7 +415,13 @@ ChatReply ChatClient::complete(const ChatRequest& request) const {
             if (retries_left && d.sleep_unless_aborted(backoff_seconds(attempt))) continue;
             fail(d.redact(text));
         }
-        if (response.status >= 200 && response.status < 300) return read_reply(response);
+        if (response.status >= 200 && response.status < 300) {
+            try {
+                return read_reply(response);
+            } catch (const ChatError& e) {
+                fail(d.redact(e.text()));  // the snippet of a garbage body may echo the key
+            }
+        }
 
         bool retry = status_is_retryable(response.status);
         if (auto it = response.headers.find("x-should-retry"); it != response.headers.end()) {
