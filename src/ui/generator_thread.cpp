@@ -29,6 +29,8 @@ GeneratorThread::GeneratorThread(EbookGenerator& generator, AIEngine& engine, QO
 GeneratorThread::~GeneratorThread() {
     quit();
     wait();
+    // The pipeline keeps its progress receiver; it must not call into a worker that is gone.
+    generator_.set_progress_callback(nullptr);
 }
 
 void GeneratorThread::set_task(const QString& task_name, const QVariantMap& params) {
