@@ -756,11 +756,17 @@ class PdfBuilder {
     }
 
     // Qt has no keep-with-next: a heading that ends up last on its page, its text on the next,
-    // moves to the next page itself. Moving one shifts everything after it, so this repeats a
-    // few times; every round is one relayout.
-    void keep_headings_with_text() {
+    // moves to the next page itself. And Qt can leave the first line of a block straddling a page
+    // edge (seen right after a table); such a block starts the next page too. Each move shifts
+    // what follows, so this repeats a few times; every round is one relayout.
+    void settle_page_breaks() {
         for (int round = 0; round < 4; ++round) {
-            std::vector<QTextBlock> stranded;
+            std::vector<QTextBlock> to_move;
+            // Blocks of the page flow only; tables split their rows over pages themselves.
+            for (auto it = doc_.rootFrame()->begin(); !it.atEnd(); ++it) {
+                const QTextBlock block = it.currentBlock();
+                if (block.isValid() && straddles(block)) to_move.push_back(block);
+            }
             for (const int position : heading_starts_) {
                 const QTextBlock heading = doc_.findBlock(position);
                 // The text that follows: past the empty block a table leaves in front of itself.
@@ -771,15 +777,15 @@ class PdfBuilder {
                 const int page = page_of(heading, true);
                 // Already at the top of a page: moving it would gain nothing.
                 if (page != page_of(previous, true)) continue;
-                if (page_of(next) != page) stranded.push_back(heading);
+                if (page_of(next) != page) to_move.push_back(heading);
             }
-            if (stranded.empty()) return;
+            if (to_move.empty()) return;
             QTextCursor batch(&doc_);
             batch.beginEditBlock();
-            for (const QTextBlock& heading : stranded) {
+            for (const QTextBlock& block : to_move) {
                 QTextBlockFormat f;
                 f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-                QTextCursor(heading).mergeBlockFormat(f);
+                QTextCursor(block).mergeBlockFormat(f);
             }
             batch.endEditBlock();
         }
@@ -836,6 +842,16 @@ class PdfBuilder {
     static qreal ref_pt(qreal v) { return v * 96.0 / 72.0; }
     static qreal ref_mm(qreal v) { return v * 96.0 / 25.4; }
     qreal from_device(qreal v) const { return v * 96.0 / dpi_; }
+
+    // Whether the first line of a block runs over a page edge.
+    bool straddles(const QTextBlock& block) const {
+        const QTextLayout* layout = block.layout();
+        if (!layout || layout->lineCount() == 0) return false;
+        const qreal top =
+            doc_.documentLayout()->blockBoundingRect(block).top() + layout->lineAt(0).y();
+        const qreal bottom = top + layout->lineAt(0).height();
+        return std::floor(top / height_) != std::floor((bottom - 1) / height_);
+    }
 
     // The page a block's first (or last) line is drawn on, counted from 1. Lines are measured,
     // not the block: a block's box can begin above the page break that moved its text down.
@@ -1223,7 +1239,7 @@ QString render_pdf(const BookContent& book, const QString& path) {
     base.setPointSizeF(10.5);
     doc.setDefaultFont(base);
     doc.setPageSize(QSizeF(width, height));
-    builder.keep_headings_with_text();
+    builder.settle_page_breaks();
     builder.fill_page_numbers();
 
     QPainter painter;
