@@ -565,6 +565,17 @@ TEST_F(FixtureBook, PdfCarriesEveryChapterIntact) {
     EXPECT_TRUE(all.contains(QStringLiteral("Kontrol yang harus hilang: selesai tanpa jejak.")));
     expect_no_raw_markdown(all, "pdftotext");
 
+    // Every section heading once: nothing at a page edge is drawn into two pages.
+    const QRegularExpression section(QStringLiteral("### (Bagian \\d+\\.\\d+)\n"));
+    int sections = 0;
+    for (const BookChapter& chapter : book_->chapters) {
+        for (auto it = section.globalMatch(chapter.text); it.hasNext(); ++sections) {
+            const QString name = it.next().captured(1);
+            EXPECT_EQ(all.count(name + ' '), 1) << name.toStdString();
+        }
+    }
+    EXPECT_GT(sections, 300);
+
     // No page ends on a section heading whose text starts on the next page.
     for (int i = first_chapter; i < pages.size(); ++i) {
         QStringList lines = pages[i].split('\n', Qt::SkipEmptyParts);
