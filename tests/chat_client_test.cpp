@@ -270,6 +270,7 @@ TEST_F(ChatClientTest, BadSuccessfulRepliesFailWithAClearText) {
          "not a JSON object"},
         {"[1,2]", "not a JSON object"},
         {"", "not a JSON object"},
+        {std::string(1'000'000, '[') + std::string(1'000'000, ']'), "not a JSON object"},
         {"{}", "no choices"},
         {R"({"choices":{}})", "no choices"},
         {R"({"choices":[]})", "no choices"},
@@ -283,7 +284,7 @@ TEST_F(ChatClientTest, BadSuccessfulRepliesFailWithAClearText) {
     };
     ChatClient client(kKey, options());
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.body);
+        SCOPED_TRACE(c.body.substr(0, 80));
         service.push(Answer::with(200, c.body));
         const QString text = error_of(client);
         EXPECT_TRUE(text.startsWith(QStringLiteral("Invalid response from the service")))

@@ -310,7 +310,11 @@ struct ChatClient::Impl {
                     done = true;
                 }
             }
-            if (done || running == 0) break;
+            if (done) break;
+            if (running == 0) {  // finished without a verdict: treat as a lost connection
+                result = CURLE_GOT_NOTHING;
+                break;
+            }
             if (aborted()) {
                 result = CURLE_ABORTED_BY_CALLBACK;
                 break;
@@ -322,6 +326,10 @@ struct ChatClient::Impl {
         }
         curl_multi_remove_handle(handle.multi, easy);
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
+        // The handle goes back to the pool: leave it no pointers into this call's stack.
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, nullptr);
         return result;
     }
 
