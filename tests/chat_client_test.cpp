@@ -410,8 +410,8 @@ TEST(ChatClientCreation, RefusesUnsafeKeysAndAddresses) {
         {kKey, "http://localhost:8080/v1", ""},
         {kKey + "\r\nX-Injected: 1", "https://api.openai.com/v1", "API key contains"},
         {"sk-kunci\n", "https://api.openai.com/v1", "API key contains"},
-        {"sk-kunci é ", "https://api.openai.com/v1",
-         ""},  // wrong, but harmless: the service says so
+        {"sk-kunci é", "https://api.openai.com/v1", "API key contains"},
+        {"sk-kunci ", "https://api.openai.com/v1", "API key contains"},
         {kKey, "ftp://api.openai.com/v1", "Invalid API base URL"},
         {kKey, "not a url", "Invalid API base URL"},
         {kKey, "http://api.example.com/v1", "plain HTTP"},
@@ -425,6 +425,7 @@ TEST(ChatClientCreation, RefusesUnsafeKeysAndAddresses) {
             ChatClient client(c.key, o);
             EXPECT_TRUE(c.expected.isEmpty());
         } catch (const ChatError& e) {
+            EXPECT_FALSE(c.expected.isEmpty()) << e.what();
             EXPECT_TRUE(e.text().contains(c.expected)) << e.what();
             EXPECT_FALSE(e.text().contains(QStringLiteral("sk-")));
         }

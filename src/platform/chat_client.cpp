@@ -352,10 +352,10 @@ struct ChatClient::Impl {
 ChatClient::ChatClient(QString api_key, ChatClientOptions options)
     : impl_(std::make_unique<Impl>()) {
     global_init();
-    // The key goes into a request header: control characters could end or split it. Anything else
-    // is the service's to judge.
+    // The key goes into a request header, where control characters could end or split it and blanks
+    // or non-ASCII letters are mangled on the way; no key of the service has any of them.
     for (const QChar c : api_key) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+        if (c.unicode() < 0x21 || c.unicode() > 0x7e) {
             fail(QStringLiteral("The API key contains characters that are not allowed in a key"));
         }
     }
