@@ -414,6 +414,32 @@ TEST(PdfRenderer, TitlePageContentsAndOneChapterPerPageWithNumbers) {
     expect_no_raw_markdown(pdf_text(path), "pdftotext");
 }
 
+// Text running over many pages, in paragraphs longer than Qt lays out quickly: every word once,
+// in order, none lost at a page edge or where a long paragraph is split.
+TEST(PdfRenderer, LongParagraphsLoseAndRepeatNothing) {
+    TempWorkdir dir;
+    QString first, second;
+    for (int i = 0; i < 12000; ++i) first += QStringLiteral("w%1 ").arg(i);
+    for (int i = 12000; i < 16000; ++i)
+        second += QStringLiteral("w%1").arg(i) + (i % 7 ? ' ' : '\n');
+    BookContent book;
+    book.title = QStringLiteral("Panjang");
+    book.chapters.push_back({1, QStringLiteral("Satu"), first + QStringLiteral("\n\n> ") + second});
+    const QString path = dir.file(QStringLiteral("panjang.pdf"));
+    ASSERT_EQ(render_pdf(book, path), QString());
+
+    const QString text = pdf_text(path);
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(QStringLiteral("\\bw(\\d+)\\b")).globalMatch(text);
+    int expected = 0;
+    while (it.hasNext()) {
+        const int n = it.next().captured(1).toInt();
+        ASSERT_EQ(n, expected) << "after w" << expected - 1;
+        ++expected;
+    }
+    EXPECT_EQ(expected, 16000);
+}
+
 TEST(PdfRenderer, RendersOnAWorkerThread) {
     TempWorkdir dir;
     QString pdf_error = QStringLiteral("not run"), docx_error = QStringLiteral("not run");
@@ -515,7 +541,10 @@ TEST_F(FixtureBook, PdfCarriesEveryChapterIntact) {
 
     const QStringList pages = pdf_pages(path);
     ASSERT_GT(pages.size(), 150);
-    const QString all = squeezed(pages.join(' '));
+    // The running text, without the page numbers that interrupt a paragraph at a page edge.
+    QStringList bodies = pages;
+    for (QString& page : bodies) page.remove(QRegularExpression(QStringLiteral("\\s*\\d+\\s*$")));
+    const QString all = squeezed(bodies.join(' '));
     const QString all_compact = compact(all);
     EXPECT_TRUE(compact(pages[0]).contains(compact(book_->title)));
 

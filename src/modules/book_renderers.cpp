@@ -16,6 +16,7 @@
 #include <QTextTable>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include "modules/book_markdown.h"
@@ -791,6 +792,27 @@ class PdfBuilder {
         }
     }
 
+    // Whether the document's last line falls within the given number of pages.
+    bool ends_within(int pages) const {
+        const QTextBlock last = doc_.lastBlock();
+        return last.isValid() && page_of(last, true) <= pages;
+    }
+
+    // Blocks of the page flow whose lines run over more than one page, listed under every page
+    // they touch (0-based).
+    std::map<int, std::vector<QTextBlock>> blocks_across_pages() const {
+        std::map<int, std::vector<QTextBlock>> across;
+        for (auto it = doc_.rootFrame()->begin(); !it.atEnd(); ++it) {
+            const QTextBlock block = it.currentBlock();
+            if (!block.isValid() || !block.layout() || block.layout()->lineCount() < 2) continue;
+            const int first = page_of(block) - 1;
+            const int last = page_of(block, true) - 1;
+            for (int page = first; first != last && page <= last; ++page)
+                across[page].push_back(block);
+        }
+        return across;
+    }
+
     // The table of contents shows the page each chapter starts on; that is only known after
     // layout, so the numbers are filled in afterwards. Filling can, rarely, move a chapter (a
     // narrower number unwraps a line), so it repeats until the numbers hold.
@@ -904,7 +926,28 @@ class PdfBuilder {
         if (!value.isEmpty()) cursor.insertText(value, format);
     }
 
+    // Qt lays out a very long block in far more than linear time (a 200,000-word paragraph takes
+    // minutes), so the text of a block that grows past this many characters continues in a new
+    // block without spacing. Ragged right hides the seam: the line just ends at a space.
+    static constexpr qsizetype kBlockChars = 3000;
+
+    // Ends the block being written and opens its continuation with the same look.
+    void continue_block(const QTextBlockFormat& look, const QTextCharFormat& base) {
+        QTextBlockFormat ended = cursor_.blockFormat();
+        ended.setBottomMargin(0);
+        cursor_.setBlockFormat(ended);
+        QTextBlockFormat next = look;
+        next.setTopMargin(0);
+        next.setTextIndent(0);
+        next.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        cursor_.insertBlock(next, base);
+    }
+
     void spans(QTextCursor& cursor, const Inlines& inlines, const QTextCharFormat& base) {
+        // Only the page flow is split; a table cell keeps its text whole.
+        const bool split = &cursor == &cursor_;
+        const QTextBlockFormat look = cursor.blockFormat();
+        qsizetype in_block = 0;
         for (const Span& span : inlines) {
             if (span.line_break) {
                 cursor.insertText(QString(QChar::LineSeparator), base);
@@ -924,7 +967,22 @@ class PdfBuilder {
             for (QChar& c : value) {
                 if (c == '\n' || c == '\r' || c == '\t' || c == QChar::ParagraphSeparator) c = ' ';
             }
-            text(cursor, value, f);
+            qsizetype from = 0;
+            while (split && in_block + (value.size() - from) > kBlockChars) {
+                const qsizetype room = kBlockChars - in_block;
+                qsizetype cut = room > 0 ? value.lastIndexOf(' ', from + room - 1) + 1 : from;
+                if (cut <= from && room > 0) {
+                    // No space to break at: split the word, never a surrogate pair.
+                    cut = from + room;
+                    if (value[cut - 1].isHighSurrogate()) --cut;
+                }
+                text(cursor, value.mid(from, cut - from), f);
+                continue_block(look, base);
+                in_block = 0;
+                from = cut;
+            }
+            text(cursor, value.mid(from), f);
+            in_block += value.size() - from;
         }
     }
 
@@ -1097,8 +1155,22 @@ class PdfBuilder {
                 QString code = b.code;
                 code.replace(QStringLiteral("\r"), QString());
                 code.replace('\t', QStringLiteral("    "));
-                code.replace('\n', QChar::LineSeparator);
-                text(cursor_, code, f);
+                code.replace(QChar::ParagraphSeparator, ' ');
+                // Lines stay lines; long listings continue in further blocks (see kBlockChars).
+                const QStringList lines = code.split('\n');
+                qsizetype in_block = 0;
+                for (qsizetype i = 0; i < lines.size(); ++i) {
+                    if (i > 0) {
+                        if (in_block > kBlockChars) {
+                            continue_block(bf, f);
+                            in_block = 0;
+                        } else {
+                            text(cursor_, QString(QChar::LineSeparator), f);
+                        }
+                    }
+                    text(cursor_, lines[i], f);
+                    in_block += lines[i].size() + 1;
+                }
                 break;
             }
             case Block::Kind::Quote: {
@@ -1239,6 +1311,10 @@ QString render_pdf(const BookContent& book, const QString& path) {
     base.setPointSizeF(10.5);
     doc.setDefaultFont(base);
     doc.setPageSize(QSizeF(width, height));
+    // Qt lays a large document out lazily, a step at a time on a timer that never runs here; an
+    // edit made while that is unfinished can leave the rest never laid out, and the book would
+    // end early. pageCount() finishes the layout first.
+    doc.pageCount();
     builder.settle_page_breaks();
     builder.fill_page_numbers();
 
@@ -1249,9 +1325,21 @@ QString render_pdf(const BookContent& book, const QString& path) {
     }
     QFont footer_font(QStringLiteral("DejaVu Sans"));
     footer_font.setPointSizeF(8.5);
-    const int pages = doc.pageCount();
+    int pages = doc.pageCount();
+    if (!builder.ends_within(pages)) {
+        // Should the layout still have stopped short, lay it all out again from the start.
+        doc.setPageSize(QSizeF(width, height + 1));
+        doc.setPageSize(QSizeF(width, height));
+        pages = doc.pageCount();
+        if (!builder.ends_within(pages)) {
+            painter.end();
+            file.cancelWriting();
+            return write_error(path, QStringLiteral("the book could not be laid out in pages"));
+        }
+    }
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.palette.setColor(QPalette::Text, Qt::black);
+    const auto across = builder.blocks_across_pages();
     for (int page = 0; page < pages; ++page) {
         if (page > 0 && !writer.newPage()) {
             painter.end();
@@ -1265,7 +1353,31 @@ QString render_pdf(const BookContent& book, const QString& path) {
         // Lines that only touch the page's edge belong to the neighbour page; drawing them here
         // too would put their text into this page twice (clipped away, but still extractable).
         ctx.clip = view.adjusted(0, 1, 0, -1);
+        // Qt draws every line of a block that reaches into the page, the neighbour page's lines
+        // too. Blocks that run over the page edge are hidden from it and drawn here line by line.
+        const auto crossing = across.find(page);
+        if (crossing != across.end()) {
+            for (QTextBlock block : crossing->second) block.setVisible(false);
+        }
         doc.documentLayout()->draw(&painter, ctx);
+        if (crossing != across.end()) {
+            for (QTextBlock block : crossing->second) {
+                block.setVisible(true);
+                const QRectF box = doc.documentLayout()->blockBoundingRect(block);
+                const QBrush background = block.blockFormat().background();
+                if (background.style() != Qt::NoBrush)
+                    painter.fillRect(box.intersected(view), background);
+                painter.setPen(Qt::black);
+                // Line by line: QTextLayout::draw with a clip also draws the line above it.
+                const QTextLayout* layout = block.layout();
+                for (int i = 0; i < layout->lineCount(); ++i) {
+                    const QTextLine line = layout->lineAt(i);
+                    const qreal top = layout->position().y() + line.y();
+                    if (top >= ctx.clip.top() - 1 && top < ctx.clip.bottom())
+                        line.draw(&painter, layout->position());
+                }
+            }
+        }
         painter.restore();
         // The title page carries no number.
         if (page > 0) {
