@@ -738,7 +738,7 @@ QString render_docx(const BookContent& book, const QString& path) {
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// PDF: one QTextDocument laid out once in A5 pages, drawn page by page with a footer number.
+// PDF: one QTextDocument laid out in A5 pages, drawn page by page with a footer number.
 
 const QStringList kSerif = {QStringLiteral("DejaVu Serif"), QStringLiteral("Noto Serif CJK SC")};
 const QStringList kSans = {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")};
