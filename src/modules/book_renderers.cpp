@@ -1226,7 +1226,8 @@ class PdfBuilder {
         tf.setTopMargin(ref_pt(3));
         tf.setBottomMargin(ref_pt(8));
         tf.setLeftMargin(from_device(left_edge(ctx)));
-        tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        // A little under the full width: the cells' outer borders are drawn outside it.
+        tf.setWidth(QTextLength(QTextLength::PercentageLength, 98.5));
         if (fresh_) {
             // The empty block stays in front of the table; keep it from adding height.
             QTextBlockFormat tight;
