@@ -11,8 +11,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev
   gnome-keyring dbus dbus-x11 poppler-utils pandoc
-  # runtime: a Unicode font for the PDF books, the platform plugins
-  fonts-dejavu-core fonts-noto-cjk libqt6svg6 qt6-qpa-plugins
+  # runtime: Unicode fonts for the PDF books, colour emoji for the labels, the platform plugins
+  fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji libqt6svg6 qt6-qpa-plugins
 )
 
 missing=()
