@@ -197,6 +197,10 @@ TEST(ParseNiche, KeywordFallbackCountsCodePointsAndLowerCasesUnicode) {
     } cases[] = {
         // "été" is 3 code points (5 bytes), two emoji are 2 code points (4 UTF-16 units).
         {"ÉTUDE été 🚀🚀 Ωμέγα\u00a0Größe\tUang, ab", texts({"étude", "ωμέγα", "größe", "uang,"})},
+        // A capital sigma ends a word as the final sigma, also before in-word punctuation; the
+        // dotted capital I lower-cases to two code points, so "İyi" counts four.
+        {"ΟΔΟΣ ΜΥΘΟΣ. ΣΟΦΟΣ İyi ΑΣΤΡΟ ΟΔΟΣ",
+         texts({"οδος", "μυθος.", "σοφος", "i\u0307yi", "αστρο"})},
         {"Satu Dua Tiga Empat Lima Enam Tujuh Delapan",
          texts({"satu", "tiga", "empat", "lima", "enam"})},
         {"Ab cd 🚀🚀🚀", texts({"ebook", "guide", "tutorial"})},
@@ -222,6 +226,14 @@ TEST(ParseNiche, HugeRepliesKeepTheirResult) {
     const Json record = parse_niche(one_line, q("T"));
     EXPECT_EQ(record["niche"].get<std::string>().size(), 1'000'000u);
     EXPECT_EQ(record["target_audience"].get<std::string>().size(), 1'000'000u);
+
+    // The other parsers over a megabyte: one line without a line feed, and many CR LF lines.
+    EXPECT_EQ(parse_titles(filler, 5), QStringList{filler});
+    QString chapters;
+    while (chapters.size() < 1'000'000) chapters += q("Bab 2: Dua 🚀\r\nBAB 3: lewat\r\n");
+    const Json entries = parse_table_of_contents(chapters);
+    EXPECT_EQ(entries.size(), size_t(chapters.count(q("Bab 2"))));
+    EXPECT_EQ(entries.back(), toc({{2, "Dua 🚀"}}).front());
 }
 
 TEST(NicheErrorRecord, CarriesTheTitle) {
@@ -299,6 +311,7 @@ TEST(ParseTableOfContents, ReadsBabLinesAsWritten) {
          toc({{1, "Café ☕"}, {2, "日本語"}, {3, "Angka Arab"}})},
         {"no Bab line", "Daftar isi:\n1. Pengantar\n2. Penutup", toc({})},
         {"empty", "", toc({})},
+        {"white space only", " \r\n\t\n \u3000 ", toc({})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -136,6 +136,82 @@ QStringList split_at_space(const QString& text) {
     return words;
 }
 
+// Unicode's default lower-casing has one rule that depends on context: a capital sigma at the end
+// of a word becomes the final sigma. QString::toLower maps every sigma alike, so a Greek title
+// would give keywords spelt differently from the reply's own lower-case words.
+bool is_cased(char32_t c) {
+    const QChar::Category cat = QChar::category(c);
+    return cat == QChar::Letter_Uppercase || cat == QChar::Letter_Lowercase ||
+           cat == QChar::Letter_Titlecase;
+}
+
+// Marks, format characters, modifiers and the in-word punctuation (apostrophes, period, colon,
+// middle dots) that do not break a word for casing.
+bool is_case_ignorable(char32_t c) {
+    switch (QChar::category(c)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Format:
+        case QChar::Letter_Modifier:
+        case QChar::Symbol_Modifier:
+            return true;
+        default:
+            break;
+    }
+    switch (c) {
+        case 0x27:
+        case 0x2E:
+        case 0x3A:
+        case 0xB7:
+        case 0x387:
+        case 0x55F:
+        case 0x5F4:
+        case 0x2018:
+        case 0x2019:
+        case 0x2024:
+        case 0x2027:
+        case 0xFE13:
+        case 0xFE52:
+        case 0xFE55:
+        case 0xFF07:
+        case 0xFF0E:
+        case 0xFF1A:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QString unicode_lower(const QString& text) {
+    constexpr char32_t kCapitalSigma = 0x3A3;
+    if (!text.contains(QChar(kCapitalSigma))) return text.toLower();
+    const QList<uint> cps = text.toUcs4();
+    const qsizetype n = cps.size();
+    QString out;
+    qsizetype pending = 0;  // start of the run not yet lower-cased
+    const auto flush = [&](qsizetype end) {
+        out += QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()) + pending,
+                                 end - pending)
+                   .toLower();
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        if (cps[i] != kCapitalSigma) continue;
+        flush(i);
+        pending = i + 1;
+        qsizetype j = i - 1;
+        while (j >= 0 && is_case_ignorable(cps[j])) --j;
+        bool final_sigma = j >= 0 && is_cased(cps[j]);
+        if (final_sigma) {
+            j = i + 1;
+            while (j < n && is_case_ignorable(cps[j])) ++j;
+            final_sigma = j == n || !is_cased(cps[j]);
+        }
+        out += QChar(final_sigma ? 0x3C2 : 0x3C3);
+    }
+    flush(n);
+    return out;
+}
+
 // Sub-niche bullets: every non-overlapping match of the bullet pattern, left to right, first three.
 // A failed attempt at a line start scans the white space that follows it, and every further line
 // start inside that same run would fail the same way after scanning it again. Resuming after the
@@ -300,7 +376,7 @@ Json parse_niche(const QString& raw_reply, const QString& title) {
     }
     if (audience.isEmpty()) audience = QStringLiteral("General audience interested in ") + title;
     if (keywords.isEmpty()) {
-        for (const QString& word : split_at_space(title.toLower())) {
+        for (const QString& word : split_at_space(unicode_lower(title))) {
             if (word.toUcs4().size() > 3) keywords << word;
             if (keywords.size() == 5) break;
         }
