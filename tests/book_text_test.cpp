@@ -128,6 +128,10 @@ TEST_F(BookTest, CompiledFileNames) {
         {std::nullopt, QStringLiteral("docx"), QStringLiteral("Untitled_Ebook_")},
         {QString(), QStringLiteral("docx"), QStringLiteral("_")},
         {QStringLiteral("Résumé Ω"), QStringLiteral("docx"), QStringLiteral("Résumé_Ω_")},
+        // A file name holds at most 255 bytes: a long title is cut, in whole characters.
+        {QString(300, 'a'), QStringLiteral("pdf"), QString(235, 'a') + '_'},
+        {QStringLiteral("é").repeated(200), QStringLiteral("docx"),
+         QStringLiteral("é").repeated(117) + '_'},
     };
     for (const auto& c : cases) {
         // One chapter text out of ten is enough to compile.

@@ -493,6 +493,28 @@ std::optional<Json> EbookGenerator::get_project_summary() const {
 // ---------------------------------------------------------------------------------------------
 // Compilation and the book text
 
+namespace {
+
+// File systems refuse a name longer than 255 bytes, so a long title is cut, in whole characters,
+// until the name fits; otherwise a book with a long title could never be compiled.
+QString fitted_file_name(const QString& safe_title, const QString& tail) {
+    constexpr qsizetype kMaxNameBytes = 255;
+    const qsizetype room = kMaxNameBytes - tail.toUtf8().size();
+    qsizetype bytes = 0;
+    qsizetype end = 0;
+    while (end < safe_title.size()) {
+        const qsizetype length =
+            safe_title[end].isHighSurrogate() && end + 1 < safe_title.size() ? 2 : 1;
+        const qsizetype more = QStringView(safe_title).mid(end, length).toUtf8().size();
+        if (bytes + more > room) break;
+        bytes += more;
+        end += length;
+    }
+    return safe_title.left(end) + tail;
+}
+
+}  // namespace
+
 QString EbookGenerator::step5_compile_ebook(const QString& output_format) {
     return run_step(5, [&] {
         if (!current_project) fail("No active project");
@@ -513,7 +535,7 @@ QString EbookGenerator::step5_compile_ebook(const QString& output_format) {
                 QStringLiteral("Unsupported format: %1").arg(output_format).toStdString());
 
         const QString path = QDir::toNativeSeparators(
-            join_path(output_dir, safe_title + QLatin1Char('_') + stamp + extension));
+            join_path(output_dir, fitted_file_name(safe_title, '_' + stamp + extension)));
         if (extension == QLatin1String(".pdf"))
             _compile_to_pdf(path);
         else
