@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev
   gnome-keyring dbus dbus-x11 poppler-utils pandoc
   # runtime: Unicode fonts for the PDF books, colour emoji for the labels, the platform plugins
-  fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji libqt6svg6 qt6-qpa-plugins
+  fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji fonts-symbola libqt6svg6 qt6-qpa-plugins
 )
 
 missing=()

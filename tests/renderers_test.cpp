@@ -480,6 +480,42 @@ TEST(BookRenderers, TitlesThatArePunctuationOrEmptyStillMakeABook) {
     }
 }
 
+// Models like emoji; with a colour emoji font installed, Qt may pick it for them. The emoji need
+// not come out as text, but every word around them must, in both formats.
+TEST(BookRenderers, EmojiInTitleAndTextStillMakeABook) {
+    TempWorkdir dir;
+    BookContent book;
+    book.title = QStringLiteral("Menulis 📚 dengan ✍️ Hati 👩‍💻");
+    book.chapters.push_back(
+        {1, QStringLiteral("Awal 🚀"),
+         QStringLiteral("## Langkah 🎯\n\nKalimat 😀 pertama 👍🏽 selesai.\n\n"
+                        "- butir 🇮🇩 satu\n\n| A 🔥 | B |\n|---|---|\n| ✅ | x |\n")});
+    book.chapters.push_back({2, QStringLiteral("Akhir"), QStringLiteral("Penutup bab dua.")});
+    const QString pdf = dir.file(QStringLiteral("emoji.pdf"));
+    const QString docx = dir.file(QStringLiteral("emoji.docx"));
+    ASSERT_EQ(render_pdf(book, pdf), QString());
+    ASSERT_EQ(render_docx(book, docx), QString());
+
+    const QStringList pages = pdf_pages(pdf);
+    ASSERT_EQ(pages.size(), 4);  // title, contents, two chapters
+    EXPECT_EQ(pdf_info(pdf)[QStringLiteral("Title")], book.title);
+    const QString all = squeezed(pages.join(' '));
+    for (const char* word : {"Menulis", "Hati", "Bab 1: Awal", "Langkah", "Kalimat", "pertama",
+                             "selesai.", "butir", "satu", "Bab 2: Akhir", "Penutup bab dua."})
+        EXPECT_TRUE(all.contains(QString::fromUtf8(word))) << word;
+    EXPECT_TRUE(squeezed(pages[2]).startsWith(QStringLiteral("Bab 1: Awal")));
+    EXPECT_TRUE(squeezed(pages[3]).startsWith(QStringLiteral("Bab 2: Akhir")));
+    // The colour font's bitmap glyphs would be drawn as nothing at all.
+    const ToolRun fonts = run_tool(QStringLiteral("pdffonts"), {pdf});
+    EXPECT_EQ(fonts.exit_code, 0);
+    EXPECT_FALSE(fonts.out.contains(QStringLiteral("ColorEmoji"))) << fonts.out.toStdString();
+
+    const QString plain = pandoc(docx, {QStringLiteral("-t"), QStringLiteral("plain")});
+    EXPECT_TRUE(plain.contains(QStringLiteral("Kalimat 😀 pertama 👍🏽 selesai.")));
+    EXPECT_TRUE(unzip(docx)[QStringLiteral("docProps/core.xml")].contains(
+        "<dc:title>" + book.title.toUtf8() + "</dc:title>"));
+}
+
 TEST(BookRenderers, FailureReportsThePathAndLeavesNoFileBehind) {
     TempWorkdir dir;
     const BookContent book = small_book();

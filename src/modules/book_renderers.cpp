@@ -740,10 +740,14 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // PDF: one QTextDocument laid out in A5 pages, drawn page by page with a footer number.
 
-const QStringList kSerif = {QStringLiteral("DejaVu Serif"), QStringLiteral("Noto Serif CJK SC")};
-const QStringList kSans = {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")};
+// Symbola last, for emoji: left to itself Qt takes the colour emoji font, whose bitmap glyphs a
+// PDF cannot carry, and the emoji come out as blank gaps.
+const QStringList kSerif = {QStringLiteral("DejaVu Serif"), QStringLiteral("Noto Serif CJK SC"),
+                            QStringLiteral("Symbola")};
+const QStringList kSans = {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC"),
+                           QStringLiteral("Symbola")};
 const QStringList kMono = {QStringLiteral("DejaVu Sans Mono"),
-                           QStringLiteral("Noto Sans Mono CJK SC")};
+                           QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("Symbola")};
 
 class PdfBuilder {
   public:
