@@ -1,11 +1,8 @@
 // The API monitor tab: live status of the stored key, the cost estimator, tips and prices.
 #include <QComboBox>
-#include <QFont>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -15,6 +12,7 @@
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "ui/main_window.h"
+#include "ui/page_helpers.h"
 
 namespace {
 
@@ -39,15 +37,6 @@ QString button_style(const char* background, const char* hover) {
                "padding: 10px; border-radius: 5px; }"
                "QPushButton:hover { background-color: %2; }")
         .arg(QLatin1String(background), QLatin1String(hover));
-}
-
-// A group box with a vertical layout.
-QVBoxLayout* add_group(QVBoxLayout* parent, const QString& title, int spacing = -1) {
-    auto* group = new QGroupBox(text::ui_text(title));
-    auto* layout = new QVBoxLayout(group);
-    if (spacing >= 0) layout->setSpacing(spacing);
-    parent->addWidget(group);
-    return layout;
 }
 
 // Texts of a usage record come from the service: escaped, so "<" and "&" show as written.
@@ -177,27 +166,12 @@ QString cost_html(const Json& estimate) {
 }  // namespace
 
 QWidget* MainWindow::_create_monitor_tab() {
-    auto* tab = new QWidget;
-    auto* tab_layout = new QVBoxLayout(tab);
-    tab_layout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    tab_layout->addWidget(scroll);
-
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->setSpacing(15);
-    layout->setContentsMargins(10, 10, 10, 10);
-    scroll->setWidget(content);
-
-    auto* header = new QLabel(QStringLiteral("💰 API Monitor & Cost Estimator"));
-    header->setFont(QFont(QStringLiteral("Arial"), 14, QFont::Bold));
-    layout->addWidget(header);
+    const pages::ScrollPage page = pages::scroll_page();
+    QVBoxLayout* layout = page.layout;
+    pages::add_header(layout, QStringLiteral("💰 API Monitor & Cost Estimator"));
 
     // Status of the stored key
-    QVBoxLayout* status_layout = add_group(layout, QStringLiteral("📊 Status API Key"), 10);
+    QVBoxLayout* status_layout = pages::add_group(layout, QStringLiteral("📊 Status API Key"), 10);
     api_status_label = new QLabel;
     api_status_label->setObjectName(QStringLiteral("api_status_label"));
     api_status_label->setTextFormat(Qt::RichText);
@@ -215,15 +189,15 @@ QWidget* MainWindow::_create_monitor_tab() {
     api_details_text->setMaximumHeight(180);
     status_layout->addWidget(api_details_text);
 
-    auto* check_button = new QPushButton(text::ui_text(QStringLiteral("🔄 Check API Status")));
-    check_button->setObjectName(QStringLiteral("btn_check_api_status"));
+    auto* check_button = pages::styled_button(QStringLiteral("🔄 Check API Status"),
+                                              QStringLiteral("btn_check_api_status"),
+                                              button_style("#3498db", "#2980b9"));
     check_button->setMinimumHeight(35);
-    check_button->setStyleSheet(button_style("#3498db", "#2980b9"));
     connect(check_button, &QPushButton::clicked, this, &MainWindow::_on_check_api_status);
     status_layout->addWidget(check_button);
 
     // Cost estimator
-    QVBoxLayout* cost_layout = add_group(layout, QStringLiteral("💵 Cost Estimator"), 10);
+    QVBoxLayout* cost_layout = pages::add_group(layout, QStringLiteral("💵 Cost Estimator"), 10);
     cost_layout->addWidget(new QLabel(QStringLiteral("Estimasi biaya untuk generate ebook:")));
 
     auto* size_row = new QHBoxLayout;
@@ -256,11 +230,10 @@ QWidget* MainWindow::_create_monitor_tab() {
     model_row->addStretch();
     cost_layout->addLayout(model_row);
 
-    auto* cost_button =
-        new QPushButton(text::ui_text(QStringLiteral("🧮 Hitung Estimasi Biaya")));
-    cost_button->setObjectName(QStringLiteral("btn_calculate_cost"));
+    auto* cost_button = pages::styled_button(QStringLiteral("🧮 Hitung Estimasi Biaya"),
+                                             QStringLiteral("btn_calculate_cost"),
+                                             button_style("#27ae60", "#229954"));
     cost_button->setMinimumHeight(35);
-    cost_button->setStyleSheet(button_style("#27ae60", "#229954"));
     connect(cost_button, &QPushButton::clicked, this, &MainWindow::_on_calculate_cost);
     cost_layout->addWidget(cost_button);
 
@@ -274,7 +247,7 @@ QWidget* MainWindow::_create_monitor_tab() {
     cost_layout->addWidget(cost_result_text);
 
     // Tips and prices
-    QVBoxLayout* tips_layout = add_group(layout, QStringLiteral("💡 Tips Hemat Biaya"));
+    QVBoxLayout* tips_layout = pages::add_group(layout, QStringLiteral("💡 Tips Hemat Biaya"));
     auto* tips = new QLabel;
     tips->setObjectName(QStringLiteral("tips_label"));
     tips->setTextFormat(Qt::PlainText);
@@ -284,7 +257,7 @@ QWidget* MainWindow::_create_monitor_tab() {
     tips_layout->addWidget(tips);
 
     QVBoxLayout* price_layout =
-        add_group(layout, QStringLiteral("💲 Referensi Harga (Per 1M Tokens)"));
+        pages::add_group(layout, QStringLiteral("💲 Referensi Harga (Per 1M Tokens)"));
     auto* prices = new QLabel;
     prices->setObjectName(QStringLiteral("price_label"));
     prices->setTextFormat(Qt::RichText);
@@ -293,7 +266,7 @@ QWidget* MainWindow::_create_monitor_tab() {
     price_layout->addWidget(prices);
 
     layout->addStretch(1);
-    return tab;
+    return page.tab;
 }
 
 void MainWindow::_on_check_api_status() {

@@ -1,5 +1,4 @@
 #include <QComboBox>
-#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -9,6 +8,7 @@
 #include "app/services.h"
 #include "platform/text_utils.h"
 #include "ui/main_window.h"
+#include "ui/page_helpers.h"
 
 QStringList MainWindow::_chapter_labels(const Json& table_of_contents) {
     QStringList labels;
@@ -30,9 +30,7 @@ QWidget* MainWindow::_create_preview_tab() {
     layout->setSpacing(10);
     layout->setContentsMargins(10, 10, 10, 10);
 
-    auto* heading = new QLabel(QStringLiteral("👁️ Preview Konten Ebook"));
-    heading->setFont(QFont(QStringLiteral("Arial"), 14, QFont::Bold));
-    layout->addWidget(heading);
+    pages::add_header(layout, QStringLiteral("👁️ Preview Konten Ebook"));
 
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Pilih Bab:")));

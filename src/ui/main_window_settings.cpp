@@ -1,13 +1,9 @@
 // The Settings tab: API key, model, token budget, temperature, writing style, auto-save.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFont>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -18,6 +14,7 @@
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
 #include "ui/main_window.h"
+#include "ui/page_helpers.h"
 
 namespace {
 
@@ -40,42 +37,17 @@ int index_of(const QStringList& items, const Json& stored) {
     return index < 0 ? 0 : index;
 }
 
-QHBoxLayout* labelled_row(const QString& label, QWidget* field) {
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(label));
-    row->addWidget(field);
-    row->addStretch();
-    return row;
-}
-
 }  // namespace
 
 QWidget* MainWindow::_create_settings_tab() {
     Settings& settings = services_.app_settings;
 
-    auto* tab = new QWidget;
-    auto* tab_layout = new QVBoxLayout(tab);
-    tab_layout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    tab_layout->addWidget(scroll);
-
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->setSpacing(15);
-    layout->setContentsMargins(10, 10, 10, 10);
-    scroll->setWidget(content);
-
-    auto* title = new QLabel(QStringLiteral("⚙️ Pengaturan Aplikasi"));
-    title->setFont(QFont(QStringLiteral("Arial"), 14, QFont::Bold));
-    layout->addWidget(title);
+    const pages::ScrollPage page = pages::scroll_page();
+    QVBoxLayout* layout = page.layout;
+    pages::add_header(layout, QStringLiteral("⚙️ Pengaturan Aplikasi"));
 
     // API settings
-    auto* api_group = new QGroupBox(text::ui_text(QStringLiteral("🔑 OpenAI API Settings")));
-    auto* api_layout = new QVBoxLayout(api_group);
-    api_layout->setSpacing(10);
+    QVBoxLayout* api_layout = pages::add_group(layout, QStringLiteral("🔑 OpenAI API Settings"), 10);
     api_layout->addWidget(new QLabel(QStringLiteral("OpenAI API Key:")));
 
     api_key_input = new QLineEdit;
@@ -97,7 +69,7 @@ QWidget* MainWindow::_create_settings_tab() {
     model_combo->addItems(model_items);
     model_combo->setCurrentIndex(
         index_of(model_items, settings.get(QStringLiteral("model"), "gpt-4o-mini")));
-    api_layout->addLayout(labelled_row(QStringLiteral("Model AI:"), model_combo));
+    api_layout->addLayout(pages::labelled_row(QStringLiteral("Model AI:"), model_combo));
 
     tokens_spin = new QSpinBox;
     tokens_spin->setObjectName(QStringLiteral("tokens_spin"));
@@ -109,7 +81,7 @@ QWidget* MainWindow::_create_settings_tab() {
             number_of(settings.get(QStringLiteral("max_tokens_per_chapter"), 2000)).value_or(2000);
         tokens_spin->setValue(static_cast<int>(std::nearbyint(std::clamp(stored, 500.0, 4000.0))));
     }
-    api_layout->addLayout(labelled_row(QStringLiteral("Max Tokens per Bab:"), tokens_spin));
+    api_layout->addLayout(pages::labelled_row(QStringLiteral("Max Tokens per Bab:"), tokens_spin));
 
     temp_spin = new QSpinBox;
     temp_spin->setObjectName(QStringLiteral("temp_spin"));
@@ -123,21 +95,19 @@ QWidget* MainWindow::_create_settings_tab() {
         const double percent = std::clamp(std::nearbyint(stored * 100.0), 0.0, 100.0);
         temp_spin->setValue(static_cast<int>(percent));
     }
-    api_layout->addLayout(labelled_row(QStringLiteral("Temperature (Kreativitas):"), temp_spin));
-    layout->addWidget(api_group);
+    api_layout->addLayout(
+        pages::labelled_row(QStringLiteral("Temperature (Kreativitas):"), temp_spin));
 
     // Writing settings
-    auto* writing_group =
-        new QGroupBox(text::ui_text(QStringLiteral("✍️ Pengaturan Penulisan")));
-    auto* writing_layout = new QVBoxLayout(writing_group);
-    writing_layout->setSpacing(10);
+    QVBoxLayout* writing_layout =
+        pages::add_group(layout, QStringLiteral("✍️ Pengaturan Penulisan"), 10);
 
     style_combo = new QComboBox;
     style_combo->setObjectName(QStringLiteral("style_combo"));
     style_combo->addItems(style_items);
     style_combo->setCurrentIndex(
         index_of(style_items, settings.get(QStringLiteral("writing_style"), "professional")));
-    writing_layout->addLayout(labelled_row(QStringLiteral("Gaya Penulisan:"), style_combo));
+    writing_layout->addLayout(pages::labelled_row(QStringLiteral("Gaya Penulisan:"), style_combo));
 
     checkbox_auto_save = new QCheckBox(text::ui_text(QStringLiteral("Auto-save draft setiap bab")));
     checkbox_auto_save->setObjectName(QStringLiteral("checkbox_auto_save"));
@@ -152,20 +122,18 @@ QWidget* MainWindow::_create_settings_tab() {
         checkbox_auto_save->setChecked(checked);
     }
     writing_layout->addWidget(checkbox_auto_save);
-    layout->addWidget(writing_group);
 
-    auto* save_button = new QPushButton(text::ui_text(QStringLiteral("💾 Simpan Pengaturan")));
-    save_button->setObjectName(QStringLiteral("btn_save_settings"));
-    save_button->setMinimumHeight(45);
-    save_button->setStyleSheet(
+    auto* save_button = pages::styled_button(
+        QStringLiteral("💾 Simpan Pengaturan"), QStringLiteral("btn_save_settings"),
         QStringLiteral("QPushButton { background-color: #27ae60; color: white; font-weight: bold; "
                        "font-size: 13px; padding: 12px; border-radius: 5px; }"
                        "QPushButton:hover { background-color: #229954; }"));
+    save_button->setMinimumHeight(45);
     connect(save_button, &QPushButton::clicked, this, &MainWindow::_on_save_settings);
     layout->addWidget(save_button);
 
     layout->addStretch(1);
-    return tab;
+    return page.tab;
 }
 
 void MainWindow::_on_toggle_api_key_visibility(int state) {

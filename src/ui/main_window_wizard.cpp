@@ -1,7 +1,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +19,7 @@
 #include "platform/user_dialogs.h"
 #include "ui/generator_thread.h"
 #include "ui/main_window.h"
+#include "ui/page_helpers.h"
 
 namespace {
 
@@ -33,35 +33,19 @@ struct ButtonLook {
 
 QPushButton* make_step_button(const QString& text, const char* name, const ButtonLook& look,
                               bool enabled) {
-    auto* button = new QPushButton(text::ui_text(text));
-    button->setObjectName(QString::fromLatin1(name));
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; "
-                                         "font-weight: bold; padding: %2; font-size: %3; "
-                                         "border-radius: 5px; min-height: %4px; }\n"
-                                         "QPushButton:hover { background-color: %5; }\n"
-                                         "QPushButton:disabled { background-color: #bdc3c7; }")
-                              .arg(QLatin1String(look.background), QLatin1String(look.padding),
-                                   QLatin1String(look.font_size))
-                              .arg(look.min_height)
-                              .arg(QLatin1String(look.hover)));
+    auto* button =
+        pages::styled_button(text, QString::fromLatin1(name),
+                             QStringLiteral("QPushButton { background-color: %1; color: white; "
+                                            "font-weight: bold; padding: %2; font-size: %3; "
+                                            "border-radius: 5px; min-height: %4px; }\n"
+                                            "QPushButton:hover { background-color: %5; }\n"
+                                            "QPushButton:disabled { background-color: #bdc3c7; }")
+                                 .arg(QLatin1String(look.background), QLatin1String(look.padding),
+                                      QLatin1String(look.font_size))
+                                 .arg(look.min_height)
+                                 .arg(QLatin1String(look.hover)));
     button->setEnabled(enabled);
     return button;
-}
-
-QGroupBox* make_group(const QString& title, QVBoxLayout** layout) {
-    auto* group = new QGroupBox(text::ui_text(title));
-    *layout = new QVBoxLayout(group);
-    (*layout)->setSpacing(10);
-    return group;
-}
-
-// A label and its field in one left-aligned row.
-QHBoxLayout* labelled_row(const QString& label, QWidget* field) {
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(label));
-    row->addWidget(field);
-    row->addStretch();
-    return row;
 }
 
 // A metadata value as display text; values of other types than text show as their JSON.
@@ -104,22 +88,12 @@ QString MainWindow::_niche_summary(const Json& metadata) {
 }
 
 QWidget* MainWindow::_create_wizard_tab() {
-    auto* tab = new QWidget;
-    auto* tab_layout = new QVBoxLayout(tab);
-    tab_layout->setContentsMargins(0, 0, 0, 0);
-
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { border: none; background: transparent; }"));
-    tab_layout->addWidget(scroll);
-
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("wizard_content"));
-    content->setStyleSheet(QStringLiteral("QWidget#wizard_content { background: transparent; }"));
-    auto* layout = new QVBoxLayout(content);
-    layout->setSpacing(15);
-    layout->setContentsMargins(10, 10, 10, 10);
+    const pages::ScrollPage page = pages::scroll_page(
+        QStringLiteral("QScrollArea { border: none; background: transparent; }"));
+    page.content->setObjectName(QStringLiteral("wizard_content"));
+    page.content->setStyleSheet(
+        QStringLiteral("QWidget#wizard_content { background: transparent; }"));
+    QVBoxLayout* layout = page.layout;
 
     const ButtonLook small_blue{"#3498db", "#2980b9", "10px", "13px", 40};
     const ButtonLook small_green{"#27ae60", "#229954", "10px", "13px", 40};
@@ -128,8 +102,8 @@ QWidget* MainWindow::_create_wizard_tab() {
     const ButtonLook big_red{"#e74c3c", "#c0392b", "15px", "14px", 50};
 
     // Step 1
-    QVBoxLayout* step1 = nullptr;
-    layout->addWidget(make_group(QStringLiteral("📌 STEP 1: Generate Judul Ebook"), &step1));
+    QVBoxLayout* step1 =
+        pages::add_group(layout, QStringLiteral("📌 STEP 1: Generate Judul Ebook"), 10);
     step1->addWidget(new QLabel(QStringLiteral("Masukkan ide ebook Anda:")));
     idea_input = new QLineEdit;
     idea_input->setObjectName(QStringLiteral("idea_input"));
@@ -143,7 +117,7 @@ QWidget* MainWindow::_create_wizard_tab() {
     num_titles_spin->setRange(3, 10);
     num_titles_spin->setValue(5);
     num_titles_spin->setMinimumWidth(80);
-    step1->addLayout(labelled_row(QStringLiteral("Jumlah judul:"), num_titles_spin));
+    step1->addLayout(pages::labelled_row(QStringLiteral("Jumlah judul:"), num_titles_spin));
     btn_generate_titles = make_step_button(QStringLiteral("🤖 Generate Judul"),
                                            "btn_generate_titles", small_blue, true);
     connect(btn_generate_titles, &QPushButton::clicked, this, &MainWindow::_on_generate_titles);
@@ -156,8 +130,8 @@ QWidget* MainWindow::_create_wizard_tab() {
     step1->addWidget(titles_list);
 
     // Step 2
-    QVBoxLayout* step2 = nullptr;
-    layout->addWidget(make_group(QStringLiteral("📊 STEP 2: Pilih Judul & Analisis Niche"), &step2));
+    QVBoxLayout* step2 =
+        pages::add_group(layout, QStringLiteral("📊 STEP 2: Pilih Judul & Analisis Niche"), 10);
     btn_select_title = make_step_button(QStringLiteral("✅ Pilih Judul & Analisis"),
                                         "btn_select_title", small_green, false);
     connect(btn_select_title, &QPushButton::clicked, this, &MainWindow::_on_select_title);
@@ -171,14 +145,14 @@ QWidget* MainWindow::_create_wizard_tab() {
     step2->addWidget(niche_result);
 
     // Step 3
-    QVBoxLayout* step3 = nullptr;
-    layout->addWidget(make_group(QStringLiteral("📚 STEP 3: Generate Daftar Isi (TOC)"), &step3));
+    QVBoxLayout* step3 =
+        pages::add_group(layout, QStringLiteral("📚 STEP 3: Generate Daftar Isi (TOC)"), 10);
     num_chapters_spin = new QSpinBox;
     num_chapters_spin->setObjectName(QStringLiteral("num_chapters_spin"));
     num_chapters_spin->setRange(5, 30);
     num_chapters_spin->setValue(10);
     num_chapters_spin->setMinimumWidth(80);
-    step3->addLayout(labelled_row(QStringLiteral("Jumlah bab:"), num_chapters_spin));
+    step3->addLayout(pages::labelled_row(QStringLiteral("Jumlah bab:"), num_chapters_spin));
     btn_generate_toc = make_step_button(QStringLiteral("📋 Generate Daftar Isi"), "btn_generate_toc",
                                         small_orange, false);
     connect(btn_generate_toc, &QPushButton::clicked, this, &MainWindow::_on_generate_toc);
@@ -190,8 +164,8 @@ QWidget* MainWindow::_create_wizard_tab() {
     step3->addWidget(toc_list);
 
     // Step 4
-    QVBoxLayout* step4 = nullptr;
-    layout->addWidget(make_group(QStringLiteral("✍️ STEP 4: Generate Semua Bab"), &step4));
+    QVBoxLayout* step4 =
+        pages::add_group(layout, QStringLiteral("✍️ STEP 4: Generate Semua Bab"), 10);
     checkbox_add_tables = new QCheckBox(text::ui_text(QStringLiteral("Tambahkan Tabel")));
     checkbox_add_tables->setObjectName(QStringLiteral("checkbox_add_tables"));
     checkbox_add_quotes = new QCheckBox(text::ui_text(QStringLiteral("Tambahkan Kutipan")));
@@ -208,24 +182,24 @@ QWidget* MainWindow::_create_wizard_tab() {
     step4->addWidget(btn_generate_chapters);
 
     // Step 5
-    QVBoxLayout* step5 = nullptr;
-    layout->addWidget(make_group(QStringLiteral("📦 STEP 5: Kompilasi Ebook"), &step5));
+    QVBoxLayout* step5 = pages::add_group(layout, QStringLiteral("📦 STEP 5: Kompilasi Ebook"), 10);
     format_combo = new QComboBox;
     format_combo->setObjectName(QStringLiteral("format_combo"));
     format_combo->addItems({QStringLiteral("pdf"), QStringLiteral("docx")});
     format_combo->setCurrentIndex(0);
     format_combo->setMinimumWidth(100);
-    step5->addLayout(labelled_row(QStringLiteral("Format output:"), format_combo));
+    step5->addLayout(pages::labelled_row(QStringLiteral("Format output:"), format_combo));
     btn_compile =
         make_step_button(QStringLiteral("📥 Compile Ebook"), "btn_compile", big_red, false);
     connect(btn_compile, &QPushButton::clicked, this, &MainWindow::_on_compile_ebook);
     step5->addWidget(btn_compile);
 
     layout->addStretch(1);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return tab;
+    // The scroll area paints the content's background when it takes the content; the wizard shows
+    // the tab behind it instead.
+    page.scroll->viewport()->setAutoFillBackground(false);
+    page.content->setAutoFillBackground(false);
+    return page.tab;
 }
 
 // ---- the worker and the project it owns

@@ -1,0 +1,68 @@
+#include "ui/page_helpers.h"
+
+#include <QFont>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "platform/text_utils.h"
+
+namespace pages {
+
+ScrollPage scroll_page(const QString& scroll_style) {
+    ScrollPage page{};
+    page.tab = new QWidget;
+    auto* tab_layout = new QVBoxLayout(page.tab);
+    tab_layout->setContentsMargins(0, 0, 0, 0);
+
+    page.scroll = new QScrollArea;
+    page.scroll->setWidgetResizable(true);
+    page.scroll->setFrameShape(QFrame::NoFrame);
+    page.scroll->setStyleSheet(scroll_style);
+    tab_layout->addWidget(page.scroll);
+
+    page.content = new QWidget;
+    page.layout = new QVBoxLayout(page.content);
+    page.layout->setSpacing(15);
+    page.layout->setContentsMargins(10, 10, 10, 10);
+    // The layout is in place before the content is handed over, as the scroll area requires.
+    page.scroll->setWidget(page.content);
+    return page;
+}
+
+QLabel* add_header(QVBoxLayout* layout, const QString& text) {
+    auto* header = new QLabel(text);
+    header->setFont(QFont(QStringLiteral("Arial"), 14, QFont::Bold));
+    layout->addWidget(header);
+    return header;
+}
+
+QVBoxLayout* add_group(QVBoxLayout* parent, const QString& title, int spacing) {
+    auto* group = new QGroupBox(text::ui_text(title));
+    auto* layout = new QVBoxLayout(group);
+    if (spacing >= 0) layout->setSpacing(spacing);
+    parent->addWidget(group);
+    return layout;
+}
+
+QHBoxLayout* labelled_row(const QString& label, QWidget* field) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(label));
+    row->addWidget(field);
+    row->addStretch();
+    return row;
+}
+
+QPushButton* styled_button(const QString& text, const QString& object_name,
+                           const QString& style_sheet) {
+    auto* button = new QPushButton(text::ui_text(text));
+    button->setObjectName(object_name);
+    button->setStyleSheet(style_sheet);
+    return button;
+}
+
+}  // namespace pages
