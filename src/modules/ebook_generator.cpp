@@ -92,30 +92,6 @@ const Json& entries_of(const Json& toc) {
     return toc.is_array() ? toc : empty;
 }
 
-// JSON truthiness, for "empty or absent" checks on values of any type.
-bool truthy(const Json& v) {
-    switch (v.type()) {
-        case Json::value_t::null:
-        case Json::value_t::discarded:
-            return false;
-        case Json::value_t::boolean:
-            return v.get<bool>();
-        case Json::value_t::string:
-            return !v.get_ref<const std::string&>().empty();
-        case Json::value_t::array:
-        case Json::value_t::object:
-        case Json::value_t::binary:
-            return !v.empty();
-        case Json::value_t::number_integer:
-            return v.get<long long>() != 0;
-        case Json::value_t::number_unsigned:
-            return v.get<unsigned long long>() != 0;
-        case Json::value_t::number_float:
-            return v.get<double>() != 0.0;
-    }
-    return false;
-}
-
 Json default_metadata() {
     Json m = Json::object();
     m["title"] = "";
@@ -177,7 +153,7 @@ QString EbookProject::project_name() const {
     }
     if (metadata.is_object()) {
         auto it = metadata.find("title");
-        if (it != metadata.end() && truthy(*it)) {
+        if (it != metadata.end() && json_io::truthy(*it)) {
             QString title =
                 it->is_string() ? json_io::qstr(it->get<std::string>()) : json_io::qstr(it->dump());
             QString safe = text::safe_name(title);
@@ -521,7 +497,7 @@ QString EbookGenerator::step5_compile_ebook(const QString& output_format) {
         const auto& p = *current_project;
         if (!p.table_of_contents.is_array() || p.table_of_contents.empty())
             fail("TOC belum di-generate");
-        if (!truthy(p.chapters_content)) fail("Chapters belum di-generate");
+        if (!json_io::truthy(p.chapters_content)) fail("Chapters belum di-generate");
 
         const QString safe_title = text::safe_name(book_title(p));
         const QString stamp = text::compact_format(text::now());

@@ -6,30 +6,10 @@
 namespace {
 
 // Absent, null, "", [] and {} all count as missing; so do false and zero in a hand-edited file.
-bool present(const Json& v) {
-    switch (v.type()) {
-        case Json::value_t::null:
-        case Json::value_t::discarded:
-            return false;
-        case Json::value_t::boolean:
-            return v.get<bool>();
-        case Json::value_t::string:
-            return !v.get_ref<const std::string&>().empty();
-        case Json::value_t::number_integer:
-            return v.get<long long>() != 0;
-        case Json::value_t::number_unsigned:
-            return v.get<unsigned long long>() != 0;
-        case Json::value_t::number_float:
-            return v.get<double>() != 0.0;
-        default:
-            return !v.empty();
-    }
-}
-
 bool member_present(const Json& object, const char* key) {
     if (!object.is_object()) return false;
     auto it = object.find(key);
-    return it != object.end() && present(*it);
+    return it != object.end() && json_io::truthy(*it);
 }
 
 }  // namespace
@@ -38,8 +18,8 @@ std::pair<bool, QStringList> Validator::validate_project_data(const EbookProject
     QStringList missing;
     if (!member_present(project.metadata, "title")) missing << QStringLiteral("Judul ebook");
     if (!member_present(project.metadata, "niche")) missing << QStringLiteral("Niche/kategori");
-    if (!present(project.table_of_contents)) missing << QStringLiteral("Daftar isi (TOC)");
-    if (!present(project.chapters_content)) missing << QStringLiteral("Konten bab");
+    if (!json_io::truthy(project.table_of_contents)) missing << QStringLiteral("Daftar isi (TOC)");
+    if (!json_io::truthy(project.chapters_content)) missing << QStringLiteral("Konten bab");
     return {missing.isEmpty(), missing};
 }
 

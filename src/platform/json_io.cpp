@@ -188,4 +188,27 @@ QString string_or(const Json& object, const char* key, const QString& fallback) 
     return qstr(it->get_ref<const std::string&>());
 }
 
+bool truthy(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::null:
+        case Json::value_t::discarded:
+            return false;
+        case Json::value_t::boolean:
+            return value.get<bool>();
+        case Json::value_t::string:
+            return !value.get_ref<const std::string&>().empty();
+        case Json::value_t::array:
+        case Json::value_t::object:
+        case Json::value_t::binary:
+            return !value.empty();
+        case Json::value_t::number_integer:
+            return value.get<long long>() != 0;
+        case Json::value_t::number_unsigned:
+            return value.get<unsigned long long>() != 0;
+        case Json::value_t::number_float:
+            return value.get<double>() != 0.0;
+    }
+    return false;
+}
+
 }  // namespace json_io

@@ -37,4 +37,8 @@ inline std::string sstr(const QString& s) { return s.toStdString(); }
 // Reads a string member with a default; any other type gives the default.
 QString string_or(const Json& object, const char* key, const QString& fallback);
 
+// Truthiness for "empty or absent" checks on values of any type, hand-edited files included:
+// null, "", [], {}, false and zero all count as missing.
+bool truthy(const Json& value);
+
 }  // namespace json_io
