@@ -10,6 +10,7 @@
 #include "modules/ai_engine.h"
 #include "modules/ai_parsers.h"
 #include "platform/logging.h"
+#include "support/engine_fixture.h"
 #include "support/fake_service.h"
 #include "support/memory_credential_store.h"
 #include "support/temp_workdir.h"
@@ -24,22 +25,7 @@ using ::testing::StartsWith;
 std::string s(const QString& q) { return q.toStdString(); }
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-struct LogCapture {
-    LogCapture() {
-        QDir().mkpath(QStringLiteral("logs"));
-        QString error;
-        logging::configure(QStringLiteral("logs/app.log"), &error);
-        id = logging::add_observer([this](logging::Level level, const QString& message) {
-            lines.push_back(s(logging::level_name(level) + QStringLiteral(" - ") + message));
-        });
-    }
-    ~LogCapture() {
-        logging::remove_observer(id);
-        logging::reset();
-    }
-    std::vector<std::string> lines;
-    int id = 0;
-};
+using LogCapture = LogFileCapture<std::string>;
 
 // The request as received, in an order-insensitive form: the wire order of members is the
 // client's business, their values are ours.
@@ -53,29 +39,15 @@ nlohmann::json request_body(const std::string& model, const QString& system, con
                           {"temperature", temperature}};
 }
 
-class GenerationTest : public ::testing::Test {
+class GenerationTest : public EngineTest {
   protected:
     void SetUp() override {
-        creds.entries[Settings::credential_entry] = QStringLiteral("sk-test-key");
-        settings = std::make_unique<Settings>(creds);
-        settings->set(QStringLiteral("api_base_url"), s(fake.base_url()));
-        settings->set(QStringLiteral("model"), "gpt-uji");
-        settings->set(QStringLiteral("max_tokens_per_chapter"), 3000);
-        settings->set(QStringLiteral("temperature"), 0.55);
-        engine = std::make_unique<AIEngine>(*settings);
-        log.lines.clear();
+        start(Json{{"model", "gpt-uji"}, {"max_tokens_per_chapter", 3000}, {"temperature", 0.55}});
     }
 
     nlohmann::json body(size_t i) const {
         return nlohmann::json::parse(fake.requests().at(i).body);
     }
-
-    TempWorkdir dir;
-    LogCapture log;
-    FakeService fake;
-    MemoryCredentialStore creds;
-    std::unique_ptr<Settings> settings;
-    std::unique_ptr<AIEngine> engine;
 };
 
 TEST_F(GenerationTest, TitlesRequestAndReply) {
@@ -364,6 +336,25 @@ TEST(GenerationWithoutClient, EveryOperationFailsOnceWithoutSending) {
         EXPECT_NE(log.lines[0].find("no OpenAI client"), std::string::npos);
     }
     EXPECT_EQ(fake.request_count(), 0u);
+}
+
+TEST_F(GenerationTest, MegabyteNicheReplyWithCrLfLineEnds) {
+    QString audience;
+    while (audience.size() < 1'000'000) audience += q("Pembaca sibuk 😴.\r\n");
+    audience.chop(2);
+    fake.reply_text(
+        q("NICHE UTAMA: Kesehatan 🌿\r\nSUB-NICHE:\r\n- Tidur\r\n\r\nTARGET AUDIENCE: ") + audience +
+        q("\r\n\r\nSEO KEYWORDS: sehat, tidur\r\n"));
+    const Json record = engine->analyze_niche(q("Tidur"));
+
+    EXPECT_EQ(record["niche"], "Kesehatan 🌿");
+    EXPECT_EQ(record["sub_niches"], Json::array({"Tidur"}));
+    EXPECT_EQ(record["target_audience"], s(audience));
+    EXPECT_EQ(record["seo_keywords"], Json::array({"sehat", "tidur"}));
+    ASSERT_THAT(log.lines, SizeIs(2));
+    EXPECT_THAT(log.lines[1], StartsWith("INFO - Parsed niche info: {'niche': 'Kesehatan 🌿', "
+                                         "'sub_niches': ['Tidur'], 'target_audience': 'Pembaca "
+                                         "sibuk 😴.\\r\\nPembaca sibuk 😴.\\r\\n"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "modules/validator.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
+#include "support/log_capture.h"
 #include "support/memory_credential_store.h"
 #include "support/temp_workdir.h"
 
@@ -22,22 +23,7 @@ using ::testing::ElementsAre;
 
 std::string s(const QString& q) { return q.toStdString(); }
 
-struct LogCapture {
-    LogCapture() {
-        QDir().mkpath(QStringLiteral("logs"));
-        QString error;
-        logging::configure(QStringLiteral("logs/app.log"), &error);
-        id = logging::add_observer([this](logging::Level level, const QString& message) {
-            lines.push_back(s(logging::level_name(level) + QStringLiteral(" - ") + message));
-        });
-    }
-    ~LogCapture() {
-        logging::remove_observer(id);
-        logging::reset();
-    }
-    std::vector<std::string> lines;
-    int id = 0;
-};
+using LogCapture = LogFileCapture<std::string>;
 
 // A generator without a key: nothing here talks to the service.
 class BookTest : public ::testing::Test {

@@ -11,11 +11,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <mutex>
 
 #include "app/services.h"
 #include "platform/logging.h"
 #include "support/app_fixture.h"
+#include "support/log_capture.h"
 #include "ui/generator_thread.h"
 
 // Readable failures.
@@ -24,27 +24,6 @@ void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString()
 namespace {
 
 using Kind = UserDialogs::Kind;
-
-// Every log record (level and message) while it lives; the worker logs from its own thread.
-class LogCapture {
-  public:
-    LogCapture() {
-        id_ = logging::add_observer([this](logging::Level level, const QString& message) {
-            std::lock_guard lock(mutex_);
-            lines_ << logging::level_name(level) + QStringLiteral(" ") + message;
-        });
-    }
-    ~LogCapture() { logging::remove_observer(id_); }
-    QStringList lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    QStringList lines_;
-    int id_ = 0;
-};
 
 Json toc(std::initializer_list<std::pair<int, const char*>> entries) {
     Json list = Json::array();
@@ -178,7 +157,7 @@ TEST(MainWindowFrame, ExitAsksOnlyWhenAProjectIsCurrent) {
         if (c.project) app.services->ebook_generator.create_new_project(QStringLiteral("ide"));
         app.window->show();
         if (c.answer) app.dialogs.expect(Kind::Question, QString::fromLatin1(c.answer));
-        LogCapture log;
+        LogLines log;
         app.find<QAction>(QStringLiteral("action_exit"))->trigger();
         EXPECT_TRUE(app.dialogs.all_expectations_met());
         if (c.answer) {
@@ -232,7 +211,7 @@ class WorkerTest : public ::testing::Test {
     }
     EbookGenerator& generator() { return app.services->ebook_generator; }
     AppFixture app;
-    LogCapture log;
+    LogLines log;
     std::unique_ptr<GeneratorThread> worker;
     std::unique_ptr<WorkerEvents> events;
 };
@@ -299,7 +278,7 @@ TEST_F(WorkerTest, FailuresBecomeOneFailedCompletionWithTheirLogLines) {
         SCOPED_TRACE(c.task);
         generator().current_project.reset();
         events->seen.clear();
-        LogCapture case_log;
+        LogLines case_log;
         c.prepare(app);
         worker->set_task(QString::fromLatin1(c.task), {{QStringLiteral("chapter_number"), 1}});
         events->run();

@@ -11,37 +11,17 @@
 #include <QTextEdit>
 #include <QTextFrame>
 #include <QTextTable>
-#include <mutex>
 
 #include "app/services.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "support/app_fixture.h"
+#include "support/log_capture.h"
 #include "ui/main_window.h"
 
 namespace {
 
 using Kind = UserDialogs::Kind;
-
-class LogLines {
-  public:
-    LogLines() {
-        id_ = logging::add_observer([this](logging::Level level, const QString& message) {
-            std::lock_guard lock(mutex_);
-            lines_ << logging::level_name(level) + QStringLiteral(" ") + message;
-        });
-    }
-    ~LogLines() { logging::remove_observer(id_); }
-    QStringList lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    QStringList lines_;
-    int id_ = 0;
-};
 
 QTextTable* first_table(QTextFrame* frame) {
     if (auto* table = qobject_cast<QTextTable*>(frame)) return table;

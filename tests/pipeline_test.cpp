@@ -10,6 +10,7 @@
 #include "modules/ai_engine.h"
 #include "modules/ebook_generator.h"
 #include "platform/logging.h"
+#include "support/engine_fixture.h"
 #include "support/fake_service.h"
 #include "support/memory_credential_store.h"
 #include "support/temp_workdir.h"
@@ -23,24 +24,6 @@ using ::testing::Not;
 
 std::string s(const QString& q) { return q.toStdString(); }
 
-// Records every log line written while it lives.
-struct LogCapture {
-    LogCapture() {
-        QDir().mkpath(QStringLiteral("logs"));
-        QString error;
-        logging::configure(QStringLiteral("logs/app.log"), &error);
-        id = logging::add_observer([this](logging::Level level, const QString& message) {
-            lines.push_back(s(logging::level_name(level) + QStringLiteral(" - ") + message));
-        });
-    }
-    ~LogCapture() {
-        logging::remove_observer(id);
-        logging::reset();
-    }
-    std::vector<std::string> lines;
-    int id = 0;
-};
-
 Json toc_of(const std::vector<std::pair<int, QString>>& entries) {
     Json toc = Json::array();
     for (const auto& [n, title] : entries)
@@ -50,16 +33,9 @@ Json toc_of(const std::vector<std::pair<int, QString>>& entries) {
 
 Json read_json(const QString& path) { return Json::parse(read_all(path).toStdString()); }
 
-class PipelineTest : public ::testing::Test {
+class PipelineTest : public EngineTest {
   protected:
-    void SetUp() override {
-        creds.entries[Settings::credential_entry] = QStringLiteral("sk-test-key");
-        settings = std::make_unique<Settings>(creds);
-        settings->set(QStringLiteral("api_base_url"), s(fake.base_url()));
-        engine = std::make_unique<AIEngine>(*settings);
-        generator = std::make_unique<EbookGenerator>(*settings, *engine);
-        log.lines.clear();
-    }
+    void SetUp() override { start(Json::object(), true); }
 
     // The user message of every request, in order.
     std::vector<std::string> prompts() const {
@@ -81,14 +57,6 @@ class PipelineTest : public ::testing::Test {
     QString working_file() const {
         return *generator->current_project->project_path + "/project.json";
     }
-
-    TempWorkdir dir;
-    LogCapture log;
-    FakeService fake;
-    MemoryCredentialStore creds;
-    std::unique_ptr<Settings> settings;
-    std::unique_ptr<AIEngine> engine;
-    std::unique_ptr<EbookGenerator> generator;
 };
 
 TEST_F(PipelineTest, CreateNewProjectStoresTheIdea) {

@@ -9,6 +9,7 @@
 
 #include "modules/ebook_generator.h"
 #include "platform/logging.h"
+#include "support/log_capture.h"
 #include "support/temp_workdir.h"
 
 namespace {
@@ -17,23 +18,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-// Records every log line written while it lives.
-struct LogCapture {
-    LogCapture() {
-        QDir().mkpath(QStringLiteral("logs"));
-        QString error;
-        logging::configure(QStringLiteral("logs/app.log"), &error);
-        id = logging::add_observer([this](logging::Level level, const QString& message) {
-            lines.push_back(logging::level_name(level) + QStringLiteral(" - ") + message);
-        });
-    }
-    ~LogCapture() {
-        logging::remove_observer(id);
-        logging::reset();
-    }
-    std::vector<QString> lines;
-    int id = 0;
-};
+using LogCapture = LogFileCapture<QString>;
 
 std::string s(const QString& q) { return q.toStdString(); }
 std::string stamp_of(const Json& metadata, const char* key) {

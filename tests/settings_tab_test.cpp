@@ -8,37 +8,17 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <mutex>
 
 #include "app/services.h"
 #include "platform/logging.h"
 #include "support/app_fixture.h"
 #include "support/capture_output.h"
+#include "support/log_capture.h"
 #include "ui/main_window.h"
 
 namespace {
 
 using Kind = UserDialogs::Kind;
-
-class LogLines {
-  public:
-    LogLines() {
-        id_ = logging::add_observer([this](logging::Level level, const QString& message) {
-            std::lock_guard lock(mutex_);
-            lines_ << logging::level_name(level) + QStringLiteral(" ") + message;
-        });
-    }
-    ~LogLines() { logging::remove_observer(id_); }
-    QStringList lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    QStringList lines_;
-    int id_ = 0;
-};
 
 struct Widgets {
     explicit Widgets(AppFixture& app)
