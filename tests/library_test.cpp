@@ -1,10 +1,12 @@
 // The saved-project library in projects/.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <csignal>
 
 #include "modules/ebook_generator.h"
 #include "modules/project_manager.h"
@@ -30,6 +32,26 @@ EbookProject titled(const QString& title) {
     p.metadata["title"] = s(title);
     return p;
 }
+
+// Lowers this process's file-size limit while it lives: a write past it fails as on a full disk,
+// for root too.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) : previous_handler_(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit lowered = previous_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previous_handler_);
+    }
+
+  private:
+    void (*previous_handler_)(int);
+    rlimit previous_{};
+};
 
 std::vector<std::tuple<std::string, std::string, std::string>> listing(const ProjectManager& pm) {
     std::vector<std::tuple<std::string, std::string, std::string>> out;
@@ -169,6 +191,72 @@ TEST(ProjectLibraryTest, SaveFailureIsReported) {
     EXPECT_FALSE(r.success);
     EXPECT_THAT(s(r.message), StartsWith("Error saving project: "));
     EXPECT_FALSE(r.path.has_value());
+}
+
+TEST(ProjectLibraryTest, FailedWritesKeepThePreviousFiles) {
+    TempWorkdir dir;
+    ProjectManager pm;
+    EbookProject project(QStringLiteral("output/ebook_20250101_093000"));
+    project.chapters_content["1"] = "lama";
+    write_bytes(QStringLiteral("drafts/ebook_20250101_093000/project.json"), "draft lama");
+    ASSERT_TRUE(project.save_project());
+    ASSERT_TRUE(pm.save_project(project).success);
+    const QStringList files = {QStringLiteral("output/ebook_20250101_093000/project.json"),
+                               QStringLiteral("projects/ebook_20250101_093000.json"),
+                               QStringLiteral("projects/ebook_20250101_093000_backup.json")};
+    std::vector<QByteArray> before;
+    for (const QString& f : files) before.push_back(read_all(f));
+
+    // Every write now runs out of room part-way.
+    project.chapters_content["1"] = std::string(1 << 20, 'x');
+    write_bytes(QStringLiteral("drafts/ebook_20250101_093000/project.json"),
+                QByteArray(1 << 20, 'y'));
+    {
+        FileSizeLimit full_disk(64 * 1024);
+        EXPECT_FALSE(project.save_project());
+        const auto r = pm.save_project(project);
+        EXPECT_FALSE(r.success);
+        EXPECT_THAT(s(r.message), StartsWith("Error saving project: "));
+        // The saved-project file fits; the copy of the big draft does not.
+        project.chapters_content["1"] = "baru";
+        EXPECT_FALSE(pm.save_project(project).success);
+    }
+    EXPECT_EQ(read_all(files[0]), before[0]);
+    EXPECT_NE(read_all(files[1]), before[1]);  // written before the copy failed
+    EXPECT_EQ(read_all(files[2]), before[2]);
+    EXPECT_EQ(pm.load_project(files[1]).data->at("chapters_content")["1"], "baru");
+    // No half-written temporary file is left behind.
+    const auto all_files = QDir::Files | QDir::Hidden;
+    EXPECT_EQ(QDir(QStringLiteral("output/ebook_20250101_093000")).entryList(all_files),
+              QStringList{QStringLiteral("project.json")});
+    EXPECT_EQ(QDir(QStringLiteral("projects")).entryList(all_files),
+              (QStringList{QStringLiteral("ebook_20250101_093000.json"),
+                           QStringLiteral("ebook_20250101_093000_backup.json")}));
+}
+
+TEST(ProjectLibraryTest, HugeFilesGiveClearResults) {
+    TempWorkdir dir;
+    ProjectManager pm;
+    constexpr qsizetype kSize = 50 * 1024 * 1024;
+    // A real book of 50 MB loads and is listed.
+    const QByteArray head(R"({"metadata": {"title": "Besar"}, "table_of_contents": [], )"
+                          R"("chapters_content": {"1": ")");
+    const QByteArray tail(R"("}, "saved_at": "2025-01-01T00:00:00"})");
+    write_bytes(QStringLiteral("projects/big.json"),
+                head + QByteArray(kSize - head.size() - tail.size(), 'a') + tail);
+    // 50 MB of nesting, the kind of input that overflows a recursive reader's stack.
+    write_bytes(QStringLiteral("projects/deep.json"), QByteArray(kSize, '['));
+
+    auto r = pm.load_project(QStringLiteral("projects/big.json"));
+    ASSERT_TRUE(r.success) << s(r.message);
+    EXPECT_EQ(r.data->at("chapters_content")["1"].get_ref<const std::string&>().size(),
+              static_cast<size_t>(kSize - head.size() - tail.size()));
+    r = pm.load_project(QStringLiteral("projects/deep.json"));
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.message, QStringLiteral("File rusak atau bukan format JSON valid"));
+
+    using T = std::tuple<std::string, std::string, std::string>;
+    EXPECT_EQ(listing(pm), (std::vector<T>{{"projects/big.json", "Besar", "2025-01-01T00:00:00"}}));
 }
 
 TEST(ProjectLibraryTest, LoadChecksInOrder) {

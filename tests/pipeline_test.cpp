@@ -278,8 +278,15 @@ TEST_F(PipelineTest, StepFourFailsWhenChaptersStayEmptyAndResumesLater) {
     fake.reply_text(QStringLiteral("satu"));
     fake.reply_null_content();
     fake.reply_text(QStringLiteral("tiga"));
+    // What the working file holds as each chapter starts: every chapter is saved once written.
+    std::vector<Json> on_disk;
+    generator->set_progress_callback([&](const QString&, int) {
+        on_disk.push_back(read_json(folder + "/project.json")["chapters_content"]);
+    });
 
     EXPECT_FALSE(generator->step4_generate_content());
+    EXPECT_EQ(on_disk,
+              (std::vector<Json>{Json::object(), Json{{"1", "satu"}}, Json{{"1", "satu"}}}));
     EXPECT_THAT(log.lines, Contains("ERROR - Failed to generate chapter 2"));
     EXPECT_EQ(log.lines.back(), "ERROR - 1 of 3 chapters failed");
     EXPECT_THAT(log.lines, Not(Contains("INFO - All chapters generated successfully")));
