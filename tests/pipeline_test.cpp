@@ -133,6 +133,9 @@ TEST_F(PipelineTest, StepsReportTheirFailures) {
     p->metadata.erase("idea");
     expect_failure(
         1, [&] { g.step1_generate_titles(); }, "Idea tidak ada");
+    p->metadata["idea"] = nullptr;
+    expect_failure(
+        1, [&] { g.step1_generate_titles(); }, "Idea tidak ada");
     p->metadata["idea"] = "Ide";
     fake.reply_text(QString());
     expect_failure(

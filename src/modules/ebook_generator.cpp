@@ -303,8 +303,10 @@ QStringList EbookGenerator::step1_generate_titles(int num_titles) {
     return run_step(1, [&] {
         if (!current_project) fail("No active project");
         auto& p = *current_project;
-        QString idea = text_member(p.metadata, "idea", QString());
-        if (idea.isEmpty()) fail("Idea tidak ada");
+        // A hand-edited null, false or zero is no idea either, not the text "null" to send.
+        if (!p.metadata.is_object() || !json_io::truthy(p.metadata.value("idea", Json())))
+            fail("Idea tidak ada");
+        const QString idea = text_member(p.metadata, "idea", QString());
         QStringList titles = engine_.generate_titles(idea, num_titles);
         if (titles.isEmpty()) fail("Gagal generate titles");
         ensure_object(p.generation_status, "generation_status");
