@@ -41,6 +41,13 @@ QString single_line_reply(qsizetype size) {
            QStringLiteral("TARGET AUDIENCE: x");
 }
 
+// Prose: many short lines, none of them a bullet, so every line start is tried once.
+QString prose_reply(qsizetype size) {
+    return QStringLiteral("NICHE UTAMA: N\nTARGET AUDIENCE: ") +
+           repeat_to(QStringLiteral("Pembaca sibuk 😴.\r\n"), size) +
+           QStringLiteral("SEO KEYWORDS: k");
+}
+
 void run_niche(benchmark::State& state, const QString& reply) {
     for (auto _ : state)
         benchmark::DoNotOptimize(ai_parsers::parse_niche(reply, QStringLiteral("T")));
@@ -50,6 +57,7 @@ void run_niche(benchmark::State& state, const QString& reply) {
 void BM_NicheFormatted(benchmark::State& state) { run_niche(state, formatted_reply(kMegabyte)); }
 void BM_NicheBlankLines(benchmark::State& state) { run_niche(state, blank_lines_reply(kMegabyte)); }
 void BM_NicheSingleLine(benchmark::State& state) { run_niche(state, single_line_reply(kMegabyte)); }
+void BM_NicheProseLines(benchmark::State& state) { run_niche(state, prose_reply(state.range(0))); }
 
 // For comparison: QRegularExpression::globalMatch walking every line start itself. The parser
 // resumes after each white-space run instead, so it stays linear whatever the regex library does.
@@ -89,6 +97,10 @@ void BM_Titles(benchmark::State& state) {
 BENCHMARK(BM_NicheFormatted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NicheBlankLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NicheSingleLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NicheProseLines)
+    ->RangeMultiplier(4)
+    ->Range(64 << 10, 1 << 20)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NaiveBulletScanBlankLines)
     ->RangeMultiplier(2)
     ->Range(64 << 10, 1 << 20)

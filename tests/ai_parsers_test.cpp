@@ -236,6 +236,13 @@ TEST(ParseNiche, HugeRepliesKeepTheirResult) {
     EXPECT_EQ(entries.back(), toc({{2, "Dua 🚀"}}).front());
 }
 
+TEST(ParseNiche, LoneSurrogateDoesNotHideTheLabels) {
+    const QString reply = q("NICHE UTAMA: A") + QChar(0xD800) + q("\n- s\nSEO KEYWORDS: k");
+    const Json record = parse_niche(reply, q("T"));
+    EXPECT_EQ(record["sub_niches"], texts({"s"}));
+    EXPECT_EQ(record["seo_keywords"], texts({"k"}));
+}
+
 TEST(NicheErrorRecord, CarriesTheTitle) {
     EXPECT_EQ(niche_error_record(q("Yoga 🧘")),
               niche_record("General",

@@ -440,6 +440,30 @@ TEST(PdfRenderer, LongParagraphsLoseAndRepeatNothing) {
     EXPECT_EQ(expected, 16000);
 }
 
+// A table longer than a page splits a row's cell over the page edge; the lines already drawn on
+// one page must not turn up in the next page's text as well.
+TEST(PdfRenderer, TableRowsAcrossPagesRepeatNothing) {
+    TempWorkdir dir;
+    QString table = QStringLiteral("| Uraian | No |\n|---|--:|\n");
+    for (int i = 0; i < 300; ++i) {
+        table += QStringLiteral("| baris%1 ").arg(i) + QStringLiteral("kata ").repeated(14) +
+                 QStringLiteral("akhir%1 | %1 |\n").arg(i);
+    }
+    BookContent book;
+    book.title = QStringLiteral("Tabel");
+    book.chapters.push_back({1, QStringLiteral("Satu"), table});
+    const QString path = dir.file(QStringLiteral("tabel.pdf"));
+    ASSERT_EQ(render_pdf(book, path), QString());
+
+    const QStringList pages = pdf_pages(path);
+    ASSERT_GT(pages.size(), 8);
+    const QString text = pages.join(' ');
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\bbaris%1\\b").arg(i))), 1) << i;
+        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\bakhir%1\\b").arg(i))), 1) << i;
+    }
+}
+
 TEST(PdfRenderer, RendersOnAWorkerThread) {
     TempWorkdir dir;
     QString pdf_error = QStringLiteral("not run"), docx_error = QStringLiteral("not run");

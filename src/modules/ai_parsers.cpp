@@ -216,8 +216,12 @@ QString unicode_lower(const QString& text) {
 // A failed attempt at a line start scans the white space that follows it, and every further line
 // start inside that same run would fail the same way after scanning it again. Resuming after the
 // run keeps a reply of many blank lines linear by construction, rather than relying on the
-// start-of-match optimisations of the regex library in use.
+// start-of-match optimisations of the regex library in use. The reply must be valid UTF-16: each
+// attempt skips the library's check of the whole subject, which would make a reply of many lines
+// quadratic.
 QStringList bullet_items(const QString& reply, qsizetype limit) {
+    constexpr auto kAnchoredUnchecked = QRegularExpression::AnchorAtOffsetMatchOption |
+                                        QRegularExpression::DontCheckSubjectStringMatchOption;
     static const QRegularExpression bullet(QStringLiteral(R"(^\s*[-•]\s*(.+?)$)"),
                                            kUnicode | QRegularExpression::MultilineOption);
     static const QRegularExpression leading_space(QStringLiteral(R"(\s*)"), kUnicode);
@@ -226,18 +230,16 @@ QStringList bullet_items(const QString& reply, qsizetype limit) {
     qsizetype pos = 0;  // always a line start
     while (pos < n && items.size() < limit) {
         const QRegularExpressionMatch m =
-            bullet.match(reply, pos, QRegularExpression::NormalMatch,
-                         QRegularExpression::AnchorAtOffsetMatchOption);
+            bullet.match(reply, pos, QRegularExpression::NormalMatch, kAnchoredUnchecked);
         qsizetype resume_from;
         if (m.hasMatch()) {
             items << m.captured(1).trimmed();
             resume_from = m.capturedEnd(0);
         } else {
             // The end of the same white-space run the pattern's leading \s* covered.
-            resume_from = leading_space
-                              .match(reply, pos, QRegularExpression::NormalMatch,
-                                     QRegularExpression::AnchorAtOffsetMatchOption)
-                              .capturedEnd(0);
+            resume_from =
+                leading_space.match(reply, pos, QRegularExpression::NormalMatch, kAnchoredUnchecked)
+                    .capturedEnd(0);
         }
         const qsizetype next_line_feed = reply.indexOf(QLatin1Char('\n'), resume_from);
         if (next_line_feed < 0) break;
@@ -340,7 +342,9 @@ Json parse_niche(const QString& raw_reply, const QString& title) {
     static const QRegularExpression keywords_re(QStringLiteral(R"(SEO KEYWORDS:\s*(.+?)(?:\n|$))"),
                                                 kUnicode | kCaseless);
 
-    const QString reply = raw_reply.trimmed();
+    QString reply = raw_reply.trimmed();
+    // Lone surrogates (a text built in code, never a decoded reply) would make every pattern fail.
+    if (!QStringView(reply).isValidUtf16()) reply = QString::fromUtf8(reply.toUtf8());
 
     QString niche;
     if (const auto m = niche_re.match(reply); m.hasMatch()) niche = m.captured(1).trimmed();

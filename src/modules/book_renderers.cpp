@@ -802,13 +802,12 @@ class PdfBuilder {
         return last.isValid() && page_of(last, true) <= pages;
     }
 
-    // Blocks of the page flow whose lines run over more than one page, listed under every page
-    // they touch (0-based).
+    // Blocks whose lines run over more than one page, those in table cells included, listed
+    // under every page they touch (0-based).
     std::map<int, std::vector<QTextBlock>> blocks_across_pages() const {
         std::map<int, std::vector<QTextBlock>> across;
-        for (auto it = doc_.rootFrame()->begin(); !it.atEnd(); ++it) {
-            const QTextBlock block = it.currentBlock();
-            if (!block.isValid() || !block.layout() || block.layout()->lineCount() < 2) continue;
+        for (QTextBlock block = doc_.begin(); block.isValid(); block = block.next()) {
+            if (!block.layout() || block.layout()->lineCount() < 2) continue;
             const int first = page_of(block) - 1;
             const int last = page_of(block, true) - 1;
             for (int page = first; first != last && page <= last; ++page)
@@ -1374,12 +1373,14 @@ QString render_pdf(const BookContent& book, const QString& path) {
                     painter.fillRect(box.intersected(view), background);
                 painter.setPen(Qt::black);
                 // Line by line: QTextLayout::draw with a clip also draws the line above it.
+                // The box's corner is the layout's position in the page, also inside a table
+                // cell, where the layout's own position is relative to the cell.
                 const QTextLayout* layout = block.layout();
                 for (int i = 0; i < layout->lineCount(); ++i) {
                     const QTextLine line = layout->lineAt(i);
-                    const qreal top = layout->position().y() + line.y();
+                    const qreal top = box.top() + line.y();
                     if (top >= ctx.clip.top() - 1 && top < ctx.clip.bottom())
-                        line.draw(&painter, layout->position());
+                        line.draw(&painter, box.topLeft());
                 }
             }
         }
