@@ -8,6 +8,7 @@
 #include "config/settings.h"
 #include "modules/ai_engine.h"
 #include "modules/book_renderers.h"
+#include "platform/folders.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 
@@ -238,20 +239,7 @@ bool EbookProject::load_project() {
 
 EbookGenerator::EbookGenerator(Settings& settings, AIEngine& engine)
     : settings_(settings), engine_(engine) {
-    QFileInfo info(output_dir);
-    if (info.exists() || info.isSymLink()) {
-        if (!info.isDir())
-            throw std::runtime_error(
-                QStringLiteral("Cannot create folder '%1': a file of that name is in the way")
-                    .arg(output_dir)
-                    .toStdString());
-        return;
-    }
-    if (!QDir().mkdir(output_dir))
-        throw std::runtime_error(
-            QStringLiteral("Cannot create folder '%1' in %2 (is the directory writable?)")
-                .arg(output_dir, QDir::currentPath())
-                .toStdString());
+    folders::ensure_folder(output_dir);
 }
 
 std::shared_ptr<EbookProject> EbookGenerator::create_new_project(
@@ -533,7 +521,7 @@ BookContent book_content(const EbookProject& p) {
     for (const auto& entry : entries_of(p.table_of_contents)) {
         BookChapter chapter;
         const auto number = chapter_number(entry);
-        chapter.number = number ? static_cast<int>(*number) : 0;
+        chapter.number = number ? *number : 0;
         chapter.title = chapter_title(entry);
         if (number)
             chapter.text =

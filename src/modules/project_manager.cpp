@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "modules/ebook_generator.h"
+#include "platform/folders.h"
 #include "platform/text_utils.h"
 
 namespace {
@@ -63,20 +64,7 @@ QString without_last_extension(const QString& file_name) {
 }  // namespace
 
 ProjectManager::ProjectManager() {
-    QFileInfo info(projects_dir);
-    if (info.exists() || info.isSymLink()) {
-        if (!info.isDir())
-            throw std::runtime_error(
-                QStringLiteral("Cannot create folder '%1': a file of that name is in the way")
-                    .arg(projects_dir)
-                    .toStdString());
-        return;
-    }
-    if (!QDir().mkdir(projects_dir))
-        throw std::runtime_error(
-            QStringLiteral("Cannot create folder '%1' in %2 (is the directory writable?)")
-                .arg(projects_dir, QDir::currentPath())
-                .toStdString());
+    folders::ensure_folder(projects_dir);
 }
 
 ProjectManager::Result ProjectManager::save_project(const EbookProject& project,
