@@ -7,9 +7,9 @@ packages=(
   # build
   cmake g++ ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  nlohmann-json3-dev libcurl4-openssl-dev qtkeychain-qt6-dev libmd4c-dev libzip-dev
+  nlohmann-json3-dev libcurl4-openssl-dev qtkeychain-qt6-dev libmd4c-dev libzip-dev libsimdjson-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev libtsan2
   gnome-keyring dbus dbus-x11 poppler-utils pandoc
   # runtime: Unicode fonts for the PDF books, colour emoji for the labels, the platform plugins
   fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji fonts-symbola libqt6svg6 qt6-qpa-plugins
