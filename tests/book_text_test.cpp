@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include "config/settings.h"
@@ -169,6 +170,20 @@ TEST_F(BookTest, CompileFailures) {
     EXPECT_FALSE(error.empty());
     EXPECT_THAT(log.lines, ElementsAre("ERROR - Error in step5: " + error));
     EXPECT_EQ(p.to_document(), before);
+}
+
+// The compiled book names a chapter by the number stored for it, however large.
+TEST_F(BookTest, CompiledBookKeepsLargeChapterNumbers) {
+    current(QStringLiteral("Besar"),
+            Json::parse(R"([{"chapter_number": 5000000000, "chapter_title": "Jauh"}])"),
+            Json{{"5000000000", "Isi bab jauh."}});
+    const QString path = generator.step5_compile_ebook(QStringLiteral("pdf"));
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Bab 5000000000: Jauh"))) << s(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("Isi bab jauh.")));
 }
 
 TEST(ProjectChecksTest, ValidateProjectData) {

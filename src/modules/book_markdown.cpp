@@ -473,7 +473,7 @@ Blocks parse(const QString& markdown) {
     return root;
 }
 
-void drop_repeated_title(Blocks& blocks, int number, const QString& title) {
+void drop_repeated_title(Blocks& blocks, long long number, const QString& title) {
     if (blocks.empty() || blocks.front().kind != Block::Kind::Heading) return;
     const QString heading = normalised(plain_text(blocks.front().inlines));
     const QString bare = normalised(title);

@@ -51,7 +51,7 @@ QString plain_text(const Inlines& inlines);
 
 // Models often open a chapter with a heading that repeats its title ("# Bab 3: Judul" or
 // "## Judul"); the book already prints that heading, so such a first block is dropped.
-void drop_repeated_title(Blocks& blocks, int number, const QString& title);
+void drop_repeated_title(Blocks& blocks, long long number, const QString& title);
 
 // The shallowest heading level used anywhere in the blocks (7 when there is none), so chapter
 // headings can be shifted under the chapter's own heading whatever level the model started at.

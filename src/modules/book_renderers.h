@@ -5,7 +5,7 @@
 
 // What a compiled book holds; chapter texts are the Markdown the model wrote.
 struct BookChapter {
-    int number = 0;
+    long long number = 0;  // as stored: a hand-edited file may hold any integer
     QString title;
     QString text;  // empty: not written yet (a short placeholder is shown)
 };
