@@ -174,6 +174,9 @@ TEST_F(StartupTest, SecondStartAppendsToTheLog) {
     for (const QString& line : after_second) messages << kRecord.match(line).captured(2);
     EXPECT_EQ(messages.count(QStringLiteral("Application started")), 2);
     EXPECT_EQ(messages.count(QStringLiteral("Application closed")), 2);
+    // The engine's first initialisation runs before the log exists: its INFO record goes nowhere.
+    EXPECT_FALSE(
+        messages.contains(QStringLiteral("AI Engine initialized with model: gpt-4o-mini")));
     EXPECT_EQ(messages.last(), QStringLiteral("Application closed"));
 }
 
