@@ -16,6 +16,7 @@
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "support/app_fixture.h"
+#include "support/capture_output.h"
 #include "support/log_capture.h"
 #include "ui/main_window.h"
 
@@ -203,7 +204,14 @@ TEST(MonitorTab, StatusCheckRendersEachAnswer) {
         ASSERT_TRUE(label && details);
 
         LogLines log;
-        app.find<QPushButton>("btn_check_api_status")->click();
+        QByteArray printed;
+        {
+            CaptureOutput out(stdout);
+            CaptureOutput err(stderr);
+            app.find<QPushButton>("btn_check_api_status")->click();
+            printed = out.text() + err.text();
+        }
+        EXPECT_FALSE(printed.contains(AppFixture::test_key.toUtf8()));
         EXPECT_EQ(label->text(), c.label);
         EXPECT_EQ(log.lines(), QStringList{QStringLiteral("INFO API status checked: ") + c.status});
 
