@@ -18,6 +18,7 @@
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "support/app_fixture.h"
+#include "support/capture_output.h"
 #include "support/fake_service.h"
 #include "support/memory_credential_store.h"
 #include "support/temp_workdir.h"
@@ -167,6 +168,17 @@ TEST_F(ValidatorTest, LiveChecksClassifyEachAnswerOfTheService) {
                       std::string::npos);
         }
     }
+}
+
+TEST_F(ValidatorTest, AnAnswerWithoutUsageCountsNoTokens) {
+    set_key(kKey);
+    service.push(FakeService::Answer::with(
+        200, R"({"id":"c","object":"chat.completion","model":"gpt-3.5-turbo","choices":)"
+             R"([{"index":0,"message":{"role":"assistant","content":"ok"},)"
+             R"("finish_reason":"stop"}]})"));
+    const Json usage = validator.get_api_usage_info();
+    EXPECT_EQ(usage["status"], "active");
+    EXPECT_EQ(usage["tokens_used"], 0);
 }
 
 TEST_F(ValidatorTest, AClientThatCannotBeMadeIsAFailedTestRequest) {
@@ -429,6 +441,22 @@ TEST(ValidateApiKeyAction, BoxAndStatusLineForEachOutcome) {
          "❌ API key invalid!", 1},
         {"no key", QString(), [](FakeService&) {}, Kind::Critical, "API Key Invalid",
          "API key kosong", "❌ API key invalid!", 0},
+        // A server error that echoes the key: the box carries the masked text, cut at 100.
+        {"500 echoing the key", AppFixture::test_key,
+         [](FakeService& s) {
+             for (int i = 0; i < 3; ++i) {
+                 s.reply_error(500, "boom for " + AppFixture::test_key.toStdString(),
+                               "server_error", "");
+             }
+         },
+         Kind::Critical, "API Key Invalid", "Error testing API key: Error code: 500 - *",
+         "❌ API key invalid!", 1},
+        {"dropped connection", AppFixture::test_key,
+         [](FakeService& s) {
+             for (int i = 0; i < 3; ++i) s.drop_connection();
+         },
+         Kind::Critical, "API Key Invalid", "Error testing API key: Connection error: *",
+         "❌ API key invalid!", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -445,16 +473,36 @@ TEST(ValidateApiKeyAction, BoxAndStatusLineForEachOutcome) {
         int log_records = 0;
         const int observer =
             logging::add_observer([&](logging::Level, const QString&) { ++log_records; });
-        action->trigger();
+        QByteArray printed;
+        {
+            CaptureOutput out(stdout);
+            CaptureOutput err(stderr);
+            action->trigger();
+            printed = out.text() + err.text();
+        }
         logging::remove_observer(observer);
+        EXPECT_FALSE(printed.contains(AppFixture::test_key.toUtf8()));
         EXPECT_EQ(log_records, 0);  // neither the check nor the action writes to the log
 
         ASSERT_EQ(app.dialogs.records.size(), 1u);
         const auto& box = app.dialogs.records[0];
         EXPECT_EQ(box.kind, c.kind);
         EXPECT_EQ(box.title, c.title);
-        EXPECT_EQ(box.text,
-                  (c.kind == Kind::Information ? valid_text : invalid_text).arg(c.message));
+        const QString& text = c.kind == Kind::Information ? valid_text : invalid_text;
+        if (c.message.endsWith(QLatin1Char('*'))) {
+            // The message is the service's text: its start is fixed, and it stays within 100.
+            const QString head = text.section(QStringLiteral("%1"), 0, 0);
+            const QString tail = text.section(QStringLiteral("%1"), 1);
+            ASSERT_TRUE(box.text.startsWith(head + c.message.chopped(1))) << box.text.toStdString();
+            ASSERT_TRUE(box.text.endsWith(tail));
+            const QString message = box.text.mid(head.size()).chopped(tail.size());
+            EXPECT_LE(text::code_point_count(message), 23 + 100);
+            if (c.name == std::string("500 echoing the key")) {
+                EXPECT_TRUE(message.contains(QStringLiteral("***"))) << message.toStdString();
+            }
+        } else {
+            EXPECT_EQ(box.text, text.arg(c.message));
+        }
         EXPECT_EQ(box.parent, app.window.get());
         EXPECT_FALSE(box.text.contains(AppFixture::test_key));
         EXPECT_EQ(app.window->status_label->text(), c.status);
