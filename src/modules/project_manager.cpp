@@ -6,6 +6,8 @@
 #include <QStringDecoder>
 #include <algorithm>
 
+#include <simdjson.h>
+
 #include "modules/ebook_generator.h"
 #include "platform/folders.h"
 #include "platform/text_utils.h"
@@ -61,11 +63,48 @@ QString without_last_extension(const QString& file_name) {
     return dot < 0 ? file_name : file_name.left(dot);
 }
 
+// The value of the last member named `key` (the ordinary reader keeps the last of duplicates).
+std::optional<simdjson::dom::element> last_member(simdjson::dom::object object,
+                                                  std::string_view key) {
+    std::optional<simdjson::dom::element> found;
+    for (auto field : object)
+        if (field.key == key) found = field.value;
+    return found;
+}
+
+// Listing reads every saved file whole. simdjson checks UTF-8 and JSON at several hundred MB/s, so
+// a library of hundreds of whole books lists in a fraction of a second. A file it refuses, or whose
+// title or saved-at is not plain text, goes to the ordinary reader, which has the last word.
+enum class Quick { Listed, Skipped, AskReader };
+Quick quick_entry(simdjson::dom::parser& parser, const QByteArray& bytes,
+                  ProjectManager::Entry& entry) {
+    if (bytes.startsWith(kUtf8Bom)) return Quick::Skipped;
+    simdjson::dom::element root;
+    if (parser.parse(bytes.constData(), static_cast<size_t>(bytes.size())).get(root))
+        return Quick::AskReader;
+    simdjson::dom::object top;
+    if (root.get_object().get(top)) return Quick::Skipped;
+    auto text_of = [](const std::optional<simdjson::dom::element>& value, QString& out) {
+        if (!value) return true;
+        std::string_view s;
+        if (value->get_string().get(s)) return false;
+        out = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+        return true;
+    };
+    entry.title = QStringLiteral("Unknown");
+    entry.saved_at = QStringLiteral("Unknown");
+    if (auto meta = last_member(top, "metadata")) {
+        simdjson::dom::object meta_object;
+        if (meta->get_object().get(meta_object)) return Quick::Skipped;
+        if (!text_of(last_member(meta_object, "title"), entry.title)) return Quick::AskReader;
+    }
+    if (!text_of(last_member(top, "saved_at"), entry.saved_at)) return Quick::AskReader;
+    return Quick::Listed;
+}
+
 }  // namespace
 
-ProjectManager::ProjectManager() {
-    folders::ensure_folder(projects_dir);
-}
+ProjectManager::ProjectManager() { folders::ensure_folder(projects_dir); }
 
 ProjectManager::Result ProjectManager::save_project(const EbookProject& project,
                                                     const std::optional<QString>& project_name,
@@ -139,20 +178,29 @@ std::vector<ProjectManager::Entry> ProjectManager::get_all_projects() const {
         const QStringList names =
             QDir(projects_dir)
                 .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        simdjson::dom::parser parser;
         for (const QString& name : names) {
             if (!name.endsWith(QLatin1String(".json")) ||
                 name.endsWith(QLatin1String("_backup.json")))
                 continue;
             const QString path = projects_dir + QLatin1Char('/') + name;
-            ReadError why = ReadError::None;
             QString error;
+            auto bytes = json_io::read_file(path, &error);
+            if (!bytes) continue;
+            Entry entry;
+            entry.path = path;
+            const Quick quick = quick_entry(parser, *bytes, entry);
+            if (quick == Quick::Skipped) continue;
+            if (quick == Quick::Listed) {
+                entries.push_back(std::move(entry));
+                continue;
+            }
+            ReadError why = ReadError::None;
             auto doc = read_document(path, &why, &error);
             if (!doc || !doc->is_object()) continue;
             auto meta = doc->find("metadata");
             if (meta != doc->end() && !meta->is_object()) continue;
 
-            Entry entry;
-            entry.path = path;
             entry.title = QStringLiteral("Unknown");
             if (meta != doc->end()) {
                 auto title = meta->find("title");
