@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTextEdit>
+#include <functional>
 
 #include "app/services.h"
 #include "modules/ai_parsers.h"
@@ -394,6 +396,74 @@ TEST_F(WizardTest, FailureEnablesEveryStepAndEachSaysWhatIsMissing) {
     for (const char* name : kStepButtons) EXPECT_TRUE(button(name)->isEnabled()) << name;
 }
 
+// A failure in any step ends the same way: its message in a critical box, "❌ Error!", progress 0
+// and every step button enabled. (A niche analysis the service refuses falls back to a general
+// record and succeeds, so it has no row here.)
+TEST_F(WizardTest, AFailureInEveryStepIsShownAndEnablesAllSteps) {
+    const Json toc = Json::array({Json{{"chapter_number", 1}, {"chapter_title", "Satu"}},
+                                  Json{{"chapter_number", 2}, {"chapter_title", "Dua"}}});
+    struct Row {
+        const char* step;
+        const char* button;
+        std::function<void()> prepare;
+        QString message;  // empty: any "Error: ..." text
+    };
+    const std::vector<Row> rows = {
+        {"titles", "btn_generate_titles",
+         [&] {
+             w<QLineEdit>("idea_input")->setText(QStringLiteral("Ide buku yang cukup panjang"));
+             app.service.reply_invalid_api_key();
+         },
+         QStringLiteral("Error: Gagal generate titles")},
+        {"table of contents", "btn_generate_toc",
+         [&] { app.service.reply_error(400, "Invalid request", "invalid_request_error", "bad"); },
+         QStringLiteral("Error: Gagal generate TOC")},
+        {"all chapters", "btn_generate_chapters",
+         [&] {
+             generator().current_project->table_of_contents = toc;
+             app.service.reply_invalid_api_key();
+             app.service.reply_insufficient_quota();
+             app.dialogs.expect(Kind::Question, QStringLiteral("yes"));
+         },
+         QStringLiteral("Failed to generate chapters: 2 of 2 chapters have no text yet. Run Step "
+                        "4 again to write only those.")},
+        {"compile", "btn_compile",
+         [&] {
+             auto& p = *generator().current_project;
+             p.metadata["title"] = "Judul";
+             p.metadata["niche"] = "Kebun";
+             p.chapters_content = Json{{"1", "Satu."}, {"2", "Dua."}};
+             // The output folder cannot be made: a file has its name.
+             ASSERT_TRUE(QDir(QStringLiteral("output")).removeRecursively());
+             QFile blocker(QStringLiteral("output"));
+             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+         },
+         QString()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.step);
+        app.dialogs.records.clear();
+        row.prepare();
+        app.dialogs.expect(Kind::Critical);
+        button(row.button)->click();
+        ASSERT_TRUE(spin_until([&] {
+            return !app.dialogs.records.empty() &&
+                   app.dialogs.records.back().kind == Kind::Critical;
+        }));
+        const auto& box = app.dialogs.records.back();
+        EXPECT_EQ(box.title, QStringLiteral("Error"));
+        if (row.message.isEmpty()) {
+            EXPECT_TRUE(box.text.startsWith(QStringLiteral("Error: "))) << box.text.toStdString();
+        } else {
+            EXPECT_EQ(box.text, row.message);
+        }
+        EXPECT_EQ(status(), QStringLiteral("❌ Error!"));
+        EXPECT_EQ(progress(), 0);
+        for (const char* name : kStepButtons) EXPECT_TRUE(button(name)->isEnabled()) << name;
+        ASSERT_TRUE(generator().current_project);
+    }
+}
+
 TEST_F(WizardTest, RegenerationAndCompileCompletionsUpdateThePreviewAndAsk) {
     auto project = generator().create_new_project(QStringLiteral("Ide yang cukup panjang"));
     project->table_of_contents =
@@ -460,6 +530,85 @@ TEST(NicheSummary, ListsTheAnalysisAndEscapesItsValues) {
         MainWindow::_niche_summary(Json::object()),
         QStringLiteral("\n<b>Niche Utama:</b> N/A<br><br>\n<b>Sub-Niche:</b><br>\n<br>\n"
                        "<b>Target Audiens:</b><br>\nN/A<br><br>\n<b>SEO Keywords:</b><br>\n\n"));
+}
+
+// While step 4 runs, every wizard, preview and File-menu action that would touch the project only
+// warns: no widget, status, progress or button changes, the project stays, and the task finishes
+// as if nothing had been pressed.
+TEST_F(WizardTest, ActionsDuringATaskOnlyWarnAndTheTaskFinishesNormally) {
+    auto project = generator().create_new_project(QStringLiteral("Ide yang cukup panjang"));
+    project->table_of_contents =
+        Json::array({Json{{"chapter_number", 1}, {"chapter_title", "Satu"}},
+                     Json{{"chapter_number", 2}, {"chapter_title", "Dua"}},
+                     Json{{"chapter_number", 3}, {"chapter_title", "Tiga"}}});
+    app.dialogs.expect(Kind::Critical);
+    complete(false, QStringLiteral("Error: sebelumnya"));  // every step button enabled
+    app.dialogs.expect(Kind::Information);
+    complete(true, QStringLiteral("chapter_regenerated:1"));  // fills the chapter box
+    auto* titles = w<QListWidget>("titles_list");
+    titles->addItem(QStringLiteral("Judul Lama"));
+    titles->setCurrentRow(0);
+    auto* idea = w<QLineEdit>("idea_input");
+    idea->setText(QStringLiteral("Ide lain yang juga panjang"));
+    auto* combo = w<QComboBox>("preview_chapter_combo");
+    auto* view = w<QTextEdit>("preview_text");
+
+    app.service.reply_text(QStringLiteral("Bab satu."));
+    FakeService::Answer slow =
+        FakeService::Answer::with(200, FakeService::completion_body(QStringLiteral("Bab dua.")));
+    slow.delay_ms = 1500;
+    app.service.push(slow);
+    app.service.reply_text(QStringLiteral("Bab tiga."));
+    app.dialogs.records.clear();
+    app.dialogs.expect(Kind::Question, QStringLiteral("yes"));
+    button("btn_generate_chapters")->click();
+    ASSERT_TRUE(spin_until([&] { return app.service.request_count() == 2; }));
+
+    // Nothing below lets the event loop run, so the task's reports cannot change the screen.
+    const QString status_before = status();
+    const int progress_before = progress();
+    const QString view_before = view->toPlainText();
+    std::vector<bool> enabled_before;
+    for (const char* name : kStepButtons) enabled_before.push_back(button(name)->isEnabled());
+    const int presses = 8;
+    for (int i = 0; i < presses; ++i) app.dialogs.expect(Kind::Warning);
+    button("btn_generate_titles")->click();
+    button("btn_select_title")->click();
+    button("btn_generate_toc")->click();
+    button("btn_compile")->click();
+    combo->setCurrentIndex(2);
+    for (const char* name : {"action_new_project", "action_save_project", "action_load_project"}) {
+        app.find<QAction>(QString::fromLatin1(name))->trigger();
+    }
+
+    const Box busy{Kind::Warning, QStringLiteral("Proses Berjalan"),
+                   QStringLiteral("Masih ada proses yang berjalan. Tunggu hingga selesai.")};
+    std::vector<Box> boxes = {{Kind::Question, QStringLiteral("Konfirmasi"), kConfirmChapters}};
+    boxes.insert(boxes.end(), presses, busy);
+    expect_boxes(app.dialogs, boxes);
+    EXPECT_EQ(status(), status_before);
+    EXPECT_EQ(progress(), progress_before);
+    for (size_t i = 0; i < enabled_before.size(); ++i) {
+        EXPECT_EQ(button(kStepButtons[i])->isEnabled(), enabled_before[i]) << kStepButtons[i];
+    }
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(view->toPlainText(), view_before);
+    EXPECT_EQ(idea->text(), QStringLiteral("Ide lain yang juga panjang"));
+    EXPECT_EQ(titles->count(), 1);
+    EXPECT_EQ(generator().current_project, project);
+
+    app.dialogs.expect(Kind::Information);
+    ASSERT_TRUE(wait_for_boxes(presses + 2));
+    EXPECT_EQ(app.dialogs.records.back().title, QStringLiteral("✅ Generation Complete!"));
+    EXPECT_EQ(app.service.request_count(), 3u);
+    EXPECT_EQ(status(), QStringLiteral("✅ Semua bab berhasil ditulis!"));
+    EXPECT_EQ(progress(), 100);
+    EXPECT_EQ(project->chapters_content,
+              (Json{{"1", "Bab satu."}, {"2", "Bab dua."}, {"3", "Bab tiga."}}));
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("Bab satu."));
+    // Once the task is done the box works again.
+    combo->setCurrentIndex(2);
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("Bab tiga."));
 }
 
 // While a task owns the project the window refuses to touch it; closing stops the task at its

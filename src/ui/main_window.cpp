@@ -174,9 +174,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     logging::info(QStringLiteral("Application closed"));
     // A task still running is stopped at its request in flight and waited for, so the process ends
-    // cleanly; every chapter it saved stays in the working file. Its late results are dropped.
+    // cleanly; every chapter it saved stays in the working file. Its late results, and those of a
+    // task that ended just before the close, are dropped: no box opens over a closed window.
+    closing_ = true;
     if (generator_thread->isRunning()) {
-        closing_ = true;
         services_.ai_engine.abort_requests();
         generator_thread->wait();
     }

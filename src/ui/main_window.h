@@ -114,6 +114,9 @@ private:
     QTextEdit* preview_text = nullptr;
     // The page's layout; the row of chapter actions goes last.
     QLayout* preview_layout_ = nullptr;
+    // The chapter box's index whose chapter the text view shows: a choice refused while a task
+    // runs goes back to it, so the box and the view never disagree.
+    int preview_shown_index_ = -1;
     // preview members: end
 
     // ---- settings tab (main_window_settings.cpp)

@@ -59,9 +59,16 @@ QWidget* MainWindow::_create_preview_tab() {
 void MainWindow::_on_preview_chapter_changed() {
     const QString label = preview_chapter_combo->currentText();
     if (label.isEmpty()) return;  // the box is empty or being emptied
-    if (_warn_if_task_running(true)) return;
+    if (_warn_if_task_running(true)) {
+        const QSignalBlocker blocker(preview_chapter_combo);
+        if (preview_shown_index_ < preview_chapter_combo->count()) {
+            preview_chapter_combo->setCurrentIndex(preview_shown_index_);
+        }
+        return;
+    }
     const auto number = text::chapter_number_from_label(label);
     if (!number) return;
+    preview_shown_index_ = preview_chapter_combo->currentIndex();
     const auto content = services_.ebook_generator.get_chapter_content(*number);
     preview_text->setPlainText(
         content && !content->isEmpty() ? *content : QStringLiteral("(Bab ini belum digenerate)"));
