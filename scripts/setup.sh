@@ -15,6 +15,9 @@ packages=(
   fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji fonts-symbola libqt6svg6 qt6-qpa-plugins
 )
 
+# Callers may ask for more (the benchmark set-up adds LibreOffice).
+packages+=("$@")
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
