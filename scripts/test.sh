@@ -12,19 +12,33 @@ cmake --build build -j "$(nproc)"
 cd build
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" "$@"
 
-# The window and its worker thread under ThreadSanitizer: a second, instrumented build of just the
-# two GUI test programs (ccache keeps repeated runs short). Races inside Qt, libcurl and the fake
-# service's HTTP library, none of which are instrumented, are listed in tests/tsan.supp.
-# Opt-in (LIRAVON_TSAN=1) until a full run on a clean machine has shown it free of false reports.
-if [ "${LIRAVON_TSAN:-0}" = "1" ]; then
+# The window, its worker thread and the request abort under ThreadSanitizer: a second,
+# instrumented build of the test programs that run threads (ccache keeps repeated runs short).
+# Qt, libc and libcurl are not instrumented: their own allocations and reference counts are left out
+# (ignore_noninstrumented_modules), their locks still count. QProcess forks only to exec a reader.
+# LIRAVON_TSAN=0 skips this part.
+if [ "${LIRAVON_TSAN:-1}" = "1" ]; then
   cd ..
+  tsan_tests=(wizard_flow_test main_window_test chat_client_test ai_engine_test)
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLIRAVON_BUILD_TESTS=ON \
     -DLIRAVON_WERROR="$werror" \
     -DCMAKE_CXX_FLAGS="-fsanitize=thread -g -O1" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
-  cmake --build build-tsan -j "$(nproc)" --target wizard_flow_test main_window_test
-  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
-  for t in wizard_flow_test main_window_test; do
-    QT_QPA_PLATFORM=offscreen LIRAVON_SOURCE_DIR="$PWD" "build-tsan/tests/$t"
+  cmake --build build-tsan -j "$(nproc)" --target "${tsan_tests[@]}"
+  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 \
+ignore_noninstrumented_modules=1 suppressions=$PWD/tests/tsan.supp"
+  export QT_QPA_PLATFORM=offscreen LIRAVON_SOURCE_DIR="$PWD"
+  for t in "${tsan_tests[@]}"; do
+    echo "ThreadSanitizer: $t"
+    "build-tsan/tests/$t"
   done
+  # The detector itself: with these options it must still report the window reading the project
+  # while the worker writes it.
+  probe_log=build-tsan/race-probe.log
+  if LIRAVON_RACE_PROBE=1 build-tsan/tests/wizard_flow_test --gtest_filter='*RaceProbe*' \
+      >"$probe_log" 2>&1 || ! grep -q "WARNING: ThreadSanitizer: data race" "$probe_log"; then
+    echo "ThreadSanitizer missed the planted race (see $probe_log)" >&2
+    exit 1
+  fi
+  echo "ThreadSanitizer: all clean; the planted race was reported"
 fi

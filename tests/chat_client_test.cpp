@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -56,6 +57,15 @@ class ChatClientTest : public ::testing::Test {
         o.base_url = service.base_url();
         o.max_retries = max_retries;
         return o;
+    }
+    // Raises the abort flag shortly after the service has received a request, so that the abort
+    // meets the request in flight (or its retry wait) however slowly the client starts.
+    void abort_once_requested(std::atomic<bool>& flag) {
+        while (service.request_count() == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        flag.store(true);
     }
 };
 
@@ -337,10 +347,7 @@ TEST_F(ChatClientTest, AbortStopsARequestInFlightAndEveryLaterOne) {
     service.push(slow);
 
     const auto start = Clock::now();
-    std::thread closer([flag] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        flag->store(true);
-    });
+    std::thread closer([this, flag] { abort_once_requested(*flag); });
     const QString text = error_of(client);
     closer.join();
     EXPECT_EQ(text, QStringLiteral("Request was aborted."));
@@ -360,10 +367,7 @@ TEST_F(ChatClientTest, AbortCutsARetryWaitShort) {
     service.push(with_headers(Answer::with(429, error_json("rate_limit_exceeded")),
                               {{"retry-after", "50"}}));
     const auto start = Clock::now();
-    std::thread closer([flag] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        flag->store(true);
-    });
+    std::thread closer([this, flag] { abort_once_requested(*flag); });
     EXPECT_EQ(error_of(client), QStringLiteral("Request was aborted."));
     closer.join();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));

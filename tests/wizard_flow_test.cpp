@@ -661,3 +661,33 @@ TEST_F(WizardTest, DuringATaskTheProjectIsLeftAloneAndClosingStopsTheTask) {
 }
 
 }  // namespace
+
+// The race detector's own check, so that a change of its options cannot silence it: the window
+// reads the project while the worker is about to write it. scripts/test.sh runs this test alone in
+// the ThreadSanitizer build, with LIRAVON_RACE_PROBE=1, and requires a data-race report; elsewhere
+// it is skipped.
+TEST_F(WizardTest, RaceProbeTheWindowReadingTheProjectDuringATaskIsReported) {
+    if (qEnvironmentVariableIntValue("LIRAVON_RACE_PROBE") != 1) {
+        GTEST_SKIP() << "run by the race-detector step of the test command";
+    }
+    auto project = generator().create_new_project(QStringLiteral("Ide yang cukup panjang"));
+    project->table_of_contents =
+        Json::array({Json{{"chapter_number", 1}, {"chapter_title", "Satu"}},
+                     Json{{"chapter_number", 2}, {"chapter_title", "Dua"}}});
+    app.dialogs.expect(Kind::Information);
+    complete(true, QStringLiteral("toc_generated"));
+    app.service.reply_text(QStringLiteral("Bab satu."));
+    FakeService::Answer slow =
+        FakeService::Answer::with(200, FakeService::completion_body(QStringLiteral("Bab dua.")));
+    slow.delay_ms = 1000;
+    app.service.push(slow);
+    app.dialogs.records.clear();
+    app.dialogs.expect(Kind::Question, QStringLiteral("yes"));
+    app.dialogs.expect(Kind::Information);
+    button("btn_generate_chapters")->click();
+    ASSERT_TRUE(spin_until([&] { return app.service.request_count() == 2; }));
+    // What the sharing rule forbids: the worker writes chapter 2 here once its answer arrives.
+    const std::string seen = project->chapters_content.dump();
+    EXPECT_FALSE(seen.empty());
+    ASSERT_TRUE(wait_for_boxes(2));
+}

@@ -53,7 +53,7 @@ QVariantMap GeneratorThread::params() const {
 }
 
 void GeneratorThread::_on_progress(const QString& message, int percentage) {
-    emit progress_update(message, percentage);
+    _send(&GeneratorThread::progress_update, message, percentage);
 }
 
 void GeneratorThread::run() {
@@ -82,11 +82,11 @@ void GeneratorThread::run() {
     } catch (const std::exception& e) {
         const QString error = error_text(e);
         logging::error(QStringLiteral("Error in task %1: %2").arg(task, error));
-        emit generation_complete(false, QStringLiteral("Error: %1").arg(error));
+        _send(&GeneratorThread::generation_complete, false, QStringLiteral("Error: %1").arg(error));
     } catch (...) {
         const QString error = QStringLiteral("Unknown error");
         logging::error(QStringLiteral("Error in task %1: %2").arg(task, error));
-        emit generation_complete(false, QStringLiteral("Error: %1").arg(error));
+        _send(&GeneratorThread::generation_complete, false, QStringLiteral("Error: %1").arg(error));
     }
 }
 
@@ -95,22 +95,22 @@ void GeneratorThread::_task_generate_titles(const QVariantMap& params) {
     const int num_titles = params.value(QStringLiteral("num_titles"), 5).toInt();
     if (!generator_.current_project) generator_.create_new_project(idea);
     const QStringList titles = generator_.step1_generate_titles(num_titles);
-    emit titles_generated(titles);
-    emit generation_complete(true, QStringLiteral("titles_generated"));
+    _send(&GeneratorThread::titles_generated, titles);
+    _send(&GeneratorThread::generation_complete, true, QStringLiteral("titles_generated"));
     logging::info(QStringLiteral("Generated %1 titles").arg(titles.size()));
 }
 
 void GeneratorThread::_task_analyze_niche(const QVariantMap& params) {
     const QString title = params.value(QStringLiteral("title"), QString()).toString();
     generator_.step2_set_title_and_analyze(title);
-    emit generation_complete(true, QStringLiteral("niche_analyzed"));
+    _send(&GeneratorThread::generation_complete, true, QStringLiteral("niche_analyzed"));
     logging::info(QStringLiteral("Niche analyzed"));
 }
 
 void GeneratorThread::_task_generate_toc(const QVariantMap& params) {
     const int num_chapters = params.value(QStringLiteral("num_chapters"), 10).toInt();
     generator_.step3_generate_toc(num_chapters);
-    emit generation_complete(true, QStringLiteral("toc_generated"));
+    _send(&GeneratorThread::generation_complete, true, QStringLiteral("toc_generated"));
     logging::info(QStringLiteral("TOC generated"));
 }
 
@@ -121,7 +121,8 @@ void GeneratorThread::_task_generate_all_chapters(const QVariantMap& params) {
         generator_.set_progress_callback(
             [this](const QString& message, int percent) { _on_progress(message, percent); });
         if (generator_.step4_generate_content(nullptr, add_tables, add_quotes)) {
-            emit generation_complete(true, QStringLiteral("chapters_generated"));
+            _send(&GeneratorThread::generation_complete, true,
+                  QStringLiteral("chapters_generated"));
             logging::info(QStringLiteral("All chapters generation completed successfully"));
             return;
         }
@@ -138,17 +139,16 @@ void GeneratorThread::_task_generate_all_chapters(const QVariantMap& params) {
                 if (!text || text->isEmpty()) ++missing;
             }
         }
-        emit generation_complete(
-            false,
-            QStringLiteral("Failed to generate chapters: %1 of %2 chapters have no text yet. "
-                           "Run Step 4 again to write only those.")
-                .arg(missing)
-                .arg(total));
+        _send(&GeneratorThread::generation_complete, false,
+              QStringLiteral("Failed to generate chapters: %1 of %2 chapters have no text yet. "
+                             "Run Step 4 again to write only those.")
+                  .arg(missing)
+                  .arg(total));
         logging::error(QStringLiteral("Chapter generation failed"));
     } catch (const std::exception& e) {
         const QString error = error_text(e);
         logging::error(QStringLiteral("Error in _task_generate_all_chapters: %1").arg(error));
-        emit generation_complete(false, QStringLiteral("Error: %1").arg(error));
+        _send(&GeneratorThread::generation_complete, false, QStringLiteral("Error: %1").arg(error));
     }
 }
 
@@ -158,14 +158,16 @@ void GeneratorThread::_task_compile_ebook(const QVariantMap& params) {
     generator_.set_progress_callback(
         [this](const QString& message, int percent) { _on_progress(message, percent); });
     const QString path = generator_.step5_compile_ebook(output_format);
-    emit generation_complete(true, QStringLiteral("ebook_compiled:%1").arg(path));
+    _send(&GeneratorThread::generation_complete, true,
+          QStringLiteral("ebook_compiled:%1").arg(path));
     logging::info(QStringLiteral("Ebook compiled"));
 }
 
 void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params) {
     const qint64 number = params.value(QStringLiteral("chapter_number"), 0).toLongLong();
     if (number == 0) {
-        emit generation_complete(false, QStringLiteral("Chapter number not provided"));
+        _send(&GeneratorThread::generation_complete, false,
+              QStringLiteral("Chapter number not provided"));
         return;
     }
     // The task stays with the project it began on.
@@ -182,7 +184,8 @@ void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params) {
         }
     }
     if (!chapter) {
-        emit generation_complete(false, QStringLiteral("Chapter %1 not found").arg(number));
+        _send(&GeneratorThread::generation_complete, false,
+              QStringLiteral("Chapter %1 not found").arg(number));
         return;
     }
     const QString style =
@@ -192,13 +195,14 @@ void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params) {
     if (!text || text->isEmpty()) {
         // The old text and the working file stay as they were; the user is told it failed.
         logging::error(QStringLiteral("Failed to generate chapter %1").arg(number));
-        emit generation_complete(false,
-                                 QStringLiteral("Failed to generate chapter %1").arg(number));
+        _send(&GeneratorThread::generation_complete, false,
+              QStringLiteral("Failed to generate chapter %1").arg(number));
         return;
     }
     if (!project->chapters_content.is_object()) project->chapters_content = Json::object();
     project->chapters_content[std::to_string(number)] = json_io::sstr(*text);
     project->save_project();
-    emit generation_complete(true, QStringLiteral("chapter_regenerated:%1").arg(number));
+    _send(&GeneratorThread::generation_complete, true,
+          QStringLiteral("chapter_regenerated:%1").arg(number));
     logging::info(QStringLiteral("Chapter %1 regenerated").arg(number));
 }

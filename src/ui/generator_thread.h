@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <QThread>
 #include <QVariantMap>
+#include <utility>
+
+#include "ui/thread_handoff.h"
 
 class AIEngine;
 class EbookGenerator;
@@ -38,6 +41,13 @@ class GeneratorThread : public QThread {
     void run() override;
 
   private:
+    // Emits one of the signals above (see ui/thread_handoff.h for why it is not a bare emit).
+    template <typename... Params, typename... Args>
+    void _send(void (GeneratorThread::*signal)(Params...), Args&&... args) {
+        thread_handoff::sending();
+        (this->*signal)(std::forward<Args>(args)...);
+    }
+
     void _task_generate_titles(const QVariantMap& params);
     void _task_analyze_niche(const QVariantMap& params);
     void _task_generate_toc(const QVariantMap& params);

@@ -16,6 +16,7 @@
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
 #include "ui/generator_thread.h"
+#include "ui/thread_handoff.h"
 
 MainWindow::MainWindow(Services& services, UserDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), services_(services), dialogs_(dialogs) {
@@ -182,4 +183,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         generator_thread->wait();
     }
     event->accept();
+}
+
+bool MainWindow::event(QEvent* event) {
+    // Queued calls from the worker (see ui/thread_handoff.h). Taken before the event is looked at:
+    // Qt built it on the worker thread.
+    thread_handoff::received();
+    return QMainWindow::event(event);
 }
