@@ -105,6 +105,17 @@ class WizardTest : public ::testing::Test {
         return spin_until([&] { return app.dialogs.records.size() >= count; });
     }
     EbookGenerator& generator() { return app.services->ebook_generator; }
+    // A new current project whose table of contents lists the first n of "Satu", "Dua", "Tiga".
+    std::shared_ptr<EbookProject> project_with_chapters(int n) {
+        auto project = generator().create_new_project(QStringLiteral("Ide yang cukup panjang"));
+        const char* const names[] = {"Satu", "Dua", "Tiga"};
+        project->table_of_contents = Json::array();
+        for (int i = 0; i < n; ++i) {
+            project->table_of_contents.push_back(
+                Json{{"chapter_number", i + 1}, {"chapter_title", names[i]}});
+        }
+        return project;
+    }
     void complete(bool success, const QString& message) {
         emit app.window->generator_thread->generation_complete(success, message);
     }
@@ -465,11 +476,7 @@ TEST_F(WizardTest, AFailureInEveryStepIsShownAndEnablesAllSteps) {
 }
 
 TEST_F(WizardTest, RegenerationAndCompileCompletionsUpdateThePreviewAndAsk) {
-    auto project = generator().create_new_project(QStringLiteral("Ide yang cukup panjang"));
-    project->table_of_contents =
-        Json::array({Json{{"chapter_number", 1}, {"chapter_title", "Satu"}},
-                     Json{{"chapter_number", 2}, {"chapter_title", "Dua"}},
-                     Json{{"chapter_number", 3}, {"chapter_title", "Tiga"}}});
+    auto project = project_with_chapters(3);
     project->chapters_content = Json{{"2", "Teks bab dua"}};
     auto* combo = w<QComboBox>("preview_chapter_combo");
     auto* view = w<QTextEdit>("preview_text");
@@ -536,11 +543,7 @@ TEST(NicheSummary, ListsTheAnalysisAndEscapesItsValues) {
 // warns: no widget, status, progress or button changes, the project stays, and the task finishes
 // as if nothing had been pressed.
 TEST_F(WizardTest, ActionsDuringATaskOnlyWarnAndTheTaskFinishesNormally) {
-    auto project = generator().create_new_project(QStringLiteral("Ide yang cukup panjang"));
-    project->table_of_contents =
-        Json::array({Json{{"chapter_number", 1}, {"chapter_title", "Satu"}},
-                     Json{{"chapter_number", 2}, {"chapter_title", "Dua"}},
-                     Json{{"chapter_number", 3}, {"chapter_title", "Tiga"}}});
+    auto project = project_with_chapters(3);
     app.dialogs.expect(Kind::Critical);
     complete(false, QStringLiteral("Error: sebelumnya"));  // every step button enabled
     app.dialogs.expect(Kind::Information);
@@ -614,11 +617,7 @@ TEST_F(WizardTest, ActionsDuringATaskOnlyWarnAndTheTaskFinishesNormally) {
 // While a task owns the project the window refuses to touch it; closing stops the task at its
 // request in flight and keeps what it saved.
 TEST_F(WizardTest, DuringATaskTheProjectIsLeftAloneAndClosingStopsTheTask) {
-    auto project = generator().create_new_project(QStringLiteral("Ide yang cukup panjang"));
-    project->table_of_contents =
-        Json::array({Json{{"chapter_number", 1}, {"chapter_title", "Satu"}},
-                     Json{{"chapter_number", 2}, {"chapter_title", "Dua"}},
-                     Json{{"chapter_number", 3}, {"chapter_title", "Tiga"}}});
+    auto project = project_with_chapters(3);
     app.dialogs.expect(Kind::Information);
     complete(true, QStringLiteral("toc_generated"));
     ASSERT_TRUE(button("btn_generate_chapters")->isEnabled());
@@ -670,10 +669,7 @@ TEST_F(WizardTest, RaceProbeTheWindowReadingTheProjectDuringATaskIsReported) {
     if (qEnvironmentVariableIntValue("LIRAVON_RACE_PROBE") != 1) {
         GTEST_SKIP() << "run by the race-detector step of the test command";
     }
-    auto project = generator().create_new_project(QStringLiteral("Ide yang cukup panjang"));
-    project->table_of_contents =
-        Json::array({Json{{"chapter_number", 1}, {"chapter_title", "Satu"}},
-                     Json{{"chapter_number", 2}, {"chapter_title", "Dua"}}});
+    auto project = project_with_chapters(2);
     app.dialogs.expect(Kind::Information);
     complete(true, QStringLiteral("toc_generated"));
     app.service.reply_text(QStringLiteral("Bab satu."));
