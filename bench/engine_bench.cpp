@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <memory>
 
+#include "bench_main.h"
 #include "config/settings.h"
 #include "modules/ai_engine.h"
 #include "platform/chat_client.h"
@@ -119,11 +120,4 @@ BENCHMARK(BM_SequentialRequestsReuseTheConnection)->Arg(200)->Unit(benchmark::kM
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return run_benchmarks<QCoreApplication>(argc, argv); }

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include "bench_main.h"
 #include "modules/ai_parsers.h"
 
 namespace {
@@ -114,11 +115,4 @@ BENCHMARK(BM_Titles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return run_benchmarks<QCoreApplication>(argc, argv); }

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "bench_main.h"
 #include "modules/ebook_generator.h"
 #include "modules/project_manager.h"
 #include "support/book_fixture.h"
@@ -83,11 +84,4 @@ BENCHMARK(BM_ListLibraryWholeBooks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return run_benchmarks<QCoreApplication>(argc, argv); }

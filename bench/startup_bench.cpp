@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "bench_main.h"
 #include "platform/json_io.h"
 #include "platform/logging.h"
 #include "platform/user_dialogs.h"
@@ -117,12 +118,4 @@ BENCHMARK(BM_StartupToShownWindow)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return run_benchmarks<QApplication>(argc, argv); }

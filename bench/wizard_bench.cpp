@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "app/services.h"
+#include "bench_main.h"
 #include "support/app_fixture.h"
 #include "ui/generator_thread.h"
 #include "ui/main_window.h"
@@ -128,12 +129,4 @@ BENCHMARK(BM_Step4Overhead)->Iterations(10)->UseManualTime()->Unit(benchmark::kM
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return run_benchmarks<QApplication>(argc, argv); }
