@@ -202,20 +202,12 @@ QWidget* MainWindow::_create_monitor_tab() {
 
     auto* size_row = new QHBoxLayout;
     size_row->addWidget(new QLabel(QStringLiteral("Jumlah Bab:")));
-    cost_chapters_spin = new QSpinBox;
-    cost_chapters_spin->setObjectName(QStringLiteral("cost_chapters_spin"));
-    cost_chapters_spin->setRange(5, 30);
-    cost_chapters_spin->setValue(10);
-    cost_chapters_spin->setMinimumWidth(80);
+    cost_chapters_spin = pages::spin_box(QStringLiteral("cost_chapters_spin"), 5, 30, 10, 80);
     size_row->addWidget(cost_chapters_spin);
     size_row->addSpacing(20);
     size_row->addWidget(new QLabel(QStringLiteral("Tokens/Bab:")));
-    cost_tokens_spin = new QSpinBox;
-    cost_tokens_spin->setObjectName(QStringLiteral("cost_tokens_spin"));
-    cost_tokens_spin->setRange(500, 4000);
-    cost_tokens_spin->setSingleStep(100);
-    cost_tokens_spin->setValue(2000);
-    cost_tokens_spin->setMinimumWidth(100);
+    cost_tokens_spin =
+        pages::spin_box(QStringLiteral("cost_tokens_spin"), 500, 4000, 2000, 100, 100);
     size_row->addWidget(cost_tokens_spin);
     size_row->addStretch();
     cost_layout->addLayout(size_row);

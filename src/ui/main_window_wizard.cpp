@@ -112,11 +112,7 @@ QWidget* MainWindow::_create_wizard_tab() {
     idea_input->setStyleSheet(QStringLiteral("padding: 8px; font-size: 12px;"));
     idea_input->setMinimumHeight(35);
     step1->addWidget(idea_input);
-    num_titles_spin = new QSpinBox;
-    num_titles_spin->setObjectName(QStringLiteral("num_titles_spin"));
-    num_titles_spin->setRange(3, 10);
-    num_titles_spin->setValue(5);
-    num_titles_spin->setMinimumWidth(80);
+    num_titles_spin = pages::spin_box(QStringLiteral("num_titles_spin"), 3, 10, 5, 80);
     step1->addLayout(pages::labelled_row(QStringLiteral("Jumlah judul:"), num_titles_spin));
     btn_generate_titles = make_step_button(QStringLiteral("🤖 Generate Judul"),
                                            "btn_generate_titles", small_blue, true);
@@ -147,11 +143,7 @@ QWidget* MainWindow::_create_wizard_tab() {
     // Step 3
     QVBoxLayout* step3 =
         pages::add_group(layout, QStringLiteral("📚 STEP 3: Generate Daftar Isi (TOC)"), 10);
-    num_chapters_spin = new QSpinBox;
-    num_chapters_spin->setObjectName(QStringLiteral("num_chapters_spin"));
-    num_chapters_spin->setRange(5, 30);
-    num_chapters_spin->setValue(10);
-    num_chapters_spin->setMinimumWidth(80);
+    num_chapters_spin = pages::spin_box(QStringLiteral("num_chapters_spin"), 5, 30, 10, 80);
     step3->addLayout(pages::labelled_row(QStringLiteral("Jumlah bab:"), num_chapters_spin));
     btn_generate_toc = make_step_button(QStringLiteral("📋 Generate Daftar Isi"), "btn_generate_toc",
                                         small_orange, false);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "platform/text_utils.h"
@@ -66,3 +67,14 @@ QPushButton* styled_button(const QString& text, const QString& object_name,
 }
 
 }  // namespace pages
+
+QSpinBox* pages::spin_box(const QString& object_name, int minimum, int maximum, int value,
+                          int min_width, int step) {
+    auto* spin = new QSpinBox;
+    spin->setObjectName(object_name);
+    spin->setRange(minimum, maximum);
+    spin->setSingleStep(step);
+    spin->setValue(value);
+    spin->setMinimumWidth(min_width);
+    return spin;
+}

@@ -7,6 +7,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QSpinBox;
 class QVBoxLayout;
 class QWidget;
 
@@ -35,6 +36,10 @@ QVBoxLayout* add_group(QVBoxLayout* parent, const QString& title, int spacing = 
 
 // A label and its field in one left-aligned row.
 QHBoxLayout* labelled_row(const QString& label, QWidget* field);
+
+// A spin box with a name for lookups, its range, step, starting value and least width.
+QSpinBox* spin_box(const QString& object_name, int minimum, int maximum, int value, int min_width,
+                   int step = 1);
 
 // A push button with a name for lookups and its own style sheet; its text goes through the UI text
 // filter.
