@@ -15,7 +15,8 @@ QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" "$@"
 # The window, its worker thread and the request abort under ThreadSanitizer: a second,
 # instrumented build of the test programs that run threads (ccache keeps repeated runs short).
 # Qt, libc and libcurl are not instrumented: their own allocations and reference counts are left out
-# (ignore_noninstrumented_modules), their locks still count. QProcess forks only to exec a reader.
+# (ignore_noninstrumented_modules), their locks still count. die_after_fork=0: the GUI test reads
+# the compiled books back through QProcess, whose child only execs the reader.
 # LIRAVON_TSAN=0 skips this part.
 if [ "${LIRAVON_TSAN:-1}" = "1" ]; then
   cd ..

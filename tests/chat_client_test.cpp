@@ -59,9 +59,10 @@ class ChatClientTest : public ::testing::Test {
         return o;
     }
     // Raises the abort flag shortly after the service has received a request, so that the abort
-    // meets the request in flight (or its retry wait) however slowly the client starts.
+    // meets the request in flight (or its retry wait) however slowly the client starts. Gives up
+    // waiting after 10 s, so a client that never sends fails the test instead of hanging it.
     void abort_once_requested(std::atomic<bool>& flag) {
-        while (service.request_count() == 0) {
+        for (int i = 0; i < 2000 && service.request_count() == 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

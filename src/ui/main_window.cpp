@@ -186,7 +186,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MainWindow::event(QEvent* event) {
-    // Queued calls from the worker (see ui/thread_handoff.h). Taken before the event is looked at:
+    // Queued calls from the worker (see ui/thread_handoff.h). Marked before the event is looked at:
     // Qt built it on the worker thread.
     thread_handoff::received();
     return QMainWindow::event(event);
