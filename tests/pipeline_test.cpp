@@ -349,7 +349,7 @@ TEST_F(PipelineTest, HandEditedFileOfWrongTypesDoesNotCrash) {
     EXPECT_EQ((*generator->get_project_summary())["num_chapters"], 4);
     EXPECT_EQ(generator->get_all_chapters_text(),
               "Untitled Ebook\n==============\n\n"
-              "\n\nBAB 2: 5\n" +
+              "\n\nBAB ?: 5\n" +
                   QString(50, '=') +
                   "\n\n(Chapter belum di-generate)\n"
                   "\n\nBAB ?: \n" +
@@ -361,13 +361,13 @@ TEST_F(PipelineTest, HandEditedFileOfWrongTypesDoesNotCrash) {
                   "\n\nBAB ?: \n" +
                   QString(50, '=') + "\n\n(Chapter belum di-generate)\n");
 
-    // The string number "2" is read as chapter 2; entries without a number cannot be written.
+    // A chapter number is a JSON integer: the text "2" and the fraction 1.5 are none, so no entry
+    // can be written and nothing is asked of the model.
     fake.set_default_text(QStringLiteral("isi"));
     EXPECT_FALSE(generator->step4_generate_content());
-    EXPECT_EQ(fake.request_count(), 1u);
-    EXPECT_THAT(prompts()[0], HasSubstr("BAB 2: 5\n"));
-    EXPECT_EQ(generator->get_chapter_content(2), QStringLiteral("isi"));
-    EXPECT_EQ(log.lines.back(), "ERROR - 3 of 4 chapters failed");
+    EXPECT_EQ(fake.request_count(), 0u);
+    EXPECT_EQ(generator->get_chapter_content(2), std::nullopt);
+    EXPECT_EQ(log.lines.back(), "ERROR - 4 of 4 chapters failed");
     // The metadata that is not a map is written back as it was.
     EXPECT_EQ(read_json(QStringLiteral("output/hand/project.json"))["metadata"],
               Json::parse(R"(["not", "a", "map"])"));

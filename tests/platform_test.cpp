@@ -342,7 +342,9 @@ TEST(Text, Grouped) {
 TEST(Text, ChapterLabels) {
     EXPECT_EQ(text::chapter_label(3, QStringLiteral("Pemasaran: Dasar")),
               QStringLiteral("Bab 3: Pemasaran: Dasar"));
-    const std::pair<const char*, std::optional<int>> cases[] = {
+    EXPECT_EQ(text::chapter_label(5000000000LL, QStringLiteral("Jauh")),
+              QStringLiteral("Bab 5000000000: Jauh"));
+    const std::pair<const char*, std::optional<qint64>> cases[] = {
         {"Bab 3: Pemasaran: Dasar", 3},
         {"Bab 12:", 12},
         {"  Bab  7  : x", 7},
@@ -352,7 +354,11 @@ TEST(Text, ChapterLabels) {
         {"Bab : y", std::nullopt},
         {"Bab 3a: y", std::nullopt},
         {"bab 3: y", std::nullopt},  // only "Bab" is deleted
-        {"Bab 99999999999: y", std::nullopt},
+        {"Bab 99999999999: y", 99999999999LL},
+        {"Bab 9223372036854775807: y", std::numeric_limits<qint64>::max()},
+        {"Bab -9223372036854775808: y", std::numeric_limits<qint64>::min()},
+        {"Bab 9223372036854775808: y", std::nullopt},  // one past the range: no wrap
+        {"Bab 18446744073709551617: y", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& [label, expected] : cases)

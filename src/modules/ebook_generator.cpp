@@ -45,33 +45,6 @@ QString book_title(const EbookProject& project) {
     return text_member(project.metadata, "title", QStringLiteral("Untitled Ebook"));
 }
 
-// A chapter number read from an entry: integers as they are, an integral float, or a string
-// holding a decimal integer (hand-edited files). Anything else has no number.
-std::optional<long long> chapter_number(const Json& entry) {
-    if (!entry.is_object()) return std::nullopt;
-    auto it = entry.find("chapter_number");
-    if (it == entry.end()) return std::nullopt;
-    if (it->is_number_integer()) return it->get<long long>();
-    if (it->is_number_unsigned()) {
-        auto v = it->get<unsigned long long>();
-        if (v > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
-            return std::nullopt;
-        return static_cast<long long>(v);
-    }
-    if (it->is_number_float()) {
-        double d = it->get<double>();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15)
-            return static_cast<long long>(d);
-        return std::nullopt;
-    }
-    if (it->is_string()) {
-        bool ok = false;
-        long long v = json_io::qstr(it->get<std::string>()).trimmed().toLongLong(&ok, 10);
-        if (ok) return v;
-    }
-    return std::nullopt;
-}
-
 QString chapter_title(const Json& entry) { return text_member(entry, "chapter_title", QString()); }
 
 // The stored text under a key; nullopt when absent or not a string.
@@ -137,6 +110,17 @@ auto run_step(int n, F&& body) -> decltype(body()) {
 [[noreturn]] void fail(const char* message) { throw PipelineError(message); }
 
 }  // namespace
+
+std::optional<qint64> chapter_number_of(const Json& entry) {
+    if (!entry.is_object()) return std::nullopt;
+    const auto it = entry.find("chapter_number");
+    if (it == entry.end() || !it->is_number_integer()) return std::nullopt;
+    if (it->is_number_unsigned() &&
+        it->get<quint64>() > quint64(std::numeric_limits<qint64>::max())) {
+        return std::nullopt;
+    }
+    return it->get<qint64>();
+}
 
 // ---------------------------------------------------------------------------------------------
 // EbookProject
@@ -381,7 +365,7 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
 
         for (int i = 1; i <= n; ++i) {
             const Json& entry = entries[static_cast<size_t>(i - 1)];
-            const auto number = chapter_number(entry);
+            const auto number = chapter_number_of(entry);
             const QString title = chapter_title(entry);
             if (!number) {
                 logging::error(
@@ -420,7 +404,7 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
         // A run that leaves chapters without text is not a success.
         int missing = 0;
         for (const auto& entry : entries) {
-            const auto number = chapter_number(entry);
+            const auto number = chapter_number_of(entry);
             if (!number || !has_text(p.chapters_content, QString::number(*number))) ++missing;
         }
         if (missing > 0) {
@@ -440,7 +424,7 @@ void EbookGenerator::set_progress_callback(ProgressCallback callback) {
     progress_callback_ = std::move(callback);
 }
 
-std::optional<QString> EbookGenerator::get_chapter_content(int chapter_number) const {
+std::optional<QString> EbookGenerator::get_chapter_content(qint64 chapter_number) const {
     if (!current_project) return std::nullopt;
     return stored_text(current_project->chapters_content, QString::number(chapter_number));
 }
@@ -520,7 +504,7 @@ BookContent book_content(const EbookProject& p) {
     book.target_audience = text_member(p.metadata, "target_audience", QString());
     for (const auto& entry : entries_of(p.table_of_contents)) {
         BookChapter chapter;
-        const auto number = chapter_number(entry);
+        const auto number = chapter_number_of(entry);
         chapter.number = number ? *number : 0;
         chapter.title = chapter_title(entry);
         if (number)
@@ -556,7 +540,7 @@ QString EbookGenerator::get_all_chapters_text() const {
     out += QString(text::code_point_count(title), QLatin1Char('=')) + QStringLiteral("\n\n");
     const QString rule(50, QLatin1Char('='));
     for (const auto& entry : entries) {
-        const auto number = chapter_number(entry);
+        const auto number = chapter_number_of(entry);
         const QString shown_number = number ? QString::number(*number) : QStringLiteral("?");
         out += QStringLiteral("\n\nBAB %1: %2\n").arg(shown_number, chapter_title(entry));
         out += rule + QStringLiteral("\n\n");

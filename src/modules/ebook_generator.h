@@ -40,6 +40,11 @@ public:
     void set_from_document(const Json& document);
 };
 
+// The one chapter-number rule: a table-of-contents entry's `chapter_number` is a JSON integer that
+// fits 64 bits. Anything else (text, a fraction, a larger number, nothing) is no chapter number, so
+// the entry can be neither looked up nor written; nothing wraps into another chapter's number.
+std::optional<qint64> chapter_number_of(const Json& entry);
+
 using ProgressCallback = std::function<void(const QString& message, int percent)>;
 using ChapterCallback = std::function<void(int position, int total, const QString& title)>;
 
@@ -61,7 +66,7 @@ public:
                                 bool add_quotes = false);
     void set_progress_callback(ProgressCallback callback);
 
-    std::optional<QString> get_chapter_content(int chapter_number) const;
+    std::optional<QString> get_chapter_content(qint64 chapter_number) const;
     std::optional<Json> get_project_summary() const;
 
     // Compiles the current project into output/; returns the written file's relative path.

@@ -91,11 +91,11 @@ QString compact_format(const Timestamp& t) {
     return t.local.toString(QStringLiteral("yyyyMMdd_HHmmss"));
 }
 
-QString chapter_label(int number, const QString& title) {
+QString chapter_label(qint64 number, const QString& title) {
     return QStringLiteral("Bab %1: %2").arg(number).arg(title);
 }
 
-std::optional<int> chapter_number_from_label(const QString& label) {
+std::optional<qint64> chapter_number_from_label(const QString& label) {
     const qsizetype colon = label.indexOf(QLatin1Char(':'));
     QString head = colon < 0 ? label : label.left(colon);
     head.remove(QStringLiteral("Bab"));
@@ -109,20 +109,21 @@ std::optional<int> chapter_number_from_label(const QString& label) {
         ++i;
     }
     if (i >= head.size()) return std::nullopt;
-    long long value = 0;
+    // The magnitude as unsigned, so the smallest qint64 reads without overflow.
+    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
+                                   : quint64(std::numeric_limits<qint64>::max());
+    quint64 value = 0;
     CodePoints it(QStringView(head).mid(i));
     while (it.hasNext()) {
         const char32_t cp = it.next();
         // Decimal digits of any script count, like any other integer reading of a label.
         if (QChar::category(cp) != QChar::Number_DecimalDigit) return std::nullopt;
-        value = value * 10 + QChar::digitValue(cp);
-        if (value > static_cast<long long>(std::numeric_limits<int>::max()) + 1)
-            return std::nullopt;
+        const auto digit = quint64(QChar::digitValue(cp));
+        if (value > (limit - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
     }
-    if (negative) value = -value;
-    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
-        return std::nullopt;
-    return static_cast<int>(value);
+    if (!negative) return qint64(value);
+    return value == limit ? std::numeric_limits<qint64>::min() : -qint64(value);
 }
 
 QString ui_text(const QString& s) {

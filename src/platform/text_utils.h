@@ -27,9 +27,10 @@ QString iso_format(const Timestamp& t);
 QString compact_format(const Timestamp& t);
 
 // "Bab {n}: {title}"
-QString chapter_label(int number, const QString& title);
-// Text before the first colon, every "Bab" deleted, trimmed, read as a decimal integer.
-std::optional<int> chapter_number_from_label(const QString& label);
+QString chapter_label(qint64 number, const QString& title);
+// Text before the first colon, every "Bab" deleted, trimmed, read as a decimal integer. A number
+// beyond the 64-bit range is no number: it never wraps into another chapter's.
+std::optional<qint64> chapter_number_from_label(const QString& label);
 
 // Qt reads "&" in button, check box, group box, tab and menu texts as a shortcut marker; doubling it
 // shows the text as written.

@@ -11,7 +11,10 @@ class QObject;
 // belongs to (a QWidget, passed as QObject to keep Widgets out of this header).
 class UserDialogs {
 public:
-    enum class Kind { Information, Warning, Critical, Question, About, Input, Item, SaveFile, OpenFile, OpenFolder };
+    enum class Kind {
+        Information, Warning, Critical, Question, About, Input, Item, SaveFile, OpenFile, OpenFolder,
+        Dialog
+    };
 
     virtual ~UserDialogs() = default;
 
@@ -35,4 +38,8 @@ public:
                                    const QString& filter) = 0;
     // Opens a folder in the desktop's file browser without waiting.
     virtual void open_folder(const QString& path) = 0;
+    // Runs one of the program's own dialogs (a QDialog: the edit dialog, the enhancement options,
+    // a result dialog, the project browser) modally; true when it was accepted. Tests drive the
+    // real dialog's widgets instead of a modal loop, so its own logic is what they check.
+    virtual bool run_dialog(QObject* dialog) = 0;
 };

@@ -12,15 +12,6 @@ namespace {
 
 QString error_text(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
-// The chapter number of a table-of-contents entry; nullopt when a hand-edited file holds something
-// else there.
-std::optional<qint64> entry_number(const Json& entry) {
-    if (!entry.is_object()) return std::nullopt;
-    auto it = entry.find("chapter_number");
-    if (it == entry.end() || !it->is_number_integer()) return std::nullopt;
-    return it->get<qint64>();
-}
-
 }  // namespace
 
 GeneratorThread::GeneratorThread(EbookGenerator& generator, AIEngine& engine, QObject* parent)
@@ -134,8 +125,8 @@ void GeneratorThread::_task_generate_all_chapters(const QVariantMap& params) {
             project && project->table_of_contents.is_array()) {
             for (const Json& entry : project->table_of_contents) {
                 ++total;
-                auto number = entry_number(entry);
-                auto text = number ? generator_.get_chapter_content(int(*number)) : std::nullopt;
+                auto number = chapter_number_of(entry);
+                auto text = number ? generator_.get_chapter_content(*number) : std::nullopt;
                 if (!text || text->isEmpty()) ++missing;
             }
         }
@@ -177,7 +168,7 @@ void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params) {
     const Json* chapter = nullptr;
     if (project->table_of_contents.is_array()) {
         for (const Json& entry : project->table_of_contents) {
-            if (entry_number(entry) == number) {
+            if (chapter_number_of(entry) == number) {
                 chapter = &entry;
                 break;
             }

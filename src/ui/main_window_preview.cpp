@@ -14,12 +14,11 @@ QStringList MainWindow::_chapter_labels(const Json& table_of_contents) {
     QStringList labels;
     if (!table_of_contents.is_array()) return labels;
     for (const Json& entry : table_of_contents) {
-        // Only a hand-edited file lacks these; such an entry cannot be shown or read back.
-        if (!entry.is_object()) continue;
-        auto number = entry.find("chapter_number");
-        if (number == entry.end() || !number->is_number_integer()) continue;
+        // Only a hand-edited file lacks a number; such an entry cannot be shown or read back.
+        const auto number = chapter_number_of(entry);
+        if (!number) continue;
         const QString title = json_io::string_or(entry, "chapter_title", QString());
-        labels << text::chapter_label(number->get<int>(), title);
+        labels << text::chapter_label(*number, title);
     }
     return labels;
 }

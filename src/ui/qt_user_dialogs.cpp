@@ -1,6 +1,7 @@
 #include "ui/qt_user_dialogs.h"
 
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -68,4 +69,9 @@ void QtUserDialogs::open_folder(const QString& path) {
     // Hands the folder to the desktop's file browser (the shell on Windows, "open" on macOS,
     // xdg-open elsewhere) and returns at once. A browser that cannot start is not reported.
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool QtUserDialogs::run_dialog(QObject* dialog) {
+    auto* d = qobject_cast<QDialog*>(dialog);
+    return d && d->exec() == QDialog::Accepted;
 }

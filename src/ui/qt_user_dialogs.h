@@ -20,4 +20,5 @@ class QtUserDialogs : public UserDialogs {
     QString open_file_name(QObject* parent, const QString& caption, const QString& dir,
                            const QString& filter) override;
     void open_folder(const QString& path) override;
+    bool run_dialog(QObject* dialog) override;
 };

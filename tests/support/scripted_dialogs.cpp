@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QObject>
 
 namespace {
@@ -28,6 +29,8 @@ const char* kind_name(UserDialogs::Kind kind) {
             return "open file";
         case UserDialogs::Kind::OpenFolder:
             return "open folder";
+        case UserDialogs::Kind::Dialog:
+            return "dialog";
     }
     return "?";
 }
@@ -35,11 +38,15 @@ const char* kind_name(UserDialogs::Kind kind) {
 }  // namespace
 
 void ScriptedDialogs::expect(Kind kind, std::optional<QString> answer) {
-    script_.push_back({kind, std::move(answer)});
+    script_.push_back({kind, std::move(answer), {}});
 }
 
 void ScriptedDialogs::allow(Kind kind, int count) {
-    for (int i = 0; i < count; ++i) script_.push_back({kind, std::nullopt});
+    for (int i = 0; i < count; ++i) script_.push_back({kind, std::nullopt, {}});
+}
+
+void ScriptedDialogs::expect_dialog(Driver driver) {
+    script_.push_back({Kind::Dialog, std::nullopt, std::move(driver)});
 }
 
 // Every dialog is recorded first, then checked against the head of the script. A dialog nobody
@@ -112,4 +119,25 @@ QString ScriptedDialogs::open_file_name(QObject* parent, const QString& caption,
 
 void ScriptedDialogs::open_folder(const QString& path) {
     take(Kind::OpenFolder, nullptr, QString(), path);
+}
+
+bool ScriptedDialogs::run_dialog(QObject* object) {
+    auto* dialog = qobject_cast<QDialog*>(object);
+    if (!dialog) {
+        ADD_FAILURE() << "run_dialog without a dialog";
+        return false;
+    }
+    records.push_back({Kind::Dialog, dialog->windowTitle(), dialog->objectName(), dialog->parent()});
+    if (script_.empty() || script_.front().kind != Kind::Dialog) {
+        ADD_FAILURE() << "Unexpected dialog \"" << dialog->windowTitle().toStdString() << "\"";
+        return false;
+    }
+    const Driver driver = std::move(script_.front().driver);
+    script_.pop_front();
+    dialog->setResult(QDialog::Rejected);
+    dialog->show();
+    if (driver) driver(*dialog);
+    const bool accepted = dialog->result() == QDialog::Accepted;
+    dialog->hide();
+    return accepted;
 }

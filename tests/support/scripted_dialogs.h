@@ -3,11 +3,13 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "platform/user_dialogs.h"
 
+class QDialog;
 class QObject;
 
 // Records every dialog (kind, title, text, parent) and answers from a script. A dialog that was not
@@ -26,6 +28,12 @@ public:
     void expect(Kind kind, std::optional<QString> answer = std::nullopt);
     // Message boxes (information, warning, critical, about, open folder) that need no answer.
     void allow(Kind kind, int count = 1);
+    // One of the program's own dialogs: it is shown (not modally) and `driver` works its widgets
+    // as a user would (typing, choosing, clicking); run_dialog then reports whether the dialog
+    // ended accepted. Message boxes the dialog opens meanwhile take the expectations that follow.
+    // Recorded as kind Dialog with the window title as title and the object name as text.
+    using Driver = std::function<void(QDialog& dialog)>;
+    void expect_dialog(Driver driver);
 
     std::vector<Record> records;
     bool all_expectations_met() const { return script_.empty(); }
@@ -44,11 +52,13 @@ public:
     QString open_file_name(QObject* parent, const QString& caption, const QString& dir,
                            const QString& filter) override;
     void open_folder(const QString& path) override;
+    bool run_dialog(QObject* dialog) override;
 
 private:
     struct Step {
         Kind kind;
         std::optional<QString> answer;
+        Driver driver;
     };
     std::optional<QString> take(Kind kind, QObject* parent, const QString& title, const QString& text);
     std::deque<Step> script_;
