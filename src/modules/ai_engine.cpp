@@ -63,10 +63,17 @@ bool AIEngine::reinitialize() { return initialize(); }
 
 std::optional<QString> AIEngine::generate_completion(const QString& prompt, int max_tokens,
                                                      double temperature) {
+    return complete(prompt, max_tokens, temperature).text;
+}
+
+AIEngine::Completion AIEngine::complete(const QString& prompt, int max_tokens, double temperature,
+                                        const CancelToken& cancel) {
+    Completion result;
     const Snapshot state = snapshot();
     if (!state.client) {
-        logging::error(QStringLiteral("OpenAI client belum diinisialisasi"));
-        return std::nullopt;
+        result.error = QStringLiteral("OpenAI client belum diinisialisasi");
+        logging::error(result.error);
+        return result;
     }
     try {
         ChatRequest request;
@@ -74,11 +81,14 @@ std::optional<QString> AIEngine::generate_completion(const QString& prompt, int 
         request.messages.push_back({QStringLiteral("user"), prompt});
         request.max_tokens = max_tokens;
         request.temperature = temperature;
-        return state.client->complete(request).content;
+        ChatReply reply = state.client->complete(request, cancel);
+        result.text = std::move(reply.content);
+        result.finish_reason = std::move(reply.finish_reason);
     } catch (const std::exception& e) {
-        logging::error(QStringLiteral("Error generate completion: ") + QString::fromUtf8(e.what()));
-        return std::nullopt;
+        result.error = QString::fromUtf8(e.what());
+        logging::error(QStringLiteral("Error generate completion: ") + result.error);
     }
+    return result;
 }
 
 void AIEngine::abort_requests() { abort_flag_->store(true); }

@@ -24,6 +24,17 @@ public:
     std::optional<QString> generate_completion(const QString& prompt, int max_tokens = 2000,
                                                double temperature = 0.7);
 
+    // The same call, for callers that must tell a complete reply from one cut at the token limit
+    // or a failure, and that may stop it: the reply's text (nullopt on failure or when the reply
+    // had none), its finish_reason, and the failure's text. Logs exactly as generate_completion.
+    struct Completion {
+        std::optional<QString> text;
+        QString finish_reason;
+        QString error;
+    };
+    Completion complete(const QString& prompt, int max_tokens, double temperature,
+                        const CancelToken& cancel = {});
+
     // Titles and niche analysis.
     QStringList generate_titles(const QString& idea, int num_titles = 5);
     // Niche info: {"niche", "sub_niches", "target_audience", "seo_keywords"}.

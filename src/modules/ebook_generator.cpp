@@ -168,9 +168,10 @@ void EbookProject::set_from_document(const Json& document) {
     generation_status = take("generation_status", Json::object());
 }
 
-bool EbookProject::save_project() {
+bool EbookProject::save_project(QString* error_out) {
     if (!project_path) {
         logging::error(QStringLiteral("Project path tidak ada"));
+        if (error_out) *error_out = QStringLiteral("Project path tidak ada");
         return false;
     }
     try {
@@ -188,7 +189,9 @@ bool EbookProject::save_project() {
         logging::info(QStringLiteral("Project saved: %1").arg(folder));
         return true;
     } catch (const std::exception& e) {
-        logging::error(QStringLiteral("Error saving project: %1").arg(QString::fromUtf8(e.what())));
+        const QString error = QString::fromUtf8(e.what());
+        logging::error(QStringLiteral("Error saving project: %1").arg(error));
+        if (error_out) *error_out = error;
         return false;
     }
 }

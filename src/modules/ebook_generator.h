@@ -31,7 +31,8 @@ public:
     Json generation_status = Json::object();
 
     QString project_name() const;
-    bool save_project();
+    // Rewrites the working file; on failure false, and *error (when given) says why.
+    bool save_project(QString* error = nullptr);
     bool load_project();
 
     // The four sections in order, as written to the working file.

@@ -106,9 +106,15 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// What stops one transfer: the client's abort flag (closing) or the call's own cancel token.
+struct StopFlags {
+    const std::atomic<bool>* abort = nullptr;
+    const std::atomic<bool>* cancel = nullptr;
+    bool raised() const { return (abort && abort->load()) || (cancel && cancel->load()); }
+};
+
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto* flag = static_cast<const std::atomic<bool>*>(user);
-    return flag && flag->load() ? 1 : 0;
+    return static_cast<const StopFlags*>(user)->raised() ? 1 : 0;
 }
 
 std::optional<double> parse_seconds(const std::string& text) {
@@ -180,6 +186,10 @@ ChatReply read_reply(const Response& response) {
         fail(QStringLiteral("Invalid response from the service: choices[0] is not an object"));
     }
     ChatReply reply;
+    if (const auto reason = first.find("finish_reason");
+        reason != first.end() && reason->is_string()) {
+        reply.finish_reason = json_io::qstr(reason->get<std::string>());
+    }
     if (const auto message = first.find("message"); message != first.end() && !message->is_null()) {
         if (!message->is_object()) {
             fail(QStringLiteral(
@@ -257,7 +267,9 @@ struct ChatClient::Impl {
         if (pool.size() < kMaxPooledHandles) pool.push_back(std::move(handle));
     }
 
-    bool aborted() const { return options.abort_flag && options.abort_flag->load(); }
+    StopFlags stop_flags(const CancelToken& cancel) const {
+        return {options.abort_flag.get(), cancel.get()};
+    }
 
     // The key must never show in what we report, even when a peer echoes it back.
     QString redact(QString text) const {
@@ -268,7 +280,7 @@ struct ChatClient::Impl {
 
     // One HTTP exchange. Returns the curl result; the response is filled as far as it got.
     CURLcode perform(Handle& handle, const std::string& body, curl_slist* headers,
-                     Response& response, char* error_buffer) {
+                     Response& response, char* error_buffer, const StopFlags& stop) {
         CURL* easy = handle.easy;
         curl_easy_reset(easy);
         error_buffer[0] = '\0';
@@ -291,7 +303,7 @@ struct ChatClient::Impl {
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &response);
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &on_progress);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, options.abort_flag.get());
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &stop);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer);
 
         if (curl_multi_add_handle(handle.multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
@@ -315,7 +327,7 @@ struct ChatClient::Impl {
                 result = CURLE_GOT_NOTHING;
                 break;
             }
-            if (aborted()) {
+            if (stop.raised()) {
                 result = CURLE_ABORTED_BY_CALLBACK;
                 break;
             }
@@ -330,22 +342,23 @@ struct ChatClient::Impl {
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, nullptr);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, nullptr);
         return result;
     }
 
     // Waits before a retry; false when the wait was cut short by an abort.
-    bool sleep_unless_aborted(double seconds) const {
+    static bool sleep_unless_stopped(double seconds, const StopFlags& stop) {
         using Clock = std::chrono::steady_clock;
         const auto until =
             Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                std::chrono::duration<double>(std::max(0.0, seconds)));
         while (Clock::now() < until) {
-            if (aborted()) return false;
+            if (stop.raised()) return false;
             const Clock::duration left = until - Clock::now();
             std::this_thread::sleep_for(
                 std::min<Clock::duration>(left, std::chrono::milliseconds(20)));
         }
-        return !aborted();
+        return !stop.raised();
     }
 };
 
@@ -380,8 +393,9 @@ ChatClient::ChatClient(QString api_key, ChatClientOptions options)
 
 ChatClient::~ChatClient() = default;
 
-ChatReply ChatClient::complete(const ChatRequest& request) const {
+ChatReply ChatClient::complete(const ChatRequest& request, const CancelToken& cancel) const {
     Impl& d = *impl_;
+    const StopFlags stop = d.stop_flags(cancel);
     const std::string body = chat_request_body(request);
 
     curl_slist* headers = nullptr;
@@ -398,15 +412,15 @@ ChatReply ChatClient::complete(const ChatRequest& request) const {
 
     const int max_retries = std::max(0, d.options.max_retries);
     for (int attempt = 0;; ++attempt) {
-        if (d.aborted()) fail(QStringLiteral("Request was aborted."));
+        if (stop.raised()) fail(QStringLiteral("Request was aborted."));
         Response response;
         char error_buffer[CURL_ERROR_SIZE];
         auto handle = d.acquire();
-        const CURLcode result = d.perform(*handle, body, headers, response, error_buffer);
+        const CURLcode result = d.perform(*handle, body, headers, response, error_buffer, stop);
         d.release(std::move(handle));
 
         const bool retries_left = attempt < max_retries;
-        if (result == CURLE_ABORTED_BY_CALLBACK || d.aborted()) {
+        if (result == CURLE_ABORTED_BY_CALLBACK || stop.raised()) {
             fail(QStringLiteral("Request was aborted."));
         }
         if (response.too_large) {
@@ -420,7 +434,7 @@ ChatReply ChatClient::complete(const ChatRequest& request) const {
                     : QStringLiteral("Connection error: %1")
                           .arg(QString::fromUtf8(error_buffer[0] ? error_buffer
                                                                  : curl_easy_strerror(result)));
-            if (retries_left && d.sleep_unless_aborted(backoff_seconds(attempt))) continue;
+            if (retries_left && Impl::sleep_unless_stopped(backoff_seconds(attempt), stop)) continue;
             fail(d.redact(text));
         }
         if (response.status >= 200 && response.status < 300) {
@@ -443,7 +457,7 @@ ChatReply ChatClient::complete(const ChatRequest& request) const {
             if (auto asked = retry_after_seconds(response); asked && *asked > 0 && *asked <= 60) {
                 wait = *asked;
             }
-            if (d.sleep_unless_aborted(wait)) continue;
+            if (Impl::sleep_unless_stopped(wait, stop)) continue;
             fail(QStringLiteral("Request was aborted."));
         }
         fail(d.redact(QStringLiteral("Error code: %1 - %2")

@@ -23,7 +23,16 @@ struct ChatRequest {
 struct ChatReply {
     std::optional<QString> content;      // first choice's message content; nullopt when absent/null
     std::optional<qint64> total_tokens;  // usage.total_tokens when present
+    // The first choice's finish_reason ("stop", "length", ...); empty when absent. "length" means
+    // the reply was cut at max_tokens: callers that replace text with it must not take it whole.
+    QString finish_reason;
 };
+
+// Cancels one request: set it to true from any thread and the request stops within a poll
+// interval and fails with "Request was aborted.". Each call has its own, so stopping one call
+// leaves the next one untouched.
+using CancelToken = std::shared_ptr<std::atomic<bool>>;
+inline CancelToken make_cancel_token() { return std::make_shared<std::atomic<bool>>(false); }
 
 // A failed request: transport failure or an error answer. For an error answer the text carries the
 // HTTP status and the service's own error body, so its markers ("incorrect api key",
@@ -52,8 +61,9 @@ public:
     ChatClient(const ChatClient&) = delete;
     ChatClient& operator=(const ChatClient&) = delete;
 
-    // Blocks until the reply; throws ChatError on failure.
-    ChatReply complete(const ChatRequest& request) const;
+    // Blocks until the reply; throws ChatError on failure. `cancel` (optional) stops this request
+    // alone; the client's abort flag stops every request.
+    ChatReply complete(const ChatRequest& request, const CancelToken& cancel = {}) const;
 
 private:
     struct Impl;

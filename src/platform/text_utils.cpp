@@ -40,6 +40,18 @@ qsizetype code_point_count(const QString& s) {
     return n;
 }
 
+qsizetype word_count(const QString& s) {
+    qsizetype words = 0;
+    bool in_word = false;
+    CodePoints it(s);
+    while (it.hasNext()) {
+        const bool space = QChar::isSpace(it.next());
+        if (!space && !in_word) ++words;
+        in_word = !space;
+    }
+    return words;
+}
+
 QString left_code_points(const QString& s, qsizetype n) {
     if (n <= 0) return {};
     CodePoints it(s);

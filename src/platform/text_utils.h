@@ -8,6 +8,8 @@
 namespace text {
 
 qsizetype code_point_count(const QString& s);
+// Maximal runs of code points that are not white space (QChar::isSpace, line ends included).
+qsizetype word_count(const QString& s);
 // The first n code points (the whole text when shorter).
 QString left_code_points(const QString& s, qsizetype n);
 

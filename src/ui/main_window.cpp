@@ -15,6 +15,7 @@
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
+#include "ui/background_call.h"
 #include "ui/generator_thread.h"
 #include "ui/thread_handoff.h"
 
@@ -42,6 +43,8 @@ MainWindow::MainWindow(Services& services, UserDialogs& dialogs, QWidget* parent
         }
     });
 
+    model_call = std::make_unique<BackgroundCall>(this);
+
     _setup_ui();
     _check_startup_validation();
     logging::info(QStringLiteral("Application started"));
@@ -50,8 +53,9 @@ MainWindow::MainWindow(Services& services, UserDialogs& dialogs, QWidget* parent
 MainWindow::~MainWindow() {
     // A task still running would otherwise hold the window's destruction for as long as the model
     // takes; what it has saved so far stays on disk.
+    closing_ = true;
+    if (model_call) model_call->cancel_and_wait();
     if (generator_thread && generator_thread->isRunning()) {
-        closing_ = true;
         services_.ai_engine.abort_requests();
     }
     generator_thread.reset();
@@ -95,6 +99,8 @@ void MainWindow::_setup_ui() {
 
     // The style stays: every status text, warnings and errors included, shows in this green.
     status_label = new QLabel(QStringLiteral("✅ Ready"), central);
+    // Status texts carry titles the model wrote: shown as text, never as markup.
+    status_label->setTextFormat(Qt::PlainText);
     status_label->setObjectName(QStringLiteral("status_label"));
     status_label->setStyleSheet(QStringLiteral("padding: 5px; color: #27ae60;"));
     layout->addWidget(status_label);
@@ -173,15 +179,18 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             return;
         }
     }
-    logging::info(QStringLiteral("Application closed"));
-    // A task still running is stopped at its request in flight and waited for, so the process ends
-    // cleanly; every chapter it saved stays in the working file. Its late results, and those of a
-    // task that ended just before the close, are dropped: no box opens over a closed window.
+    // A task or model call still running is stopped at its request in flight and waited for, so
+    // the process ends cleanly and the log's last line is this close; every chapter it saved stays
+    // in the working file. Late results, and those of a task that ended just before the close, are
+    // dropped: no box opens over a closed window.
     closing_ = true;
+    model_call->cancel_and_wait();
+    setCursor(Qt::ArrowCursor);
     if (generator_thread->isRunning()) {
         services_.ai_engine.abort_requests();
         generator_thread->wait();
     }
+    logging::info(QStringLiteral("Application closed"));
     event->accept();
 }
 

@@ -4,8 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
+#include <optional>
 
+#include "platform/chat_client.h"
 #include "platform/json_io.h"
 
 struct Services;
@@ -14,6 +17,7 @@ class GeneratorThread;
 class QCloseEvent;
 class QLabel;
 class QLayout;
+class QVBoxLayout;
 class QProgressBar;
 class QTabWidget;
 class QLineEdit;
@@ -23,11 +27,15 @@ class QTextEdit;
 class QPushButton;
 class QCheckBox;
 class QComboBox;
+class QMenu;
+class BackgroundCall;
+class EbookProject;
+struct EnhanceOutcome;
 
 // The main window. One class because its operations are shared across pages; one .cpp per page:
 // main_window.cpp (frame, menu, about, close), main_window_wizard.cpp, main_window_preview.cpp,
-// main_window_settings.cpp, main_window_monitor.cpp, main_window_checks.cpp (start-up warnings,
-// Validate API Key).
+// main_window_actions.cpp (the preview's chapter actions), main_window_settings.cpp,
+// main_window_monitor.cpp, main_window_checks.cpp (start-up warnings, Validate API Key).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -35,6 +43,8 @@ public:
     ~MainWindow() override;
 
     std::unique_ptr<GeneratorThread> generator_thread;
+    // The short model calls of the preview (and its tools), off the GUI thread.
+    std::unique_ptr<BackgroundCall> model_call;
     QProgressBar* progress_bar = nullptr;
     QLabel* status_label = nullptr;
     QTabWidget* tabs = nullptr;
@@ -94,12 +104,15 @@ private:
 
     // ---- the worker and the project it owns (main_window_wizard.cpp)
     // From a task's start until its completion has been handled the worker owns the current
-    // project: hand it tasks only through _start_task, and begin every action that writes,
+    // project; so does a model call of the preview from its start until its result is applied.
+    // Hand the worker tasks only through _start_task, and begin every action that writes,
     // replaces or reads the project with _warn_if_task_running (it shows "Proses Berjalan" and
     // returns true when the action must not go on). Pass reading_only for actions that only read:
-    // those may run beside a compilation, which only reads.
+    // those may run beside a compilation, which only reads, and beside a model call, which works
+    // on copies and writes the project only on this thread when it ends.
     void _start_task(const QString& task_name, const QVariantMap& params);
     bool _warn_if_task_running(bool reading_only = false);
+    bool _project_busy() const;
     bool task_active_ = false;
     QString active_task_;
     bool closing_ = false;  // the window has accepted its close: results of a task are dropped
@@ -114,11 +127,44 @@ private:
     QComboBox* preview_chapter_combo = nullptr;
     QTextEdit* preview_text = nullptr;
     // The page's layout; the row of chapter actions goes last.
-    QLayout* preview_layout_ = nullptr;
+    QVBoxLayout* preview_layout_ = nullptr;
     // The chapter box's index whose chapter the text view shows: a choice refused while a task
     // runs goes back to it, so the box and the view never disagree.
     int preview_shown_index_ = -1;
     // preview members: end
+
+    // ---- the preview's chapter actions (main_window_actions.cpp)
+    // actions members: begin
+    void _create_preview_actions();
+    void _on_edit_current_chapter();
+    void _on_regenerate_current_chapter();
+    void _on_enhance_content();
+    void _on_quick_improve();
+    void _on_export_to_txt();
+    QMenu* tools_menu = nullptr;  // the "🔧 Tools ▼" button's menu
+    // The chapter an action works on, read by the common start of the chapter actions.
+    struct ChapterPick {
+        std::shared_ptr<EbookProject> project;
+        qint64 number = 0;
+        QString title;
+        QString text;
+    };
+    enum class PickCheck { LabelOnly, Entry, EntryAndText };
+    std::optional<ChapterPick> _pick_chapter(const QString& no_chapter_text, PickCheck check);
+    // Runs a model call off the GUI thread under the wait cursor and the busy indicator, with
+    // `status` on the status line: `work` runs on the call's thread and returns what to do with
+    // its result here; that runs after the cursor and the progress bar are back, unless the
+    // window is closing.
+    void _run_model_call(const QString& status,
+                         std::function<std::function<void()>(const CancelToken&)> work);
+    // Stores a new text of the chapter in the project it was read from, rewrites the working file
+    // and shows the text when the preview still shows that chapter. False, with *error, when the
+    // working file of a project that has one could not be written: the text lives in memory.
+    bool _store_chapter_text(const ChapterPick& pick, const QString& text, QString* error);
+    void _report_model_failure(const QString& action, const ChapterPick& pick,
+                               const EnhanceOutcome& outcome);
+    int busy_saved_progress_ = 0;
+    // actions members: end
 
     // ---- settings tab (main_window_settings.cpp)
     QWidget* _create_settings_tab();

@@ -50,8 +50,9 @@ QWidget* MainWindow::_create_preview_tab() {
     connect(preview_chapter_combo, &QComboBox::currentIndexChanged, this,
             &MainWindow::_on_preview_chapter_changed);
 
-    // The row of chapter actions is appended to this layout, last on the page.
+    // The row of chapter actions goes last on the page.
     preview_layout_ = layout;
+    _create_preview_actions();
     return page;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
+#include "ui/background_call.h"
 #include "ui/generator_thread.h"
 #include "ui/main_window.h"
 #include "ui/page_helpers.h"
@@ -196,16 +197,24 @@ QWidget* MainWindow::_create_wizard_tab() {
 
 // ---- the worker and the project it owns
 
+bool MainWindow::_project_busy() const {
+    return task_active_ || (model_call && model_call->running());
+}
+
 bool MainWindow::_warn_if_task_running(bool reading_only) {
-    if (!task_active_) return false;
-    if (reading_only && active_task_ == QLatin1String("compile_ebook")) return false;
+    if (!_project_busy()) return false;
+    // A compilation only reads the project; a model call works on copies and writes only on this
+    // thread when it ends: reading beside either is safe.
+    if (reading_only && (!task_active_ || active_task_ == QLatin1String("compile_ebook"))) {
+        return false;
+    }
     dialogs_.warning(this, QStringLiteral("Proses Berjalan"),
                      QStringLiteral("Masih ada proses yang berjalan. Tunggu hingga selesai."));
     return true;
 }
 
 void MainWindow::_start_task(const QString& task_name, const QVariantMap& params) {
-    if (task_active_) return;  // the worker runs one task at a time
+    if (_project_busy()) return;  // one task or model call at a time
     // The previous task has sent its completion and may still be writing its last log line; the
     // start must not be lost to that moment.
     if (generator_thread->isRunning()) generator_thread->wait();

@@ -64,6 +64,7 @@ struct FakeService::Impl {
     bool stopping = false;
     std::deque<Answer> script;
     std::string default_body = completion_body(QStringLiteral("OK"));
+    bool dropping = false;
     std::vector<Request> requests;
 
     void record(const httplib::Request& req) {
@@ -82,7 +83,11 @@ struct FakeService::Impl {
 
     Answer next_answer() {
         std::lock_guard lock(mutex);
-        if (script.empty()) return Answer::with(200, default_body);
+        if (script.empty()) {
+            Answer answer = Answer::with(200, default_body);
+            answer.drop_connection = dropping;
+            return answer;
+        }
         Answer answer = std::move(script.front());
         script.pop_front();
         return answer;
@@ -181,6 +186,10 @@ void FakeService::reply_text(const QString& content, qint64 total_tokens) {
 
 void FakeService::reply_null_content() { push(Answer::with(200, completion_body(std::nullopt))); }
 
+void FakeService::reply_cut_off(const QString& content) {
+    push(Answer::with(200, completion_body(content, 4000, "length")));
+}
+
 void FakeService::reply_error(int status, const std::string& message, const std::string& type,
                               const std::string& code) {
     Answer answer = Answer::with(status, error_body(message, type, code));
@@ -247,6 +256,11 @@ void FakeService::set_default_text(const QString& content) {
     impl_->default_body = completion_body(content);
 }
 
+void FakeService::set_dropping(bool on) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->dropping = on;
+}
+
 std::vector<FakeService::Request> FakeService::requests() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->requests;
@@ -263,7 +277,7 @@ void FakeService::clear_requests() {
 }
 
 std::string FakeService::completion_body(const std::optional<QString>& content,
-                                         qint64 total_tokens) {
+                                         qint64 total_tokens, const std::string& finish_reason) {
     Json message = Json::object();
     message["role"] = "assistant";
     message["content"] = content ? Json(content->toStdString()) : Json(nullptr);
@@ -272,7 +286,7 @@ std::string FakeService::completion_body(const std::optional<QString>& content,
     choice["index"] = 0;
     choice["message"] = std::move(message);
     choice["logprobs"] = nullptr;
-    choice["finish_reason"] = "stop";
+    choice["finish_reason"] = finish_reason;
     Json usage = Json::object();
     const qint64 prompt_tokens = total_tokens / 2;
     usage["prompt_tokens"] = prompt_tokens;

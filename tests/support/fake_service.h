@@ -54,6 +54,8 @@ public:
     void push(Answer answer);
     void reply_text(const QString& content, qint64 total_tokens = 42);  // 200 with one choice
     void reply_null_content();                                           // 200, content null
+    // 200 with the text cut at max_tokens: finish_reason "length".
+    void reply_cut_off(const QString& content);
     void reply_error(int status, const std::string& message, const std::string& type,
                      const std::string& code);                           // {"error": {...}}
     void reply_invalid_api_key();        // 401 invalid_api_key ("Incorrect API key provided: ...")
@@ -65,13 +67,18 @@ public:
     void reply_truncated_body();             // a 200 whose body stops half-way
     // Answers every request with the given content (after the script is used up).
     void set_default_text(const QString& content);
+    // While on, every request beyond the script has its connection dropped (a service that is
+    // gone), however often the client retries.
+    void set_dropping(bool on);
 
     std::vector<Request> requests() const;
     size_t request_count() const;
     void clear_requests();
 
     // The body of a successful chat completion with the given content (null when nullopt).
-    static std::string completion_body(const std::optional<QString>& content, qint64 total_tokens = 42);
+    static std::string completion_body(const std::optional<QString>& content,
+                                       qint64 total_tokens = 42,
+                                       const std::string& finish_reason = "stop");
 
 private:
     struct Impl;

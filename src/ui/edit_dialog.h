@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QTextEdit;
+class UserDialogs;
+
+// Rewrites one chapter's text by hand. Changes no project data and writes no file: it holds the
+// starting text and the text the user accepted with Simpan.
+class EditDialog : public QDialog {
+    Q_OBJECT
+  public:
+    EditDialog(qint64 chapter_number, const QString& chapter_title, const QString& content,
+               UserDialogs& dialogs, QWidget* parent = nullptr);
+
+    // The text accepted by Simpan; read it only after the dialog was accepted.
+    QString get_edited_content() const { return edited_content; }
+
+    const qint64 chapter_number;
+    const QString chapter_title;
+    const QString original_content;
+    QString edited_content;
+    QTextEdit* text_edit = nullptr;
+    QLabel* char_count_label = nullptr;
+
+    // Batal, Escape and the close button end here: a changed text is only dropped after a Yes.
+    void reject() override;
+
+  private:
+    void _update_counter();
+    void _on_reset();
+    void _on_save();
+    // The editor's text exactly as held: no-break spaces, line separators and tabs unchanged.
+    QString _editor_text() const;
+
+    UserDialogs& dialogs_;
+};

@@ -1,0 +1,373 @@
+// The row of chapter actions under the preview: edit by hand, regenerate, enrich, polish, the Tools
+// menu's button, export the book as text, refill the chapter box.
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <exception>
+#include <stdexcept>
+
+#include "app/services.h"
+#include "platform/logging.h"
+#include "platform/text_utils.h"
+#include "platform/user_dialogs.h"
+#include "ui/background_call.h"
+#include "ui/edit_dialog.h"
+#include "ui/enhance_options_dialog.h"
+#include "ui/main_window.h"
+#include "ui/page_helpers.h"
+
+namespace {
+
+QString error_text(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+QPushButton* plain_button(const QString& text, const char* name) {
+    auto* button = new QPushButton(text::ui_text(text));
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+QPushButton* coloured_button(const QString& text, const char* name, const char* background,
+                             const char* hover) {
+    return pages::styled_button(
+        text, QString::fromLatin1(name),
+        QStringLiteral("QPushButton { background-color: %1; color: white; font-weight: bold; }\n"
+                       "QPushButton:hover { background-color: %2; }")
+            .arg(QLatin1String(background), QLatin1String(hover)));
+}
+
+// The entry of the table of contents with this number (the first one), or null.
+const Json* find_entry(const EbookProject& project, qint64 number) {
+    if (!project.table_of_contents.is_array()) return nullptr;
+    for (const Json& entry : project.table_of_contents) {
+        if (chapter_number_of(entry) == number) return &entry;
+    }
+    return nullptr;
+}
+
+// The book text with the platform's line ends.
+QByteArray exported_text(QString text) {
+#ifdef Q_OS_WIN
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+#endif
+    return text.toUtf8();
+}
+
+}  // namespace
+
+void MainWindow::_create_preview_actions() {
+    auto* row = new QHBoxLayout;
+    auto* edit = plain_button(QStringLiteral("✏️ Edit"), "btn_edit_chapter");
+    connect(edit, &QPushButton::clicked, this, &MainWindow::_on_edit_current_chapter);
+    auto* regenerate = plain_button(QStringLiteral("🔄 Regenerate"), "btn_regenerate_chapter");
+    connect(regenerate, &QPushButton::clicked, this, &MainWindow::_on_regenerate_current_chapter);
+    auto* enhance =
+        coloured_button(QStringLiteral("🎨 Enhance"), "btn_enhance_content", "#9b59b6", "#8e44ad");
+    connect(enhance, &QPushButton::clicked, this, &MainWindow::_on_enhance_content);
+    auto* improve = plain_button(QStringLiteral("✅ Improve"), "btn_quick_improve");
+    connect(improve, &QPushButton::clicked, this, &MainWindow::_on_quick_improve);
+    auto* tools = coloured_button(QStringLiteral("🔧 Tools ▼"), "btn_tools", "#e67e22", "#d35400");
+    tools_menu = new QMenu(this);
+    tools_menu->setObjectName(QStringLiteral("tools_menu"));
+    tools->setMenu(tools_menu);
+    auto* export_txt = plain_button(QStringLiteral("💾 Export TXT"), "btn_export_txt");
+    connect(export_txt, &QPushButton::clicked, this, &MainWindow::_on_export_to_txt);
+    auto* refresh = plain_button(QStringLiteral("🔄 Refresh"), "btn_refresh_preview");
+    connect(refresh, &QPushButton::clicked, this, &MainWindow::_refresh_preview);
+    for (QPushButton* button : {edit, regenerate, enhance, improve, tools, export_txt, refresh}) {
+        row->addWidget(button);
+    }
+    row->addStretch();
+    preview_layout_->addLayout(row);
+}
+
+// The common start of the chapter actions: a project, a chosen label, its number (throws when the
+// label holds none), and as asked the chapter's entry (no entry: stop without a word) and text.
+std::optional<MainWindow::ChapterPick> MainWindow::_pick_chapter(const QString& no_chapter_text,
+                                                                 PickCheck check) {
+    const auto project = services_.ebook_generator.current_project;
+    if (!project) {
+        dialogs_.warning(this, QStringLiteral("Tidak Ada Proyek"),
+                         QStringLiteral("Tidak ada proyek aktif!"));
+        return std::nullopt;
+    }
+    const QString label = preview_chapter_combo->currentText();
+    if (label.isEmpty()) {
+        dialogs_.warning(this, QStringLiteral("Tidak Ada Bab"), no_chapter_text);
+        return std::nullopt;
+    }
+    const auto number = text::chapter_number_from_label(label);
+    if (!number) {
+        throw std::runtime_error(QStringLiteral("the chapter label holds no chapter number: %1")
+                                     .arg(label)
+                                     .toStdString());
+    }
+    ChapterPick pick{project, *number, QString(), QString()};
+    if (check == PickCheck::LabelOnly) return pick;
+    const Json* entry = find_entry(*project, *number);
+    if (!entry) return std::nullopt;
+    // An entry without a title (a hand-edited file) counts as an empty title.
+    pick.title = json_io::string_or(*entry, "chapter_title", QString());
+    pick.text = services_.ebook_generator.get_chapter_content(*number).value_or(QString());
+    if (check == PickCheck::EntryAndText && pick.text.isEmpty()) {
+        dialogs_.warning(this, QStringLiteral("Konten Kosong"),
+                         QStringLiteral("Bab ini belum memiliki konten!"));
+        return std::nullopt;
+    }
+    return pick;
+}
+
+bool MainWindow::_store_chapter_text(const ChapterPick& pick, const QString& text, QString* error) {
+    EbookProject& project = *pick.project;
+    if (!project.chapters_content.is_object()) project.chapters_content = Json::object();
+    project.chapters_content[std::to_string(pick.number)] = json_io::sstr(text);
+    const bool saved = project.save_project(error);
+    if (services_.ebook_generator.current_project == pick.project &&
+        text::chapter_number_from_label(preview_chapter_combo->currentText()) == pick.number) {
+        preview_text->setPlainText(text);
+    }
+    // A project without a working folder keeps its edits in memory by design; only a failed write
+    // of an existing working folder is news.
+    return saved || !project.project_path;
+}
+
+void MainWindow::_run_model_call(const QString& status,
+                                 std::function<std::function<void()>(const CancelToken&)> work) {
+    status_label->setText(status);
+    setCursor(Qt::WaitCursor);
+    busy_saved_progress_ = progress_bar->value();
+    progress_bar->setRange(0, 0);  // a busy indicator: the call's length is unknown
+    model_call->start(
+        [this, work = std::move(work)](const CancelToken& cancel, const BackgroundCall::Post&) {
+            std::function<void()> apply = work(cancel);
+            return std::function<void()>([this, apply = std::move(apply)] {
+                progress_bar->setRange(0, 100);
+                progress_bar->setValue(busy_saved_progress_);
+                setCursor(Qt::ArrowCursor);
+                if (!closing_ && apply) apply();
+            });
+        });
+}
+
+void MainWindow::_report_model_failure(const QString& action, const ChapterPick& pick,
+                                       const EnhanceOutcome& outcome) {
+    if (!outcome.usable) {
+        status_label->setText(QStringLiteral("❌ %1 Bab %2 gagal!").arg(action).arg(pick.number));
+        dialogs_.warning(this, QStringLiteral("%1 Gagal").arg(action),
+                         QStringLiteral("Bab %1 tidak berubah: model tidak memberi teks baru.\n\n"
+                                        "Alasan: %2")
+                             .arg(pick.number)
+                             .arg(outcome.error));
+        return;
+    }
+    status_label->setText(
+        QStringLiteral("⚠️ %1 Bab %2 terpotong di batas token!").arg(action).arg(pick.number));
+    dialogs_.warning(
+        this, QStringLiteral("Balasan Terpotong"),
+        QStringLiteral("Balasan model untuk Bab %1 terpotong di batas token, jadi teks "
+                       "bab tetap seperti semula.\n\nCoba lagi dengan bab yang lebih "
+                       "pendek atau tipe enhancement lain.")
+            .arg(pick.number));
+}
+
+// ---- Edit
+
+void MainWindow::_on_edit_current_chapter() {
+    if (_warn_if_task_running()) return;
+    try {
+        const auto pick =
+            _pick_chapter(QStringLiteral("Pilih bab yang ingin diedit!"), PickCheck::Entry);
+        if (!pick) return;
+        // A chapter not written yet opens an empty editor.
+        EditDialog dialog(pick->number, pick->title, pick->text, dialogs_, this);
+        if (!dialogs_.run_dialog(&dialog)) return;
+        const QString edited = dialog.get_edited_content();
+        QString error;
+        if (_store_chapter_text(*pick, edited, &error)) {
+            dialogs_.information(this, QStringLiteral("Sukses"),
+                                 QStringLiteral("Bab %1 berhasil diupdate!").arg(pick->number));
+        } else {
+            dialogs_.warning(this, QStringLiteral("File Tidak Tersimpan"),
+                             QStringLiteral("Bab %1 berhasil diupdate di memori, tetapi file kerja "
+                                            "tidak bisa ditulis:\n%2\n\nSimpan proyek lewat File › "
+                                            "Save Project agar perubahan tidak hilang.")
+                                 .arg(pick->number)
+                                 .arg(error));
+        }
+        logging::info(QStringLiteral("Chapter %1 edited manually").arg(pick->number));
+        services_.project_manager.auto_save_project(*pick->project);
+    } catch (const std::exception& e) {
+        dialogs_.critical(this, QStringLiteral("Error"),
+                          QStringLiteral("Error editing chapter: %1").arg(error_text(e)));
+    }
+}
+
+// ---- Regenerate
+
+void MainWindow::_on_regenerate_current_chapter() {
+    if (_warn_if_task_running()) return;
+    try {
+        const auto pick = _pick_chapter(QStringLiteral("Pilih bab yang ingin di-regenerate!"),
+                                        PickCheck::LabelOnly);
+        if (!pick) return;
+        const bool go_on = dialogs_.question(
+            this, QStringLiteral("Konfirmasi"),
+            QStringLiteral("Regenerate Bab %1?\n\nKonten lama akan diganti dengan yang baru dari "
+                           "AI.\n\nLanjutkan?")
+                .arg(pick->number));
+        if (!go_on) return;
+        status_label->setText(QStringLiteral("🔄 Sedang regenerate Bab %1...").arg(pick->number));
+        // A number without an entry is the worker's to report ("Chapter {n} not found").
+        _start_task(QStringLiteral("regenerate_chapter"),
+                    {{QStringLiteral("chapter_number"), QVariant::fromValue(pick->number)}});
+    } catch (const std::exception& e) {
+        dialogs_.critical(this, QStringLiteral("Error"),
+                          QStringLiteral("Error: %1").arg(error_text(e)));
+    }
+}
+
+// ---- Enhance and Improve
+
+void MainWindow::_on_enhance_content() {
+    if (_warn_if_task_running()) return;
+    try {
+        const auto pick = _pick_chapter(QStringLiteral("Pilih bab yang ingin di-enhance!"),
+                                        PickCheck::EntryAndText);
+        if (!pick) return;
+        EnhanceOptionsDialog options(this);
+        if (!dialogs_.run_dialog(&options)) return;
+        const QString type = options.enhancement_type();
+        ContentEnhancer& enhancer = services_.content_enhancer;
+        _run_model_call(
+            QStringLiteral("🎨 Enhancing content for Bab %1...").arg(pick->number),
+            [this, &enhancer, pick = *pick, type](const CancelToken& cancel) {
+                EnhanceOutcome outcome;
+                QString result =
+                    enhancer.enhance_content(pick.text, pick.title, type, &outcome, cancel);
+                return std::function<void()>([this, pick, type, outcome, result] {
+                    // A failed call, an empty reply or one cut at the token limit never replaces
+                    // the chapter.
+                    if (!outcome.usable || outcome.finish_reason == QLatin1String("length")) {
+                        _report_model_failure(QStringLiteral("Enhance"), pick, outcome);
+                        return;
+                    }
+                    QString error;
+                    const bool saved = _store_chapter_text(pick, result, &error);
+                    status_label->setText(
+                        QStringLiteral("✅ Bab %1 enhanced successfully!").arg(pick.number));
+                    if (saved) {
+                        dialogs_.information(
+                            this, QStringLiteral("Success"),
+                            QStringLiteral("Bab %1 berhasil di-enhance dengan tipe: %2!\n\n"
+                                           "Content sekarang lebih rich dan engaging.")
+                                .arg(pick.number)
+                                .arg(type));
+                    } else {
+                        dialogs_.warning(
+                            this, QStringLiteral("File Tidak Tersimpan"),
+                            QStringLiteral("Bab %1 berhasil di-enhance di memori, tetapi file "
+                                           "kerja tidak bisa ditulis:\n%2\n\nSimpan proyek lewat "
+                                           "File › Save Project agar perubahan tidak hilang.")
+                                .arg(pick.number)
+                                .arg(error));
+                    }
+                    logging::info(QStringLiteral("Content enhanced: Bab %1, type: %2")
+                                      .arg(pick.number)
+                                      .arg(type));
+                });
+            });
+    } catch (const std::exception& e) {
+        setCursor(Qt::ArrowCursor);
+        const QString error = error_text(e);
+        dialogs_.critical(this, QStringLiteral("Error"),
+                          QStringLiteral("Error enhancing content:\n%1").arg(error));
+        logging::error(QStringLiteral("Error in enhance content: %1").arg(error));
+    }
+}
+
+void MainWindow::_on_quick_improve() {
+    if (_warn_if_task_running()) return;
+    try {
+        const auto pick = _pick_chapter(QStringLiteral("Pilih bab yang ingin di-improve!"),
+                                        PickCheck::EntryAndText);
+        if (!pick) return;
+        const bool go_on =
+            dialogs_.question(this, QStringLiteral("Quick Improve"),
+                              QStringLiteral("Improve readability & grammar untuk Bab %1?\n\n"
+                                             "Akan memperbaiki:\n"
+                                             "✅ Grammar & typos\n"
+                                             "✅ Sentence structure\n"
+                                             "✅ Flow & transition\n\n"
+                                             "Lanjutkan?")
+                                  .arg(pick->number));
+        if (!go_on) return;
+        ContentEnhancer& enhancer = services_.content_enhancer;
+        _run_model_call(
+            QStringLiteral("✅ Improving Bab %1...").arg(pick->number),
+            [this, &enhancer, pick = *pick](const CancelToken& cancel) {
+                EnhanceOutcome outcome;
+                QString result = enhancer.quick_improve(pick.text, pick.title, &outcome, cancel);
+                return std::function<void()>([this, pick, outcome, result] {
+                    if (!outcome.usable || outcome.finish_reason == QLatin1String("length")) {
+                        _report_model_failure(QStringLiteral("Improve"), pick, outcome);
+                        return;
+                    }
+                    QString error;
+                    const bool saved = _store_chapter_text(pick, result, &error);
+                    status_label->setText(QStringLiteral("✅ Bab %1 improved!").arg(pick.number));
+                    if (saved) {
+                        dialogs_.information(
+                            this, QStringLiteral("Success"),
+                            QStringLiteral("Bab %1 berhasil di-improve!").arg(pick.number));
+                    } else {
+                        dialogs_.warning(
+                            this, QStringLiteral("File Tidak Tersimpan"),
+                            QStringLiteral("Bab %1 berhasil di-improve di memori, tetapi file "
+                                           "kerja tidak bisa ditulis:\n%2\n\nSimpan proyek lewat "
+                                           "File › Save Project agar perubahan tidak hilang.")
+                                .arg(pick.number)
+                                .arg(error));
+                    }
+                    logging::info(QStringLiteral("Content improved: Bab %1").arg(pick.number));
+                });
+            });
+    } catch (const std::exception& e) {
+        setCursor(Qt::ArrowCursor);
+        const QString error = error_text(e);
+        dialogs_.critical(this, QStringLiteral("Error"),
+                          QStringLiteral("Error improving content:\n%1").arg(error));
+        logging::error(QStringLiteral("Error in quick improve: %1").arg(error));
+    }
+}
+
+// ---- Export TXT
+
+void MainWindow::_on_export_to_txt() {
+    if (_warn_if_task_running(true)) return;
+    const auto project = services_.ebook_generator.current_project;
+    if (!project) {
+        dialogs_.warning(this, QStringLiteral("Tidak Ada Proyek"),
+                         QStringLiteral("Tidak ada proyek aktif!"));
+        return;
+    }
+    const QString path = dialogs_.save_file_name(this, QStringLiteral("Simpan ke TXT"),
+                                                 project->project_name() + QStringLiteral(".txt"),
+                                                 QStringLiteral("Text Files (*.txt)"));
+    if (path.isEmpty()) return;
+    QString error;
+    // Written whole through a temporary file: a failed write leaves an existing file as it was.
+    if (!json_io::write_file(path, exported_text(services_.ebook_generator.get_all_chapters_text()),
+                             &error)) {
+        logging::error(QStringLiteral("Error saving file: %1").arg(error));
+        dialogs_.critical(this, QStringLiteral("Error"),
+                          QStringLiteral("Error saving file: %1").arg(error));
+        return;
+    }
+    dialogs_.information(this, QStringLiteral("Sukses"),
+                         QStringLiteral("File berhasil disimpan:\n%1").arg(path));
+    logging::info(QStringLiteral("Project exported to TXT: %1").arg(path));
+}
