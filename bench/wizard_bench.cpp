@@ -5,14 +5,20 @@
 //   answers at once and one that takes 20 ms per chapter.
 // - BM_Step4Overhead: the wall time of the whole run against a service that answers at once, which
 //   is the application's own cost plus the local HTTP round trips (goal: under 1 s in total).
+// - BM_EnhanceEventLoopGap: the same gap while the preview enriches a 4,000-word chapter against a
+//   service that answers after 2 s (goal: under 50 ms), next to step 4's figure in the same run.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 
 #include "app/services.h"
 #include "bench_main.h"
@@ -33,14 +39,43 @@ QString chapter_text(int n) {
     return text;
 }
 
-struct Step4Run {
-    double seconds = 0;     // click to completion box
-    double max_gap_ms = 0;  // longest pause between two runs of the 1 ms timer
+// Runs the event loop with a 1 ms timer from `start` until `done` holds; the longest pause between
+// two runs of the timer and the wall time.
+struct LoopRun {
+    double seconds = 0;
+    double max_gap_ms = 0;
     bool completed = false;
 };
 
+LoopRun measure_loop(const std::function<void()>& start, const std::function<bool()>& done) {
+    LoopRun run;
+    QEventLoop loop;
+    QElapsedTimer since_tick;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
+        run.max_gap_ms = std::max(run.max_gap_ms, since_tick.nsecsElapsed() / 1e6);
+        since_tick.restart();
+        if (done()) {
+            run.completed = true;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);  // a hang ends the run, not the machine
+    QElapsedTimer wall;
+    wall.start();
+    since_tick.start();
+    ticker.start();
+    start();
+    loop.exec();
+    run.seconds = wall.nsecsElapsed() / 1e9;
+    ticker.stop();
+    return run;
+}
+
 // A project with a 30-chapter table of contents, then step 4 with the confirmation answered "yes".
-Step4Run run_step4(int delay_ms) {
+LoopRun run_step4(int delay_ms) {
     AppFixture app;
     app.start();
     app.window->show();
@@ -64,31 +99,9 @@ Step4Run run_step4(int delay_ms) {
     app.dialogs.expect(UserDialogs::Kind::Question, QStringLiteral("yes"));
     app.dialogs.expect(UserDialogs::Kind::Information);
 
-    Step4Run run;
-    QEventLoop loop;
-    QElapsedTimer since_tick;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
-        run.max_gap_ms = std::max(run.max_gap_ms, since_tick.nsecsElapsed() / 1e6);
-        since_tick.restart();
-        if (app.dialogs.records.size() >= 2) {
-            run.completed = true;
-            loop.quit();
-        }
-    });
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);  // a hang ends the run, not the machine
-
     auto* button = app.find<QPushButton>(QStringLiteral("btn_generate_chapters"));
-    QElapsedTimer wall;
-    wall.start();
-    since_tick.start();
-    ticker.start();
-    button->click();
-    loop.exec();
-    run.seconds = wall.nsecsElapsed() / 1e9;
-    ticker.stop();
+    LoopRun run =
+        measure_loop([&] { button->click(); }, [&] { return app.dialogs.records.size() >= 2; });
     run.completed = run.completed && app.service.request_count() == kChapters;
     return run;
 }
@@ -96,7 +109,7 @@ Step4Run run_step4(int delay_ms) {
 void BM_Step4EventLoopGap(benchmark::State& state) {
     double worst = 0;
     for (auto _ : state) {
-        const Step4Run run = run_step4(int(state.range(0)));
+        const LoopRun run = run_step4(int(state.range(0)));
         if (!run.completed) {
             state.SkipWithError("step 4 did not complete with 30 requests");
             return;
@@ -109,7 +122,7 @@ void BM_Step4EventLoopGap(benchmark::State& state) {
 
 void BM_Step4Overhead(benchmark::State& state) {
     for (auto _ : state) {
-        const Step4Run run = run_step4(0);
+        const LoopRun run = run_step4(0);
         if (!run.completed) {
             state.SkipWithError("step 4 did not complete with 30 requests");
             return;
@@ -118,6 +131,57 @@ void BM_Step4Overhead(benchmark::State& state) {
     }
 }
 
+// A 4,000-word chapter enriched ("expand") through the preview's Enhance button, the model
+// answering after `delay_ms`; from the click to the success box.
+LoopRun run_enhance(int delay_ms) {
+    AppFixture app;
+    app.start();
+    app.window->show();
+    auto project = app.services->ebook_generator.create_new_project(
+        QStringLiteral("Berkebun sayur di halaman rumah"));
+    project->table_of_contents =
+        Json::array({Json{{"chapter_number", 1}, {"chapter_title", "Satu"}}});
+    QString text;
+    const QString sentence =
+        QStringLiteral("Tanaman sayur di halaman rumah tumbuh subur bila tanahnya gembur. ");
+    while (text.size() < 26000) text += sentence;  // about 4,000 words
+    project->chapters_content = Json{{"1", text.toStdString()}};
+    app.find<QPushButton>(QStringLiteral("btn_refresh_preview"))->click();
+    FakeService::Answer answer =
+        FakeService::Answer::with(200, FakeService::completion_body(text + text));
+    answer.delay_ms = delay_ms;
+    app.service.push(answer);
+    app.dialogs.expect_dialog([](QDialog& d) {
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    app.dialogs.expect(UserDialogs::Kind::Information);
+    auto* button = app.find<QPushButton>(QStringLiteral("btn_enhance_content"));
+    LoopRun run =
+        measure_loop([&] { button->click(); }, [&] { return app.dialogs.records.size() >= 2; });
+    run.completed = run.completed && app.service.request_count() == 1;
+    return run;
+}
+
+void BM_EnhanceEventLoopGap(benchmark::State& state) {
+    double worst = 0;
+    for (auto _ : state) {
+        const LoopRun run = run_enhance(int(state.range(0)));
+        if (!run.completed) {
+            state.SkipWithError("the enrichment did not complete");
+            return;
+        }
+        worst = std::max(worst, run.max_gap_ms);
+        state.SetIterationTime(run.seconds);
+    }
+    state.counters["max_gap_ms"] = worst;
+}
+
+BENCHMARK(BM_EnhanceEventLoopGap)
+    ->ArgName("delay_ms")
+    ->Arg(2000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step4EventLoopGap)
     ->ArgName("delay_ms")
     ->Arg(0)

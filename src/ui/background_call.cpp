@@ -1,10 +1,17 @@
 #include "ui/background_call.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include "ui/thread_handoff.h"
 
-BackgroundCall::BackgroundCall(QObject* receiver) : receiver_(receiver) {}
+namespace {
+
+const QEvent::Type kDrainEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+}  // namespace
+
+BackgroundCall::BackgroundCall(QObject* parent) : QObject(parent) {}
 
 BackgroundCall::~BackgroundCall() { cancel_and_wait(); }
 
@@ -14,29 +21,46 @@ bool BackgroundCall::start(Work work) {
     running_ = true;
     cancel_ = make_cancel_token();
     discarded_ = std::make_shared<std::atomic<bool>>(false);
-
-    QObject* receiver = receiver_.data();
     auto discarded = discarded_;
-    // Each closure crosses to the GUI thread as a queued call on the receiver; Qt delivers them in
-    // posting order. thread_handoff marks the hand-over for ThreadSanitizer (see its header).
-    Post post = [receiver, discarded](std::function<void()> closure) {
-        if (!receiver) return;
-        thread_handoff::sending();
-        QMetaObject::invokeMethod(
-            receiver,
-            [discarded, closure = std::move(closure)] {
-                thread_handoff::received();
+    thread_ = std::thread([this, work = std::move(work), cancel = cancel_, discarded] {
+        const Post post = [this, discarded](std::function<void()> closure) {
+            post_from_worker([discarded, closure = std::move(closure)] {
                 if (!discarded->load()) closure();
-            },
-            Qt::QueuedConnection);
-    };
-    thread_ = std::thread([this, work = std::move(work), cancel = cancel_, post] {
+            });
+        };
         std::function<void()> result = work(cancel, post);
         post([this, result = std::move(result)] {
             running_ = false;
             if (result) result();
         });
     });
+    return true;
+}
+
+void BackgroundCall::post_from_worker(std::function<void()> closure) {
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(closure));
+    }
+    auto* wake = new QEvent(kDrainEvent);
+    // Qt's event queue orders the post before the delivery, out of the race detector's sight.
+    thread_handoff::sending();
+    QCoreApplication::postEvent(this, wake);
+}
+
+bool BackgroundCall::event(QEvent* event) {
+    if (event->type() != kDrainEvent) return QObject::event(event);
+    thread_handoff::received();
+    for (;;) {
+        std::function<void()> closure;
+        {
+            std::lock_guard lock(mutex_);
+            if (queue_.empty()) break;
+            closure = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        closure();
+    }
     return true;
 }
 

@@ -1,17 +1,21 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
+#include <atomic>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/chat_client.h"
 
 // Runs one model call off the GUI thread, so the window keeps painting while the model writes.
 // The work runs on a thread of its own with copies of what it needs (never a pointer into the live
-// project) and a cancel token for its requests; what it hands back runs on the GUI thread, through
-// the receiver's event queue, in the order it was posted. One call at a time.
-class BackgroundCall {
+// project) and a cancel token for its requests; what it hands back runs on the GUI thread, in the
+// order it was posted. One call at a time. Lives on the GUI thread.
+class BackgroundCall : public QObject {
+    Q_OBJECT
   public:
     // Queues a closure to run on the GUI thread.
     using Post = std::function<void(std::function<void()>)>;
@@ -19,11 +23,9 @@ class BackgroundCall {
     // on the way.
     using Work = std::function<std::function<void()>(const CancelToken& cancel, const Post& post)>;
 
-    explicit BackgroundCall(QObject* receiver);
+    explicit BackgroundCall(QObject* parent = nullptr);
     // Cancels a call still running and waits for its thread.
-    ~BackgroundCall();
-    BackgroundCall(const BackgroundCall&) = delete;
-    BackgroundCall& operator=(const BackgroundCall&) = delete;
+    ~BackgroundCall() override;
 
     // Starts `work` on its own thread; false (and nothing runs) while a call is running. What the
     // work returns runs on the GUI thread after everything it posted, once the call counts as
@@ -36,13 +38,20 @@ class BackgroundCall {
     // Cancels and waits for the thread; nothing it posts runs any more.
     void cancel_and_wait();
 
+  protected:
+    bool event(QEvent* event) override;
+
   private:
     void join();
+    void post_from_worker(std::function<void()> closure);
 
-    QPointer<QObject> receiver_;
     std::thread thread_;
     CancelToken cancel_;
     bool running_ = false;
-    // Closures posted by a call that was cancelled and waited for are dropped.
+    // Closures cross to the GUI thread through this queue, under a lock the race detector sees;
+    // an event tells the GUI thread to drain it. A call that was cancelled and waited for is
+    // discarded: what it still posts is dropped.
+    std::mutex mutex_;
+    std::deque<std::function<void()>> queue_;
     std::shared_ptr<std::atomic<bool>> discarded_;
 };

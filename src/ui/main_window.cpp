@@ -43,7 +43,7 @@ MainWindow::MainWindow(Services& services, UserDialogs& dialogs, QWidget* parent
         }
     });
 
-    model_call = std::make_unique<BackgroundCall>(this);
+    model_call = std::make_unique<BackgroundCall>();
 
     _setup_ui();
     _check_startup_validation();
