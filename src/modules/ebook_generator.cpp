@@ -157,10 +157,10 @@ Json EbookProject::to_document() const {
     return doc;
 }
 
-void EbookProject::set_from_document(const Json& document) {
+void EbookProject::set_from_document(Json document) {
     auto take = [&](const char* key, Json empty) {
         auto it = document.find(key);
-        return it == document.end() ? empty : *it;
+        return it == document.end() ? empty : std::move(*it);
     };
     metadata = take("metadata", Json::object());
     table_of_contents = take("table_of_contents", Json::array());
@@ -208,7 +208,7 @@ bool EbookProject::load_project() {
         if (!doc) throw std::runtime_error(error.toStdString());
         if (!doc->is_object())
             throw std::runtime_error("the file's top-level value is not a JSON object");
-        set_from_document(*doc);
+        set_from_document(std::move(*doc));
         logging::info(QStringLiteral("Project loaded: %1").arg(*project_path));
         return true;
     } catch (const std::exception& e) {
@@ -260,11 +260,11 @@ QString EbookGenerator::claim_working_folder() const {
     }
 }
 
-std::shared_ptr<EbookProject> EbookGenerator::open_saved_project(const Json& document,
+std::shared_ptr<EbookProject> EbookGenerator::open_saved_project(Json document,
                                                                  const QString& library_file) {
     // Built whole before it becomes current, so a failure leaves the current project in place.
     auto project = std::make_shared<EbookProject>(claim_working_folder());
-    project->set_from_document(document);
+    project->set_from_document(std::move(document));
     project->library_file = library_file;
     current_project = project;
     // A folder that cannot be written is logged by the save; the book stays current regardless.

@@ -40,7 +40,8 @@ public:
     // The four sections in order, as written to the working file.
     Json to_document() const;
     // Replaces each section with the document's member, or an empty value where it is absent.
-    void set_from_document(const Json& document);
+    // Taken by value: a book's texts are moved in, not copied.
+    void set_from_document(Json document);
 };
 
 // The one chapter-number rule: a table-of-contents entry's `chapter_number` is a JSON integer that
@@ -63,8 +64,7 @@ public:
     // Makes the saved project `document` (the library's load result) the current project, in a
     // working folder of its own made as for a new project, whose working file is written at once.
     // The project remembers `library_file`; the library file itself is not touched.
-    std::shared_ptr<EbookProject> open_saved_project(const Json& document,
-                                                     const QString& library_file);
+    std::shared_ptr<EbookProject> open_saved_project(Json document, const QString& library_file);
 
     // Steps 1-4 throw PipelineError (logged as "Error in step{N}: ...").
     QStringList step1_generate_titles(int num_titles = 5);

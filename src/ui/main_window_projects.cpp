@@ -122,13 +122,14 @@ void MainWindow::_on_load_project() {
     if (!accepted || !path) return;
 
     try {
-        const ProjectManager::Result result = services_.project_manager.load_project(*path);
+        ProjectManager::Result result = services_.project_manager.load_project(*path);
         if (!result.success || !result.data) {
             dialogs_.critical(this, QStringLiteral("Error"),
                               QStringLiteral("Gagal memuat proyek:\n%1").arg(result.message));
             return;
         }
-        const auto project = services_.ebook_generator.open_saved_project(*result.data, *path);
+        const auto project =
+            services_.ebook_generator.open_saved_project(std::move(*result.data), *path);
         _update_ui_from_project(*project);
         const Json& toc = project->table_of_contents;
         dialogs_.information(this, QStringLiteral("Sukses"),
