@@ -209,7 +209,7 @@ TEST_F(LoadedTest, NothingOfThePreviousBookStaysOnScreen) {
 // Entries edited by hand: a missing title shows empty, an entry without a usable chapter number is
 // left out of both lists, and sections of the wrong type load without an error.
 TEST_F(LoadedTest, HandEditedTablesOfContents) {
-    Json doc = saved_books::book(QStringLiteral("Tangan"), 0, 0);
+    Json doc = saved_books::book(QStringLiteral("Tangan 50%1"), 0, 0);
     doc["table_of_contents"] = Json::parse(R"([
         {"chapter_number": 1},
         {"chapter_title": "Tanpa nomor"},
@@ -224,7 +224,7 @@ TEST_F(LoadedTest, HandEditedTablesOfContents) {
     ASSERT_TRUE(saved_books::write(QStringLiteral("projects/Tangan.json"), doc));
     load(QStringLiteral("projects/Tangan.json"));
     EXPECT_EQ(app.dialogs.records.back().text,
-              QStringLiteral("✅ Proyek berhasil dimuat!\n\n📄 Judul: Tangan\n📚 Bab: 8"));
+              QStringLiteral("✅ Proyek berhasil dimuat!\n\n📄 Judul: Tangan 50%1\n📚 Bab: 8"));
     const QStringList labels = {QStringLiteral("Bab 1: "), QStringLiteral("Bab 4: "),
                                 QStringLiteral("Bab 5: Lima")};
     EXPECT_EQ(items(w<QListWidget>("toc_list")), labels);

@@ -132,10 +132,11 @@ void MainWindow::_on_load_project() {
             services_.ebook_generator.open_saved_project(std::move(*result.data), *path);
         _update_ui_from_project(*project);
         const Json& toc = project->table_of_contents;
+        // One pass: a "%1" in the title stays as written.
         dialogs_.information(this, QStringLiteral("Sukses"),
                              QStringLiteral("✅ Proyek berhasil dimuat!\n\n📄 Judul: %1\n📚 Bab: %2")
-                                 .arg(member_or(project->metadata, "title", QStringLiteral("N/A")))
-                                 .arg(toc.is_array() ? toc.size() : 0));
+                                 .arg(member_or(project->metadata, "title", QStringLiteral("N/A")),
+                                      QString::number(toc.is_array() ? toc.size() : 0)));
         logging::info(QStringLiteral("Project loaded: %1").arg(*path));
     } catch (const std::exception& e) {
         dialogs_.critical(
