@@ -157,10 +157,10 @@ Json EbookProject::to_document() const {
     return doc;
 }
 
-void EbookProject::set_from_document(const Json& document) {
+void EbookProject::set_from_document(Json document) {
     auto take = [&](const char* key, Json empty) {
         auto it = document.find(key);
-        return it == document.end() ? empty : *it;
+        return it == document.end() ? empty : std::move(*it);
     };
     metadata = take("metadata", Json::object());
     table_of_contents = take("table_of_contents", Json::array());
@@ -211,7 +211,7 @@ bool EbookProject::load_project() {
         if (!doc) throw std::runtime_error(error.toStdString());
         if (!doc->is_object())
             throw std::runtime_error("the file's top-level value is not a JSON object");
-        set_from_document(*doc);
+        set_from_document(std::move(*doc));
         logging::info(QStringLiteral("Project loaded: %1").arg(*project_path));
         return true;
     } catch (const std::exception& e) {
@@ -234,19 +234,7 @@ std::shared_ptr<EbookProject> EbookGenerator::create_new_project(
     try {
         QString stored_idea =
             (!idea || idea->trimmed().isEmpty()) ? QStringLiteral("Untitled Idea") : *idea;
-        // Two projects made within one second must not share a working folder: claim the folder
-        // by creating it, and take the next free suffix when it already exists.
-        const QString base = QStringLiteral("ebook_") + text::compact_format(text::now());
-        QString name = base;
-        for (int n = 2;; ++n) {
-            const QString candidate = join_path(output_dir, name);
-            if (!QFileInfo::exists(candidate)) {
-                if (QDir().mkdir(candidate) || !QFileInfo::exists(candidate))
-                    break;  // claimed, or not creatable at all: the save reports that
-            }
-            name = QStringLiteral("%1_%2").arg(base).arg(n);
-        }
-        auto project = std::make_shared<EbookProject>(join_path(output_dir, name));
+        auto project = std::make_shared<EbookProject>(claim_working_folder());
         current_project = project;
         project->metadata["idea"] = json_io::sstr(stored_idea);
         project->save_project();
@@ -258,6 +246,33 @@ std::shared_ptr<EbookProject> EbookGenerator::create_new_project(
             QStringLiteral("Error creating project: %1").arg(QString::fromUtf8(e.what())));
         throw PipelineError(e.what());
     }
+}
+
+QString EbookGenerator::claim_working_folder() const {
+    // Two projects made within one second must not share a working folder: claim the folder by
+    // creating it, and take the next free suffix when it already exists.
+    const QString base = QStringLiteral("ebook_") + text::compact_format(text::now());
+    QString name = base;
+    for (int n = 2;; ++n) {
+        const QString candidate = join_path(output_dir, name);
+        if (!QFileInfo::exists(candidate)) {
+            if (QDir().mkdir(candidate) || !QFileInfo::exists(candidate))
+                return candidate;  // claimed, or not creatable at all: the save reports that
+        }
+        name = QStringLiteral("%1_%2").arg(base).arg(n);
+    }
+}
+
+std::shared_ptr<EbookProject> EbookGenerator::open_saved_project(Json document,
+                                                                 const QString& library_file) {
+    // Built whole before it becomes current, so a failure leaves the current project in place.
+    auto project = std::make_shared<EbookProject>(claim_working_folder());
+    project->set_from_document(std::move(document));
+    project->library_file = library_file;
+    current_project = project;
+    // A folder that cannot be written is logged by the save; the book stays current regardless.
+    project->save_project();
+    return project;
 }
 
 std::shared_ptr<EbookProject> EbookGenerator::load_project(const QString& project_path) {

@@ -29,6 +29,9 @@ public:
     Json table_of_contents = Json::array();
     Json chapters_content = Json::object();
     Json generation_status = Json::object();
+    // The library file this book was loaded from or last saved to by name, if any. Kept in memory
+    // only: neither the working file nor the library file records it.
+    std::optional<QString> library_file;
 
     QString project_name() const;
     // Rewrites the working file; on failure false, and *error (when given) says why.
@@ -38,7 +41,8 @@ public:
     // The four sections in order, as written to the working file.
     Json to_document() const;
     // Replaces each section with the document's member, or an empty value where it is absent.
-    void set_from_document(const Json& document);
+    // Taken by value: a book's texts are moved in, not copied.
+    void set_from_document(Json document);
 };
 
 // The one chapter-number rule: a table-of-contents entry's `chapter_number` is a JSON integer that
@@ -58,6 +62,10 @@ public:
 
     std::shared_ptr<EbookProject> create_new_project(const std::optional<QString>& idea = std::nullopt);
     std::shared_ptr<EbookProject> load_project(const QString& project_path);
+    // Makes the saved project `document` (the library's load result) the current project, in a
+    // working folder of its own made as for a new project, whose working file is written at once.
+    // The project remembers `library_file`; the library file itself is not touched.
+    std::shared_ptr<EbookProject> open_saved_project(Json document, const QString& library_file);
 
     // Steps 1-4 throw PipelineError (logged as "Error in step{N}: ...").
     QStringList step1_generate_titles(int num_titles = 5);
@@ -77,6 +85,10 @@ public:
     QString get_all_chapters_text() const;
 
 private:
+    // output/ebook_{compact stamp}, with the next free suffix when that folder exists; created here
+    // so that two projects of one second never share it.
+    QString claim_working_folder() const;
+
     Settings& settings_;
     AIEngine& engine_;
     ProgressCallback progress_callback_;

@@ -1,12 +1,12 @@
 #include "modules/project_manager.h"
 
+#include <simdjson.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
-
-#include <simdjson.h>
 
 #include "modules/ebook_generator.h"
 #include "platform/folders.h"
@@ -106,41 +106,48 @@ Quick quick_entry(simdjson::dom::parser& parser, const QByteArray& bytes,
 
 ProjectManager::ProjectManager() { folders::ensure_folder(projects_dir); }
 
+QString ProjectManager::file_path_for(const EbookProject& project,
+                                      const std::optional<QString>& project_name) const {
+    const QString name =
+        (project_name && !project_name->isEmpty()) ? *project_name : project.project_name();
+    QString safe = text::safe_name(name);
+    // A saved project must never carry a backup file's name, or the listing would hide it.
+    if (safe.endsWith(QLatin1String("_backup"))) safe += QStringLiteral("_1");
+    return projects_dir + QLatin1Char('/') + safe + QStringLiteral(".json");
+}
+
 ProjectManager::Result ProjectManager::save_project(const EbookProject& project,
                                                     const std::optional<QString>& project_name,
                                                     bool create_backup) {
     try {
-        const QString own_name = project.project_name();
-        const QString name = (project_name && !project_name->isEmpty()) ? *project_name : own_name;
-        QString safe = text::safe_name(name);
-        // A saved project must never carry a backup file's name, or the listing would hide it.
-        if (safe.endsWith(QLatin1String("_backup"))) safe += QStringLiteral("_1");
-        const QString target = projects_dir + QLatin1Char('/') + safe + QStringLiteral(".json");
-
-        Json doc = project.to_document();
-        doc["saved_at"] = json_io::sstr(text::iso_format(text::now()));
-        doc["version"] = "1.0";
-
-        QString error;
-        if (!json_io::write_file(target, json_io::dump(doc, json_io::Form::Library), &error))
-            return {false, QStringLiteral("Error saving project: %1").arg(error), std::nullopt,
-                    std::nullopt};
-
-        const QString draft =
-            QStringLiteral("drafts/") + own_name + QStringLiteral("/project.json");
-        if (create_backup && QFileInfo(draft).isFile()) {
-            const QString backup =
-                projects_dir + QLatin1Char('/') + safe + QStringLiteral("_backup.json");
-            auto bytes = json_io::read_file(draft, &error);
-            if (!bytes || !json_io::write_file(backup, *bytes, &error))
-                return {false, QStringLiteral("Error saving project: %1").arg(error), std::nullopt,
-                        std::nullopt};
-        }
-        return {true, QStringLiteral("Proyek berhasil disimpan"), std::nullopt, target};
+        return save_to(project, file_path_for(project, project_name), create_backup);
     } catch (const std::exception& e) {
         return {false, QStringLiteral("Error saving project: %1").arg(QString::fromUtf8(e.what())),
                 std::nullopt, std::nullopt};
     }
+}
+
+ProjectManager::Result ProjectManager::save_to(const EbookProject& project, const QString& target,
+                                               bool create_backup) {
+    Json doc = project.to_document();
+    doc["saved_at"] = json_io::sstr(text::iso_format(text::now()));
+    doc["version"] = "1.0";
+
+    QString error;
+    if (!json_io::write_file(target, json_io::dump(doc, json_io::Form::Library), &error))
+        return {false, QStringLiteral("Error saving project: %1").arg(error), std::nullopt,
+                std::nullopt};
+
+    const QString draft =
+        QStringLiteral("drafts/") + project.project_name() + QStringLiteral("/project.json");
+    if (create_backup && QFileInfo(draft).isFile()) {
+        const QString backup = without_last_extension(target) + QStringLiteral("_backup.json");
+        auto bytes = json_io::read_file(draft, &error);
+        if (!bytes || !json_io::write_file(backup, *bytes, &error))
+            return {false, QStringLiteral("Error saving project: %1").arg(error), std::nullopt,
+                    std::nullopt};
+    }
+    return {true, QStringLiteral("Proyek berhasil disimpan"), std::nullopt, target};
 }
 
 ProjectManager::Result ProjectManager::load_project(const QString& file_path) {
@@ -255,6 +262,9 @@ ProjectManager::Result ProjectManager::delete_project(const QString& file_path) 
 
 bool ProjectManager::auto_save_project(const EbookProject& project) {
     try {
+        // A book with a file of its own keeps to it: the file named after its title may hold
+        // another book of the same title.
+        if (project.library_file) return save_to(project, *project.library_file, true).success;
         return save_project(project).success;
     } catch (...) {
         return false;

@@ -12,6 +12,7 @@
 #include "platform/json_io.h"
 
 struct Services;
+class EbookProject;
 class UserDialogs;
 class GeneratorThread;
 class QCloseEvent;
@@ -77,6 +78,8 @@ private:
     void _on_new_project();
     void _on_save_project();
     void _on_load_project();
+    // Shows a loaded project in the wizard and the preview (main_window_projects.cpp).
+    void _update_ui_from_project(const EbookProject& project);
     // wizard members: begin
     void _on_generate_titles();
     void _on_select_title();

@@ -53,7 +53,7 @@ void ScriptedDialogs::expect_dialog(Driver driver) {
 // expected fails the running test and is answered like a cancelled dialog (No, nothing chosen).
 std::optional<QString> ScriptedDialogs::take(Kind kind, QObject* parent, const QString& title,
                                              const QString& text) {
-    records.push_back({kind, title, text, parent});
+    records.push_back({kind, title, text, parent, QString()});
     if (script_.empty()) {
         ADD_FAILURE() << "Unexpected " << kind_name(kind) << " dialog: title \""
                       << title.toStdString() << "\", text \"" << text.toStdString() << "\"";
@@ -95,10 +95,12 @@ bool ScriptedDialogs::question(QObject* parent, const QString& title, const QStr
 }
 
 // For input and item dialogs the recorded text is the label; the answer is the entered or chosen
-// text.
+// text. An input dialog's prefilled text is recorded too.
 std::optional<QString> ScriptedDialogs::get_text(QObject* parent, const QString& title,
-                                                 const QString& label, const QString&) {
-    return take(Kind::Input, parent, title, label);
+                                                 const QString& label, const QString& text) {
+    auto answer = take(Kind::Input, parent, title, label);
+    records.back().initial = text;
+    return answer;
 }
 
 std::optional<QString> ScriptedDialogs::get_item(QObject* parent, const QString& title,
@@ -127,7 +129,8 @@ bool ScriptedDialogs::run_dialog(QObject* object) {
         ADD_FAILURE() << "run_dialog without a dialog";
         return false;
     }
-    records.push_back({Kind::Dialog, dialog->windowTitle(), dialog->objectName(), dialog->parent()});
+    records.push_back(
+        {Kind::Dialog, dialog->windowTitle(), dialog->objectName(), dialog->parent(), QString()});
     if (script_.empty() || script_.front().kind != Kind::Dialog) {
         ADD_FAILURE() << "Unexpected dialog \"" << dialog->windowTitle().toStdString() << "\"";
         return false;

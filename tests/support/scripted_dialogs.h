@@ -21,6 +21,7 @@ public:
         QString title;
         QString text;
         QObject* parent = nullptr;
+        QString initial;  // the text an input dialog was prefilled with
     };
 
     // Expectations are consumed in order. `answer` is: for question "yes"/"no"; for input/item the
