@@ -124,14 +124,16 @@ void BM_Pdf_LibreOffice(benchmark::State& state) {
 void BM_Docx_Ours_InProcess(benchmark::State& state) {
     const BookContent book = book_fixture::make_book();
     for (auto _ : state) {
-        if (!render_docx(book, in_work("inproc.docx")).isEmpty()) state.SkipWithError("failed");
+        QString error;
+        if (!render_docx(book, in_work("inproc.docx"), &error)) state.SkipWithError("failed");
     }
 }
 
 void BM_Pdf_Ours_InProcess(benchmark::State& state) {
     const BookContent book = book_fixture::make_book();
     for (auto _ : state) {
-        if (!render_pdf(book, in_work("inproc.pdf")).isEmpty()) state.SkipWithError("failed");
+        QString error;
+        if (!render_pdf(book, in_work("inproc.pdf"), &error)) state.SkipWithError("failed");
     }
 }
 
@@ -173,10 +175,13 @@ int main(int argc, char** argv) {
         QGuiApplication app(argc, argv);
         const BookContent book = book_fixture::make_book();
         const QString path = QString::fromLocal8Bit(argv[3]);
-        const QString error =
-            std::string(argv[2]) == "pdf" ? render_pdf(book, path) : render_docx(book, path);
-        if (!error.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(error));
-        return error.isEmpty() ? 0 : 1;
+        const std::string format = argv[2];
+        QString error;
+        const bool ok = format == "pdf"    ? render_pdf(book, path, &error)
+                        : format == "docx" ? render_docx(book, path, &error)
+                                           : render_epub(book, path, &error);
+        if (!ok) std::fprintf(stderr, "%s\n", qPrintable(error));
+        return ok ? 0 : 1;
     }
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -191,7 +196,8 @@ int main(int argc, char** argv) {
     if (!md.open(QIODevice::WriteOnly)) return 1;
     md.write(book_fixture::as_markdown(book).toUtf8());
     md.close();
-    if (!render_docx(book, in_work("input.docx")).isEmpty()) return 1;
+    QString error;
+    if (!render_docx(book, in_work("input.docx"), &error)) return 1;
     std::printf("fixture: %d chapters, %d words\n", static_cast<int>(book.chapters.size()),
                 book_fixture::word_count(book));
     // LibreOffice builds its profile on the first start; keep that out of the figures.
