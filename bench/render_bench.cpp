@@ -1,6 +1,7 @@
 // Our book writers against the usual general-purpose tools, on the fixture book (30 chapters,
 // about 60,000 words), side by side in one run:
 //   DOCX: ours  vs  pandoc -f markdown -t docx on the same Markdown
+//   EPUB: ours  vs  pandoc -f markdown -t epub on the same Markdown
 //   PDF:  ours  vs  LibreOffice headless converting our DOCX to PDF
 // Each contender runs as its own process, timed from start to exit, and reports its peak
 // resident memory (wait4 ru_maxrss, the largest process of its tree). Ours also run in-process
@@ -109,6 +110,17 @@ void BM_Docx_Pandoc(benchmark::State& state) {
              in_work("book.md").toStdString()});
 }
 
+void BM_Epub_Ours(benchmark::State& state) {
+    measure(state, "epub_ours",
+            {self_path, "--render", "epub", in_work("ours.epub").toStdString()});
+}
+
+void BM_Epub_Pandoc(benchmark::State& state) {
+    measure(state, "epub_pandoc",
+            {"pandoc", "-f", "markdown", "-t", "epub", "-o", in_work("pandoc.epub").toStdString(),
+             in_work("book.md").toStdString()});
+}
+
 void BM_Pdf_Ours(benchmark::State& state) {
     measure(state, "pdf_ours", {self_path, "--render", "pdf", in_work("ours.pdf").toStdString()});
 }
@@ -124,28 +136,42 @@ void BM_Pdf_LibreOffice(benchmark::State& state) {
 void BM_Docx_Ours_InProcess(benchmark::State& state) {
     const BookContent book = book_fixture::make_book();
     for (auto _ : state) {
-        if (!render_docx(book, in_work("inproc.docx")).isEmpty()) state.SkipWithError("failed");
+        QString error;
+        if (!render_docx(book, in_work("inproc.docx"), &error)) state.SkipWithError("failed");
+    }
+}
+
+void BM_Epub_Ours_InProcess(benchmark::State& state) {
+    const BookContent book = book_fixture::make_book();
+    for (auto _ : state) {
+        QString error;
+        if (!render_epub(book, in_work("inproc.epub"), &error)) state.SkipWithError("failed");
     }
 }
 
 void BM_Pdf_Ours_InProcess(benchmark::State& state) {
     const BookContent book = book_fixture::make_book();
     for (auto _ : state) {
-        if (!render_pdf(book, in_work("inproc.pdf")).isEmpty()) state.SkipWithError("failed");
+        QString error;
+        if (!render_pdf(book, in_work("inproc.pdf"), &error)) state.SkipWithError("failed");
     }
 }
 
 BENCHMARK(BM_Docx_Ours)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Docx_Pandoc)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Epub_Ours)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Epub_Pandoc)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pdf_Ours)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pdf_LibreOffice)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Docx_Ours_InProcess)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Epub_Ours_InProcess)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pdf_Ours_InProcess)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void summary() {
     auto& r = results();
+    // memory_share > 0: ours must peak under that share of theirs; otherwise under 200 MB.
     auto line = [&](const char* what, const std::string& ours, const std::string& theirs,
-                    double goal) {
+                    double goal, double memory_share = 0) {
         const Figures& a = r[ours];
         const Figures& b = r[theirs];
         if (!a.ok || !b.ok || a.seconds <= 0 || b.seconds <= 0) {
@@ -153,14 +179,17 @@ void summary() {
             return;
         }
         const double speedup = b.seconds / a.seconds;
+        const double memory_limit = memory_share > 0 ? b.peak_mb * memory_share : 200;
         std::printf(
             "%s: ours %.0f ms, %.0f MB peak | theirs %.0f ms, %.0f MB peak | %.1fx faster "
-            "(goal %.0fx: %s), memory goal < 200 MB: %s\n",
+            "(goal %.0fx: %s), %.2f of their memory (goal < %.0f MB: %s)\n",
             what, a.seconds * 1000, a.peak_mb, b.seconds * 1000, b.peak_mb, speedup, goal,
-            speedup >= goal ? "met" : "MISSED", a.peak_mb < 200 ? "met" : "MISSED");
+            speedup >= goal ? "met" : "MISSED", a.peak_mb / b.peak_mb, memory_limit,
+            a.peak_mb < memory_limit ? "met" : "MISSED");
     };
     std::printf("\n");
     line("DOCX vs pandoc", "docx_ours", "docx_pandoc", 3);
+    line("EPUB vs pandoc", "epub_ours", "epub_pandoc", 5, 1.0 / 3);
     line("PDF vs LibreOffice", "pdf_ours", "pdf_libreoffice", 2);
 }
 
@@ -173,10 +202,13 @@ int main(int argc, char** argv) {
         QGuiApplication app(argc, argv);
         const BookContent book = book_fixture::make_book();
         const QString path = QString::fromLocal8Bit(argv[3]);
-        const QString error =
-            std::string(argv[2]) == "pdf" ? render_pdf(book, path) : render_docx(book, path);
-        if (!error.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(error));
-        return error.isEmpty() ? 0 : 1;
+        const std::string format = argv[2];
+        QString error;
+        const bool ok = format == "pdf"    ? render_pdf(book, path, &error)
+                        : format == "docx" ? render_docx(book, path, &error)
+                                           : render_epub(book, path, &error);
+        if (!ok) std::fprintf(stderr, "%s\n", qPrintable(error));
+        return ok ? 0 : 1;
     }
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -191,7 +223,8 @@ int main(int argc, char** argv) {
     if (!md.open(QIODevice::WriteOnly)) return 1;
     md.write(book_fixture::as_markdown(book).toUtf8());
     md.close();
-    if (!render_docx(book, in_work("input.docx")).isEmpty()) return 1;
+    QString error;
+    if (!render_docx(book, in_work("input.docx"), &error)) return 1;
     std::printf("fixture: %d chapters, %d words\n", static_cast<int>(book.chapters.size()),
                 book_fixture::word_count(book));
     // LibreOffice builds its profile on the first start; keep that out of the figures.

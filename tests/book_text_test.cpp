@@ -1,6 +1,10 @@
 // The book text, compilation into output/ and the two project checks.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +17,7 @@
 #include "modules/validator.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
+#include "support/book_readback.h"
 #include "support/log_capture.h"
 #include "support/memory_credential_store.h"
 #include "support/temp_workdir.h"
@@ -119,6 +124,8 @@ TEST_F(BookTest, CompiledFileNames) {
         {QString(300, 'a'), QStringLiteral("pdf"), QString(235, 'a') + '_'},
         {QStringLiteral("é").repeated(200), QStringLiteral("docx"),
          QStringLiteral("é").repeated(117) + '_'},
+        {QStringLiteral("Buku <Rahasia> & 📚"), QStringLiteral("epub"),
+         QStringLiteral("Buku_Rahasia_")},
     };
     for (const auto& c : cases) {
         // One chapter text out of ten is enough to compile.
@@ -138,6 +145,8 @@ TEST_F(BookTest, CompiledFileNames) {
         read_all(QDir("output").entryInfoList({"*.pdf"}).value(0).filePath()).startsWith("%PDF"));
     EXPECT_TRUE(
         read_all(QDir("output").entryInfoList({"*.docx"}).value(0).filePath()).startsWith("PK"));
+    EXPECT_EQ(read_all(QDir("output").entryInfoList({"*.epub"}).value(0).filePath()).mid(30, 28),
+              "mimetypeapplication/epub+zip");
 }
 
 TEST_F(BookTest, CompileFailures) {
@@ -170,6 +179,84 @@ TEST_F(BookTest, CompileFailures) {
     EXPECT_FALSE(error.empty());
     EXPECT_THAT(log.lines, ElementsAre("ERROR - Error in step5: " + error));
     EXPECT_EQ(p.to_document(), before);
+}
+
+// Makes a folder refuse new files while it lives: no write permission, and for root, whom
+// permissions do not stop, the immutable attribute as well.
+class FolderRefusingFiles {
+  public:
+    explicit FolderRefusingFiles(const QString& path) : path_(path) {
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        if (geteuid() == 0) immutable_ = set_immutable(true);
+    }
+    ~FolderRefusingFiles() {
+        if (immutable_) set_immutable(false);
+        QFile::setPermissions(
+            path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    bool refuses() const {
+        QFile probe(path_ + QStringLiteral("/probe"));
+        if (!probe.open(QIODevice::WriteOnly)) return true;
+        probe.remove();
+        return false;
+    }
+
+  private:
+    bool set_immutable(bool on) {
+        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+
+    QString path_;
+    bool immutable_ = false;
+};
+
+// An output folder that takes no files: every format fails with the reason and leaves nothing.
+TEST_F(BookTest, AnOutputFolderThatTakesNoFilesFailsEveryFormatCleanly) {
+    current(QStringLiteral("Buku"), kOneChapter, Json{{"1", "Isi bab satu."}});
+    ASSERT_TRUE(QDir().mkpath("output"));
+    FolderRefusingFiles refusing(QStringLiteral("output"));
+    if (!refusing.refuses()) GTEST_SKIP() << "this system lets the test write anywhere";
+    for (const char* format : {"pdf", "docx", "epub"}) {
+        LogCapture log;
+        const std::string error = compile_error(QString::fromLatin1(format));
+        EXPECT_THAT(error, ::testing::MatchesRegex(std::string("Cannot write output/Buku_[0-9]{8}_"
+                                                               "[0-9]{6}\\.") +
+                                                   format + ": .+"));
+        EXPECT_THAT(log.lines, ElementsAre("ERROR - Error in step5: " + error));
+    }
+    EXPECT_EQ(QDir("output").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                       QDir::System),
+              QStringList());
+}
+
+// Every compilation of one project carries one EPUB identifier, whatever its title becomes; another
+// project gets another.
+TEST_F(BookTest, EpubIdentifierStaysWithTheProject) {
+    const auto identifier = [&] {
+        const QString path = generator.step5_compile_ebook(QStringLiteral("epub"));
+        const QByteArray opf = unzip(path)[QStringLiteral("OEBPS/content.opf")];
+        QFile::remove(path);
+        return QRegularExpression(QStringLiteral("<dc:identifier id=\"book-id\">([^<]+)<"))
+            .match(QString::fromUtf8(opf))
+            .captured(1);
+    };
+    auto& p = current(QStringLiteral("Judul Awal"), kOneChapter, Json{{"1", "Isi."}});
+    p.metadata["idea"] = "ide buku berkebun";
+    p.metadata["created_at"] = "2025-01-31T14:05:09.123456";
+    const QString first = identifier();
+    EXPECT_TRUE(first.startsWith(QStringLiteral("urn:uuid:"))) << s(first);
+    p.metadata["title"] = "Judul Baru";
+    p.chapters_content["1"] = "Isi yang lain.";
+    EXPECT_EQ(identifier(), first);
+    p.metadata["created_at"] = "2025-01-31T14:05:10";
+    EXPECT_NE(identifier(), first);
 }
 
 // The compiled book names a chapter by the number stored for it, however large.

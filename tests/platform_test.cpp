@@ -12,6 +12,7 @@
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "support/capture_output.h"
+#include "support/file_size_limit.h"
 #include "support/temp_workdir.h"
 
 namespace {
@@ -153,6 +154,27 @@ TEST(JsonFiles, WriteReplacesWholeFileAndReadReportsFailures) {
     error.clear();
     EXPECT_FALSE(json_io::read_file(QStringLiteral("none.json"), &error).has_value());
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A disk that fills part-way: the write fails with the reason and the earlier file stays whole, for
+// a small file whose bytes would sit in a write buffer until the end as for a large one.
+TEST(JsonFiles, AFullDiskFailsTheWriteAndKeepsTheEarlierFile) {
+    TempWorkdir dir;
+    QString error;
+    for (const qsizetype size : {6000, 200000}) {
+        ASSERT_TRUE(json_io::write_file(QStringLiteral("a.json"), "earlier", &error));
+        bool written = true;
+        {
+            FileSizeLimit limit(4096);
+            written = json_io::write_file(QStringLiteral("a.json"), QByteArray(size, 'x'), &error);
+        }
+        EXPECT_FALSE(written) << size;
+        EXPECT_TRUE(error.contains(QStringLiteral("too large"), Qt::CaseInsensitive))
+            << error.toStdString();
+        EXPECT_EQ(read_all(QStringLiteral("a.json")), "earlier");
+        EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("a.json")});
+    }
 }
 
 TEST(JsonIo, StringOrFallsBackOnWrongTypes) {

@@ -1,13 +1,13 @@
 // The book writers, checked the way a reader meets their files: the PDF through poppler
-// (pdftotext, pdfinfo), the DOCX through pandoc and an XML parser of its own parts.
+// (pdftotext, pdfinfo), the DOCX through pandoc and an XML parser of its own parts. The EPUB has
+// its own test file; what holds for every writer is checked here for all three.
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QImage>
 #include <QRegularExpression>
 #include <QThread>
 #include <QXmlStreamReader>
@@ -16,44 +16,13 @@
 #include "modules/book_markdown.h"
 #include "modules/book_renderers.h"
 #include "support/book_fixture.h"
+#include "support/book_readback.h"
+#include "support/file_size_limit.h"
 #include "support/temp_workdir.h"
 
 namespace {
 
 using book_markdown::Block;
-
-struct ToolRun {
-    int exit_code = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun run_tool(const QString& program, const QStringList& args) {
-    QProcess process;
-    process.start(program, args);
-    ToolRun run;
-    if (!process.waitForStarted(10000)) {
-        run.err = program + QStringLiteral(" did not start");
-        return run;
-    }
-    process.waitForFinished(240000);
-    run.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-// What a reader's search sees: compatibility forms folded (poppler reports some CJK ideographs
-// as their identical Kangxi radicals and Arabic in presentation forms), white space collapsed.
-QString squeezed(const QString& text) {
-    return text.normalized(QString::NormalizationForm_KC)
-        .replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "))
-        .trimmed();
-}
-
-// For text a line may break inside of ("</" + "script>", CJK runs, "E-" + "book", which pdftotext
-// joins without its hyphen): white space and hyphens removed.
-QString compact(const QString& text) { return squeezed(text).remove(' ').remove('-'); }
 
 QString pdf_text(const QString& path) {
     const ToolRun run =
@@ -82,95 +51,11 @@ std::map<QString, QString> pdf_info(const QString& path) {
     return info;
 }
 
-QString pandoc(const QString& path, const QStringList& extra) {
-    const ToolRun run =
-        run_tool(QStringLiteral("pandoc"),
-                 QStringList{QStringLiteral("-f"), QStringLiteral("docx")} << extra << path);
-    EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
-    return run.out;
-}
-
-std::map<QString, QByteArray> unzip(const QString& path) {
-    std::map<QString, QByteArray> parts;
-    int err = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
-    if (!archive) return parts;
-    const zip_int64_t n = zip_get_num_entries(archive, 0);
-    for (zip_int64_t i = 0; i < n; ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
-        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-        if (!file) continue;
-        QByteArray data(static_cast<qsizetype>(st.size), '\0');
-        zip_fread(file, data.data(), st.size);
-        zip_fclose(file);
-        parts[QString::fromUtf8(st.name)] = data;
-    }
-    zip_close(archive);
-    return parts;
-}
-
 // Where the first non-empty line of each page names the page: the chapter headings.
 QString first_line(const QString& page) {
     for (const QString& line : page.split('\n'))
         if (!line.trimmed().isEmpty()) return line.trimmed();
     return {};
-}
-
-// Markdown a reader must never see. Pandoc's own plain text writes strike-through as "~~", so
-// that one is left to the structural checks.
-const QStringList kRawMarkers = {QStringLiteral("**"), QStringLiteral("##"), QStringLiteral("|---"),
-                                 QStringLiteral("|:--"), QStringLiteral("`")};
-
-void expect_no_raw_markdown(const QString& text, const char* where) {
-    for (const QString& marker : kRawMarkers)
-        EXPECT_FALSE(text.contains(marker)) << where << " shows raw " << marker.toStdString();
-}
-
-BookContent small_book() {
-    BookContent book;
-    book.title = QStringLiteral("Panduan <Lengkap> & \"Praktis\"");
-    book.niche = QStringLiteral("Produktivitas");
-    book.target_audience = QStringLiteral("Mahasiswa tingkat akhir");
-    book.chapters.push_back({1, QStringLiteral("Pengantar"), QStringLiteral(R"(# Bab 1: Pengantar
-
-## Mengapa menulis
-
-Kalimat pembuka bab satu dengan **tebal**, *miring*, ~~coret~~ dan `kode`.
-
-- apel
-- jeruk
-  1. jeruk bali
-  2. jeruk nipis
-     - sangat asam
-- mangga
-
-Lalu daftar yang mulai dari tiga:
-
-3. tiga
-4. empat
-
-> Kutipan yang bijak.
-
-| Nama | Harga |
-|:-----|------:|
-| Buku | 10 |
-| Pena & tinta | 2 |
-
----
-
-```
-kode_blok(1);
-```
-
-### Rincian
-
-Teks mentah <b>tidak tebal</b> &amp; &copy; tetap teks.
-)")});
-    book.chapters.push_back({2, QStringLiteral("Kosong"), QString()});
-    book.chapters.push_back(
-        {3, QStringLiteral("Akhir"), QStringLiteral("Kalimat terakhir bab tiga.")});
-    return book;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -293,10 +178,11 @@ TEST(BookMarkdown, DeepNestingIsFlattenedWithoutLosingText) {
 TEST(DocxRenderer, PandocReadsHeadingsListsTablesQuotesAndCode) {
     TempWorkdir dir;
     const QString path = dir.file(QStringLiteral("buku.docx"));
-    ASSERT_EQ(render_docx(small_book(), path), QString());
+    ASSERT_EQ(failure_of(render_docx, small_book(), path), QString());
 
     const QString html =
-        pandoc(path, {QStringLiteral("-s"), QStringLiteral("-t"), QStringLiteral("html")});
+        pandoc(path, QStringLiteral("docx"),
+               {QStringLiteral("-s"), QStringLiteral("-t"), QStringLiteral("html")});
     EXPECT_TRUE(
         html.contains(QStringLiteral("<title>Panduan &lt;Lengkap&gt; &amp; “Praktis”</title>")) ||
         html.contains(QStringLiteral("<title>Panduan &lt;Lengkap&gt; &amp; "
@@ -337,14 +223,15 @@ TEST(DocxRenderer, PandocReadsHeadingsListsTablesQuotesAndCode) {
     for (const char* anchor : {"bab-1-pengantar", "bab-2-kosong", "bab-3-akhir"})
         EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"#%1\">").arg(anchor))) << anchor;
 
-    expect_no_raw_markdown(pandoc(path, {QStringLiteral("-t"), QStringLiteral("plain")}),
-                           "pandoc plain");
+    expect_no_raw_markdown(
+        pandoc(path, QStringLiteral("docx"), {QStringLiteral("-t"), QStringLiteral("plain")}),
+        "pandoc plain");
 }
 
 TEST(DocxRenderer, PackageHoldsEveryPartAsWellFormedXml) {
     TempWorkdir dir;
     const QString path = dir.file(QStringLiteral("buku.docx"));
-    ASSERT_EQ(render_docx(small_book(), path), QString());
+    ASSERT_EQ(failure_of(render_docx, small_book(), path), QString());
     const auto parts = unzip(path);
     for (const char* name :
          {"[Content_Types].xml", "_rels/.rels", "word/document.xml", "word/_rels/document.xml.rels",
@@ -380,7 +267,7 @@ TEST(PdfRenderer, TitlePageContentsAndOneChapterPerPageWithNumbers) {
     TempWorkdir dir;
     const QString path = dir.file(QStringLiteral("buku.pdf"));
     const BookContent book = small_book();
-    ASSERT_EQ(render_pdf(book, path), QString());
+    ASSERT_EQ(failure_of(render_pdf, book, path), QString());
 
     auto info = pdf_info(path);
     EXPECT_EQ(info[QStringLiteral("Title")], book.title);
@@ -426,7 +313,7 @@ TEST(PdfRenderer, LongParagraphsLoseAndRepeatNothing) {
     book.title = QStringLiteral("Panjang");
     book.chapters.push_back({1, QStringLiteral("Satu"), first + QStringLiteral("\n\n> ") + second});
     const QString path = dir.file(QStringLiteral("panjang.pdf"));
-    ASSERT_EQ(render_pdf(book, path), QString());
+    ASSERT_EQ(failure_of(render_pdf, book, path), QString());
 
     const QString text = pdf_text(path);
     QRegularExpressionMatchIterator it =
@@ -453,7 +340,7 @@ TEST(PdfRenderer, TableRowsAcrossPagesRepeatNothing) {
     book.title = QStringLiteral("Tabel");
     book.chapters.push_back({1, QStringLiteral("Satu"), table});
     const QString path = dir.file(QStringLiteral("tabel.pdf"));
-    ASSERT_EQ(render_pdf(book, path), QString());
+    ASSERT_EQ(failure_of(render_pdf, book, path), QString());
 
     const QStringList pages = pdf_pages(path);
     ASSERT_GT(pages.size(), 8);
@@ -464,25 +351,30 @@ TEST(PdfRenderer, TableRowsAcrossPagesRepeatNothing) {
     }
 }
 
-TEST(PdfRenderer, RendersOnAWorkerThread) {
+// ---------------------------------------------------------------------------------------------
+// Every format
+
+// Step 5 runs the writers on the worker thread: the PDF's layout and the EPUB's cover are drawn
+// there, away from the GUI thread.
+TEST(BookRenderers, EveryWriterRunsOnAWorkerThread) {
     TempWorkdir dir;
-    QString pdf_error = QStringLiteral("not run"), docx_error = QStringLiteral("not run");
+    QStringList errors;
     const BookContent book = small_book();
     QThread* worker = QThread::create([&] {
-        pdf_error = render_pdf(book, dir.file(QStringLiteral("a.pdf")));
-        docx_error = render_docx(book, dir.file(QStringLiteral("a.docx")));
+        errors << failure_of(render_pdf, book, dir.file(QStringLiteral("a.pdf")))
+               << failure_of(render_docx, book, dir.file(QStringLiteral("a.docx")))
+               << failure_of(render_epub, book, dir.file(QStringLiteral("a.epub")));
     });
     worker->start();
     ASSERT_TRUE(worker->wait(120000));
     delete worker;
-    EXPECT_EQ(pdf_error, QString());
-    EXPECT_EQ(docx_error, QString());
+    EXPECT_EQ(errors, QStringList({QString(), QString(), QString()}));
     EXPECT_TRUE(squeezed(pdf_text(dir.file(QStringLiteral("a.pdf"))))
                     .contains(QStringLiteral("Kalimat terakhir bab tiga.")));
+    EXPECT_FALSE(QImage::fromData(
+                     unzip(dir.file(QStringLiteral("a.epub")))[QStringLiteral("OEBPS/cover.png")])
+                     .isNull());
 }
-
-// ---------------------------------------------------------------------------------------------
-// Both formats
 
 TEST(BookRenderers, TitlesThatArePunctuationOrEmptyStillMakeABook) {
     TempWorkdir dir;
@@ -492,15 +384,16 @@ TEST(BookRenderers, TitlesThatArePunctuationOrEmptyStillMakeABook) {
         book.chapters.push_back({1, QStringLiteral("Satu"), QStringLiteral("Isi bab satu.")});
         const QString pdf = dir.file(QStringLiteral("t.pdf"));
         const QString docx = dir.file(QStringLiteral("t.docx"));
-        ASSERT_EQ(render_pdf(book, pdf), QString());
-        ASSERT_EQ(render_docx(book, docx), QString());
+        ASSERT_EQ(failure_of(render_pdf, book, pdf), QString());
+        ASSERT_EQ(failure_of(render_docx, book, docx), QString());
         EXPECT_EQ(pdf_info(pdf)[QStringLiteral("Title")], title);
         const QString shown = title.isEmpty() ? QStringLiteral("(Tanpa judul)") : title;
         EXPECT_TRUE(pdf_pages(pdf).value(0).contains(shown)) << shown.toStdString();
         EXPECT_TRUE(unzip(docx)[QStringLiteral("docProps/core.xml")].contains(
             "<dc:title>" + title.toUtf8() + "</dc:title>"));
-        EXPECT_TRUE(pandoc(docx, {QStringLiteral("-t"), QStringLiteral("plain")})
-                        .contains(QStringLiteral("Isi bab satu.")));
+        EXPECT_TRUE(
+            pandoc(docx, QStringLiteral("docx"), {QStringLiteral("-t"), QStringLiteral("plain")})
+                .contains(QStringLiteral("Isi bab satu.")));
     }
 }
 
@@ -517,8 +410,8 @@ TEST(BookRenderers, EmojiInTitleAndTextStillMakeABook) {
     book.chapters.push_back({2, QStringLiteral("Akhir"), QStringLiteral("Penutup bab dua.")});
     const QString pdf = dir.file(QStringLiteral("emoji.pdf"));
     const QString docx = dir.file(QStringLiteral("emoji.docx"));
-    ASSERT_EQ(render_pdf(book, pdf), QString());
-    ASSERT_EQ(render_docx(book, docx), QString());
+    ASSERT_EQ(failure_of(render_pdf, book, pdf), QString());
+    ASSERT_EQ(failure_of(render_docx, book, docx), QString());
 
     const QStringList pages = pdf_pages(pdf);
     ASSERT_EQ(pages.size(), 4);  // title, contents, two chapters
@@ -534,7 +427,8 @@ TEST(BookRenderers, EmojiInTitleAndTextStillMakeABook) {
     EXPECT_EQ(fonts.exit_code, 0);
     EXPECT_FALSE(fonts.out.contains(QStringLiteral("ColorEmoji"))) << fonts.out.toStdString();
 
-    const QString plain = pandoc(docx, {QStringLiteral("-t"), QStringLiteral("plain")});
+    const QString plain =
+        pandoc(docx, QStringLiteral("docx"), {QStringLiteral("-t"), QStringLiteral("plain")});
     EXPECT_TRUE(plain.contains(QStringLiteral("Kalimat 😀 pertama 👍🏽 selesai.")));
     EXPECT_TRUE(unzip(docx)[QStringLiteral("docProps/core.xml")].contains(
         "<dc:title>" + book.title.toUtf8() + "</dc:title>"));
@@ -543,16 +437,15 @@ TEST(BookRenderers, EmojiInTitleAndTextStillMakeABook) {
 TEST(BookRenderers, FailureReportsThePathAndLeavesNoFileBehind) {
     TempWorkdir dir;
     const BookContent book = small_book();
-    using Render = QString (*)(const BookContent&, const QString&);
-    for (const Render render : {Render{render_pdf}, Render{render_docx}}) {
+    for (const Renderer render : {render_pdf, render_docx, render_epub}) {
         const QString missing = dir.file(QStringLiteral("tidak-ada/buku.out"));
-        const QString error = render(book, missing);
+        const QString error = failure_of(render, book, missing);
         EXPECT_TRUE(error.contains(missing)) << error.toStdString();
         EXPECT_FALSE(QFileInfo::exists(missing));
 
         // A folder in the way is reported, and stays as it was.
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("folder.out/isi")));
-        EXPECT_NE(render(book, dir.file(QStringLiteral("folder.out"))), QString());
+        EXPECT_NE(failure_of(render, book, dir.file(QStringLiteral("folder.out"))), QString());
         EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("folder.out/isi"))).isDir());
 
         // An earlier book of the same name is replaced whole.
@@ -561,12 +454,39 @@ TEST(BookRenderers, FailureReportsThePathAndLeavesNoFileBehind) {
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(5'000'000, 'x'));
         old.close();
-        EXPECT_EQ(render(book, existing), QString());
+        EXPECT_EQ(failure_of(render, book, existing), QString());
         EXPECT_FALSE(read_all(existing).contains("xxxxxxxx"));
     }
     // Only what was asked for: no temporary files left next to the books.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
               QStringList{QStringLiteral("lama.out")});
+}
+
+// A book that cannot be written whole is not written at all: the error names the file and the
+// reason, the earlier book of that name stays as it was, and no partial file is left anywhere.
+TEST(BookRenderers, AFullDiskFailsCleanlyAndKeepsTheEarlierBook) {
+    TempWorkdir dir;
+    const BookContent book = small_book();
+    const QByteArray earlier("the earlier book");
+    for (const Renderer render : {render_pdf, render_docx, render_epub}) {
+        const QString path = dir.file(QStringLiteral("buku.out"));
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(earlier);
+        old.close();
+        QString error;
+        {
+            FileSizeLimit limit(4096);
+            error = failure_of(render, book, path);
+        }
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot write ") + path + QStringLiteral(": ")))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("too large"), Qt::CaseInsensitive))
+            << error.toStdString();
+        EXPECT_EQ(read_all(path), earlier);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{QStringLiteral("buku.out")});
+    }
 }
 
 // The fixture book goes where renderers break; both files must carry all of it.
@@ -596,7 +516,7 @@ TEST_F(FixtureBook, IsTheBookItClaimsToBe) {
 TEST_F(FixtureBook, PdfCarriesEveryChapterIntact) {
     TempWorkdir dir;
     const QString path = dir.file(QStringLiteral("besar.pdf"));
-    ASSERT_EQ(render_pdf(*book_, path), QString());
+    ASSERT_EQ(failure_of(render_pdf, *book_, path), QString());
     EXPECT_EQ(pdf_info(path)[QStringLiteral("Title")], book_->title);
 
     const QStringList pages = pdf_pages(path);
@@ -680,7 +600,7 @@ TEST_F(FixtureBook, PdfCarriesEveryChapterIntact) {
 TEST_F(FixtureBook, DocxCarriesEveryChapterIntact) {
     TempWorkdir dir;
     const QString path = dir.file(QStringLiteral("besar.docx"));
-    ASSERT_EQ(render_docx(*book_, path), QString());
+    ASSERT_EQ(failure_of(render_docx, *book_, path), QString());
     for (const auto& [name, data] : unzip(path)) {
         QXmlStreamReader xml(data);
         while (!xml.atEnd()) xml.readNext();
@@ -688,11 +608,13 @@ TEST_F(FixtureBook, DocxCarriesEveryChapterIntact) {
             << name.toStdString() << ": " << xml.errorString().toStdString();
     }
 
-    const QString plain = pandoc(
-        path, {QStringLiteral("-t"), QStringLiteral("plain"), QStringLiteral("--wrap=none")});
+    const QString plain =
+        pandoc(path, QStringLiteral("docx"),
+               {QStringLiteral("-t"), QStringLiteral("plain"), QStringLiteral("--wrap=none")});
     const QString all = squeezed(plain);
-    const QString html = pandoc(path, {QStringLiteral("-s"), QStringLiteral("-t"),
-                                       QStringLiteral("html"), QStringLiteral("--wrap=none")});
+    const QString html = pandoc(path, QStringLiteral("docx"),
+                                {QStringLiteral("-s"), QStringLiteral("-t"), QStringLiteral("html"),
+                                 QStringLiteral("--wrap=none")});
     for (const BookChapter& chapter : book_->chapters) {
         const QString heading = label(chapter).toHtmlEscaped();
         EXPECT_TRUE(QRegularExpression(QStringLiteral("<h1 id=\"[^\"]*\">") +

@@ -23,6 +23,7 @@
 #include "modules/ai_parsers.h"
 #include "platform/logging.h"
 #include "support/app_fixture.h"
+#include "support/book_readback.h"
 #include "ui/generator_thread.h"
 #include "ui/main_window.h"
 
@@ -79,13 +80,6 @@ QString only_file(const QString& folder, const QString& pattern) {
     return files.size() == 1 ? folder + QLatin1Char('/') + files.first() : QString();
 }
 
-QString run_tool(const QString& program, const QStringList& args) {
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(60000)) return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 class WizardTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -123,7 +117,7 @@ class WizardTest : public ::testing::Test {
     AppFixture app;
 };
 
-TEST_F(WizardTest, WholeRoadFromIdeaToPdfAndDocx) {
+TEST_F(WizardTest, WholeRoadFromIdeaToPdfDocxAndEpub) {
     // Step 1: titles.
     w<QLineEdit>("idea_input")->setText(QStringLiteral("  Berkebun sayur di halaman rumah  "));
     app.service.reply_text(QStringLiteral(
@@ -269,6 +263,19 @@ TEST_F(WizardTest, WholeRoadFromIdeaToPdfAndDocx) {
         only_file(QStringLiteral("output"), QStringLiteral("Kebun_Mini_untuk_Pemula_*.docx"));
     ASSERT_FALSE(docx.isEmpty());
 
+    w<QComboBox>("format_combo")->setCurrentText(QStringLiteral("epub"));
+    app.dialogs.expect(Kind::Question, QStringLiteral("no"));
+    button("btn_compile")->click();
+    EXPECT_EQ(status(), QStringLiteral("📦 Sedang kompilasi ebook (EPUB)..."));
+    EXPECT_EQ(progress(), 92);
+    ASSERT_TRUE(wait_for_boxes(8));
+    EXPECT_EQ(status(), QStringLiteral("✅ Ebook berhasil dibuat!"));
+    EXPECT_EQ(progress(), 100);
+    EXPECT_TRUE(button("btn_compile")->isEnabled());
+    const QString epub =
+        only_file(QStringLiteral("output"), QStringLiteral("Kebun_Mini_untuk_Pemula_*.epub"));
+    ASSERT_FALSE(epub.isEmpty());
+
     // The whole way, every box in order.
     const QString summary = QStringLiteral(
         "🎉 Semua bab berhasil ditulis!\n\n"
@@ -292,7 +299,8 @@ TEST_F(WizardTest, WholeRoadFromIdeaToPdfAndDocx) {
                   {Kind::Information, QStringLiteral("✅ Generation Complete!"), summary},
                   {Kind::Question, QStringLiteral("Sukses!"), compiled(pdf)},
                   {Kind::OpenFolder, QString(), app.dialogs.records[5].text},
-                  {Kind::Question, QStringLiteral("Sukses!"), compiled(docx)}});
+                  {Kind::Question, QStringLiteral("Sukses!"), compiled(docx)},
+                  {Kind::Question, QStringLiteral("Sukses!"), compiled(epub)}});
     for (const auto& record : app.dialogs.records) {
         if (record.kind != Kind::OpenFolder) {
             EXPECT_EQ(record.parent, app.window.get());
@@ -301,17 +309,29 @@ TEST_F(WizardTest, WholeRoadFromIdeaToPdfAndDocx) {
 
     // Independent readers find the book in both files.
     if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
-        const QString text = run_tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        const QString text = run_tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out;
         EXPECT_TRUE(text.contains(QStringLiteral("Kebun Mini untuk Pemula"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Isi bab nomor 4 tentang kebun.")));
     }
     if (!QStandardPaths::findExecutable(QStringLiteral("pandoc")).isEmpty()) {
         const QString text =
             run_tool(QStringLiteral("pandoc"),
-                     {QStringLiteral("-s"), QStringLiteral("-t"), QStringLiteral("plain"), docx});
+                     {QStringLiteral("-s"), QStringLiteral("-t"), QStringLiteral("plain"), docx})
+                .out;
         EXPECT_TRUE(text.contains(QStringLiteral("Kebun Mini untuk Pemula"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Isi bab nomor 4 tentang kebun.")));
     }
+    // The EPUB as a store checks it, and as a reader opens it: the title page, every chapter.
+    const ToolRun check = epubcheck(epub);
+    EXPECT_TRUE(epubcheck_clean(check)) << check.out.toStdString() << check.err.toStdString();
+    const QString book = pandoc(epub, QStringLiteral("epub"),
+                                {QStringLiteral("-s"), QStringLiteral("-t"),
+                                 QStringLiteral("plain"), QStringLiteral("--wrap=none")});
+    for (const char* piece :
+         {"Kebun Mini untuk Pemula", "Niche: Berkebun Rumahan",
+          "Target pembaca: Pemilik rumah tanpa lahan luas.", "Bab 1: Mengenal Tanah",
+          "Bab 5: Panen", "Bagian 3", "Isi bab nomor 5 tentang kebun."})
+        EXPECT_TRUE(book.contains(QString::fromUtf8(piece))) << piece;
 }
 
 TEST_F(WizardTest, StartsAtStepOneWithTheDefinedWidgets) {
@@ -329,7 +349,10 @@ TEST_F(WizardTest, StartsAtStepOneWithTheDefinedWidgets) {
     EXPECT_EQ(w<QSpinBox>("num_chapters_spin")->maximum(), 30);
     EXPECT_EQ(w<QSpinBox>("num_chapters_spin")->value(), 10);
     EXPECT_EQ(w<QComboBox>("format_combo")->currentText(), QStringLiteral("pdf"));
-    EXPECT_EQ(w<QComboBox>("format_combo")->count(), 2);
+    auto* formats = w<QComboBox>("format_combo");
+    QStringList items;
+    for (int i = 0; i < formats->count(); ++i) items << formats->itemText(i);
+    EXPECT_EQ(items, QStringList({"pdf", "docx", "epub"}));
     EXPECT_EQ(w<QListWidget>("titles_list")->selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_TRUE(w<QTextEdit>("niche_result")->isReadOnly());
     EXPECT_TRUE(w<QTextEdit>("preview_text")->isReadOnly());

@@ -15,9 +15,15 @@ struct BookContent {
     QString niche;            // empty when absent
     QString target_audience;  // empty when absent
     std::vector<BookChapter> chapters;
+    // What names the book for the whole life of its project (its creation time and idea). The
+    // EPUB's identifier is derived from it, so every compilation of one project carries the same
+    // identifier and readers keep their place and notes. Empty: derived from the title.
+    QString identity;
 };
 
-// Both run on the worker thread: no widgets. They return an empty text on success, the error text
-// otherwise.
-QString render_pdf(const BookContent& book, const QString& path);
-QString render_docx(const BookContent& book, const QString& path);
+// The three book writers. Each runs on the worker thread (no widgets), writes the whole file to a
+// temporary file beside `path` and renames it into place only when complete, so a failure never
+// leaves a partial book under the final name. On failure: false, and *error says why.
+bool render_pdf(const BookContent& book, const QString& path, QString* error);
+bool render_docx(const BookContent& book, const QString& path, QString* error);
+bool render_epub(const BookContent& book, const QString& path, QString* error);

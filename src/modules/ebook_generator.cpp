@@ -498,6 +498,8 @@ QString EbookGenerator::step5_compile_ebook(const QString& output_format) {
             extension = QStringLiteral(".pdf");
         else if (output_format == QLatin1String("docx"))
             extension = QStringLiteral(".docx");
+        else if (output_format == QLatin1String("epub"))
+            extension = QStringLiteral(".epub");
         else
             throw PipelineError(
                 QStringLiteral("Unsupported format: %1").arg(output_format).toStdString());
@@ -506,8 +508,10 @@ QString EbookGenerator::step5_compile_ebook(const QString& output_format) {
             join_path(output_dir, fitted_file_name(safe_title, '_' + stamp + extension)));
         if (extension == QLatin1String(".pdf"))
             _compile_to_pdf(path);
-        else
+        else if (extension == QLatin1String(".docx"))
             _compile_to_docx(path);
+        else
+            _compile_to_epub(path);
         logging::info(QStringLiteral("Ebook compiled to: %1").arg(path));
         return path;
     });
@@ -520,6 +524,12 @@ BookContent book_content(const EbookProject& p) {
     book.title = book_title(p);
     book.niche = text_member(p.metadata, "niche", QString());
     book.target_audience = text_member(p.metadata, "target_audience", QString());
+    // Neither changes over the project's life; a hand-made file without them falls back to the
+    // title.
+    const QString created_at = text_member(p.metadata, "created_at", QString());
+    const QString idea = text_member(p.metadata, "idea", QString());
+    if (!created_at.isEmpty() || !idea.isEmpty())
+        book.identity = created_at + QLatin1Char('\n') + idea;
     for (const auto& entry : entries_of(p.table_of_contents)) {
         BookChapter chapter;
         const auto number = chapter_number_of(entry);
@@ -533,18 +543,28 @@ BookContent book_content(const EbookProject& p) {
     return book;
 }
 
+using Renderer = bool (*)(const BookContent&, const QString&, QString*);
+
+void compile_with(Renderer render, const std::shared_ptr<EbookProject>& project,
+                  const QString& output_path) {
+    if (!project) throw PipelineError("No active project");
+    QString error;
+    if (!render(book_content(*project), output_path, &error))
+        throw PipelineError(error.toStdString());
+}
+
 }  // namespace
 
 void EbookGenerator::_compile_to_pdf(const QString& output_path) {
-    if (!current_project) throw PipelineError("No active project");
-    const QString error = render_pdf(book_content(*current_project), output_path);
-    if (!error.isEmpty()) throw PipelineError(error.toStdString());
+    compile_with(render_pdf, current_project, output_path);
 }
 
 void EbookGenerator::_compile_to_docx(const QString& output_path) {
-    if (!current_project) throw PipelineError("No active project");
-    const QString error = render_docx(book_content(*current_project), output_path);
-    if (!error.isEmpty()) throw PipelineError(error.toStdString());
+    compile_with(render_docx, current_project, output_path);
+}
+
+void EbookGenerator::_compile_to_epub(const QString& output_path) {
+    compile_with(render_epub, current_project, output_path);
 }
 
 QString EbookGenerator::get_all_chapters_text() const {

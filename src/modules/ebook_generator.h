@@ -82,6 +82,7 @@ public:
     QString step5_compile_ebook(const QString& output_format = QStringLiteral("pdf"));
     void _compile_to_pdf(const QString& output_path);
     void _compile_to_docx(const QString& output_path);
+    void _compile_to_epub(const QString& output_path);
     QString get_all_chapters_text() const;
 
 private:

@@ -178,7 +178,7 @@ QWidget* MainWindow::_create_wizard_tab() {
     QVBoxLayout* step5 = pages::add_group(layout, QStringLiteral("📦 STEP 5: Kompilasi Ebook"), 10);
     format_combo = new QComboBox;
     format_combo->setObjectName(QStringLiteral("format_combo"));
-    format_combo->addItems({QStringLiteral("pdf"), QStringLiteral("docx")});
+    format_combo->addItems({QStringLiteral("pdf"), QStringLiteral("docx"), QStringLiteral("epub")});
     format_combo->setCurrentIndex(0);
     format_combo->setMinimumWidth(100);
     step5->addLayout(pages::labelled_row(QStringLiteral("Format output:"), format_combo));
