@@ -1,12 +1,12 @@
 #include "modules/project_manager.h"
 
+#include <simdjson.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
-
-#include <simdjson.h>
 
 #include "modules/ebook_generator.h"
 #include "platform/folders.h"
@@ -88,7 +88,7 @@ Quick quick_entry(simdjson::dom::parser& parser, const QByteArray& bytes,
         if (!value) return true;
         std::string_view s;
         if (value->get_string().get(s)) return false;
-        out = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+        out = json_io::qstr(s);
         return true;
     };
     entry.title = QStringLiteral("Unknown");

@@ -173,15 +173,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             return;
         }
     }
-    logging::info(QStringLiteral("Application closed"));
     // A task still running is stopped at its request in flight and waited for, so the process ends
     // cleanly; every chapter it saved stays in the working file. Its late results, and those of a
-    // task that ended just before the close, are dropped: no box opens over a closed window.
+    // task that ended just before the close, are dropped: no box opens over a closed window. The
+    // worker's last lines come before the closing line, which ends the log.
     closing_ = true;
     if (generator_thread->isRunning()) {
         services_.ai_engine.abort_requests();
         generator_thread->wait();
     }
+    logging::info(QStringLiteral("Application closed"));
     event->accept();
 }
 
