@@ -2,8 +2,9 @@
 # A fuzzing campaign: builds the libFuzzer targets (clang, AddressSanitizer and UBSan) in
 # build-fuzz/ and fuzzes them one after another, each for the given number of seconds, at the
 # lowest priority. Each target starts from its corpus in fuzz/corpus/<target>/ and grows a working
-# corpus in build-fuzz/corpus/<target>/; it carries on past a finding, which is saved in
-# build-fuzz/findings/<target>/. Logs: build-fuzz/logs/<target>.log, one summary line per target.
+# corpus in build-fuzz/corpus/<target>/, kept between campaigns. A finding ends that target's turn
+# (the next target goes on) and is saved in build-fuzz/findings/<target>/. Logs:
+# build-fuzz/logs/<target>.log; one summary line per target on standard output.
 #
 #   bash fuzz/run.sh SECONDS_PER_TARGET [TARGET...]     (targets: the names in fuzz/targets/)
 set -euo pipefail
@@ -34,13 +35,14 @@ for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
   log="$build/logs/$t.log"
   echo "fuzz_$t: ${seconds}s"
-  # -fork=1 runs the target in a child process and goes on after a crash, a time-out or running out
-  # of memory, so one finding does not end the campaign.
+  status=0
   nice -n 19 "$build/fuzz/fuzz_$t" "$build/corpus/$t" "$root/fuzz/corpus/$t" \
-    -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
     -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -max_len="$max_len" \
-    -close_fd_mask=3 -artifact_prefix="$build/findings/$t/" >"$log" 2>&1 || true
-  last="$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)"
-  found="$(find "$build/findings/$t" -type f | wc -l)"
-  echo "fuzz_$t: ${last:-no progress line} | findings: $found"
+    -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$build/findings/$t/" \
+    >>"$log" 2>&1 || status=$?
+  runs="$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*$' || true)"
+  cov="$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -n 1 || true)"
+  verdict="no finding"
+  [ "$status" -eq 0 ] || verdict="FINDING (exit $status), see $build/findings/$t/"
+  echo "fuzz_$t: ${runs:-?} runs, ${cov:-no coverage line}, $verdict"
 done

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <zip.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>

@@ -6,12 +6,14 @@
 #include <QRegularExpression>
 
 #include "modules/ai_parsers.h"
+#include "modules/book_markdown.h"
 #include "platform/json_io.h"
 #include "support/engine_fixture.h"
 
 namespace {
 
-QString cp(char32_t c) { return QString::fromUcs4(&c, 1); }
+// Not QString::fromUcs4, which drops U+FEFF as a byte-order mark.
+QString cp(char32_t c) { return QStringView(QChar::fromUcs4(c)).toString(); }
 
 // Characters that one conversion or another has been known to drop, trim or mangle.
 const char32_t kAwkward[] = {
@@ -46,6 +48,17 @@ TEST(TextPassThrough, JsonTextAndQtStringsConvertWithoutLoss) {
               QStringLiteral("a") + fffd + QStringLiteral("b"));
     EXPECT_EQ(json_io::sstr(QString(QChar(0xD800)) + QStringLiteral("x")), "\xEF\xBF\xBDx");
     EXPECT_EQ(json_io::sstr(QStringLiteral("x") + QChar(0xDC00)), "x\xEF\xBF\xBD");
+}
+
+// A chapter's Markdown: text fragments and character references keep U+FEFF too.
+TEST(TextPassThrough, MarkdownKeepsFeffInTextAndReferences) {
+    const QString feff = cp(0xFEFF);
+    const auto blocks = book_markdown::parse(QStringLiteral("a\n\n") + feff +
+                                             QStringLiteral("b &#xFEFF;c &#65279;d"));
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(
+        book_markdown::plain_text(blocks[1].inlines),
+        feff + QStringLiteral("b ") + feff + QStringLiteral("c ") + feff + QStringLiteral("d"));
 }
 
 TEST(TextPassThrough, ReplyPatternsTakeWhiteSpaceAsTrimmingDoes) {
@@ -89,6 +102,11 @@ TEST(TextPassThrough, ReplyPatternsTakeWhiteSpaceAsTrimmingDoes) {
             keywords << json_io::qstr(k.get<std::string>());
         EXPECT_EQ(keywords, c.keywords);
     }
+    // Keywords made from a Greek title (lower-cased a code point at a time for the final sigma).
+    const Json greek =
+        ai_parsers::parse_niche(QStringLiteral("x"), cp(0xFEFF) + QStringLiteral("ΣΟΦΟΣ"));
+    EXPECT_EQ(greek["seo_keywords"],
+              Json::array({json_io::sstr(cp(0xFEFF) + QStringLiteral("σοφος"))}));
     // A bullet followed by U+180E: the sub-niche keeps it.
     const Json record = ai_parsers::parse_niche(QStringLiteral("-") + mvs + QStringLiteral("Ide"),
                                                 QStringLiteral("Judul"));

@@ -197,10 +197,11 @@ QString unicode_lower(const QString& text) {
     const qsizetype n = cps.size();
     QString out;
     qsizetype pending = 0;  // start of the run not yet lower-cased
+    // Built a code point at a time: QString::fromUcs4 would drop a U+FEFF at the start of a run.
     const auto flush = [&](qsizetype end) {
-        out += QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()) + pending,
-                                 end - pending)
-                   .toLower();
+        QString run;
+        for (qsizetype k = pending; k < end; ++k) run += QStringView(QChar::fromUcs4(cps[k]));
+        out += run.toLower();
     };
     for (qsizetype i = 0; i < n; ++i) {
         if (cps[i] != kCapitalSigma) continue;

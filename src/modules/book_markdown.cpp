@@ -57,7 +57,8 @@ QString decode_entity(const QString& entity) {
         if (ok) code = *it;
     }
     if (!ok) return entity;
-    return QString::fromUcs4(&code, 1);
+    // Not QString::fromUcs4, which would take U+FEFF for a byte-order mark and drop it.
+    return QStringView(QChar::fromUcs4(code)).toString();
 }
 
 class TreeBuilder {
