@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include "platform/json_io.h"
@@ -92,6 +93,20 @@ QByteArray get_file(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
 }
+
+namespace {
+
+qint64 process_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+}
+
+}  // namespace
+
+CpuTimer::CpuTimer() : start_(process_cpu_ms()) {}
+
+qint64 CpuTimer::milliseconds() const { return process_cpu_ms() - start_; }
 
 void fail(const char* file, int line, const char* condition, const std::string& note) {
     std::fprintf(stderr, "\n==== property broken at %s:%d\n==== %s\n==== %s\n", file, line,

@@ -31,6 +31,16 @@ QStringList fields(const uint8_t* data, size_t size, char separator = '\x1e');
 void put_file(const QString& path, const QByteArray& bytes);
 QByteArray get_file(const QString& path);
 
+// Processor time used by the process since construction (all threads).
+class CpuTimer {
+  public:
+    CpuTimer();
+    qint64 milliseconds() const;
+
+  private:
+    qint64 start_;
+};
+
 [[noreturn]] void fail(const char* file, int line, const char* condition, const std::string& note);
 
 }  // namespace fuzz

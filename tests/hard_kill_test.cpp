@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -75,6 +76,7 @@ TEST(HardKillChild, Run) {
     MemoryCredentialStore store;
     store.entries.insert(Settings::credential_entry, AppFixture::test_key);
     Services services(store);
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("logs")));
     ASSERT_TRUE(logging::configure(QStringLiteral("logs/app.log"), nullptr));
     EbookGenerator& generator = services.ebook_generator;
 
@@ -155,9 +157,7 @@ class HardKillTest : public ::testing::Test {
         ASSERT_TRUE(project.save_project());
     }
 
-    // Starts the child and kills it after `after_ms`, unless it ends first.
-    ChildRun run_child(const char* part, int after_ms) {
-        QProcess child;
+    void start(QProcess& child, const char* part) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LIRAVON_KILL_CHILD"), QString::fromLatin1(part));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -168,6 +168,12 @@ class HardKillTest : public ::testing::Test {
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=HardKillChild.*")});
         EXPECT_TRUE(child.waitForStarted());
+    }
+
+    // Starts the child and kills it after `after_ms`, unless it ends first.
+    ChildRun run_child(const char* part, int after_ms) {
+        QProcess child;
+        start(child, part);
         ChildRun run;
         if (!child.waitForFinished(after_ms)) {
             ::kill(pid_t(child.processId()), SIGKILL);
@@ -179,17 +185,22 @@ class HardKillTest : public ::testing::Test {
         return run;
     }
 
-    // Names of files an interrupted atomic write left beside their targets: they never carry a
-    // final name, but they show that the kill came in the middle of a write.
-    int leftovers_removed() {
-        int count = 0;
-        QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        static const QRegularExpression temp(QStringLiteral(R"(\.(json|pdf|docx|epub)\.\w+$)"));
-        while (it.hasNext()) {
-            const QString path = it.next();
-            if (temp.match(path).hasMatch() && QFile::remove(path)) ++count;
+    // How long the child takes until it has printed `count` lines starting with `prefix`: the
+    // kills then land across that span, whatever the machine's load.
+    int calibrate(const char* part, const QString& prefix, int count) {
+        QProcess child;
+        start(child, part);
+        QElapsedTimer timer;
+        timer.start();
+        QString out;
+        while (out.count(QLatin1Char('\n') + prefix) < count && timer.elapsed() < 300'000) {
+            child.waitForReadyRead(100);
+            out += QString::fromUtf8(child.readAllStandardOutput());
         }
-        return count;
+        const int elapsed = int(timer.elapsed());
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished(-1);
+        return elapsed;
     }
 };
 
@@ -229,9 +240,13 @@ TEST_F(HardKillTest, StepFourAndLibrarySavesLoseNothing) {
     const int kills_wanted = env_int("LIRAVON_KILLS", 40);
     write_project(kBookFolder, Json::object());
     const QString working_file = kBookFolder + QStringLiteral("/project.json");
-    std::uniform_int_distribution<int> moment(0, 3000);
+    // Kills spread over a whole book's run, startup included.
+    std::uniform_int_distribution<int> moment(
+        0, calibrate("pipeline", QStringLiteral("written "), kChapters));
+    write_project(kBookFolder, Json::object());
+    QFile::remove(kLibraryFile);
     std::set<qint64> on_disk;  // chapters of the working file before the current run
-    int kills = 0, runs_completed = 0, files_checked = 0, losses = 0, mid_write = 0;
+    int kills = 0, runs_completed = 0, files_checked = 0, losses = 0, mid_run = 0;
     while (kills < kills_wanted) {
         const ChildRun run = run_child("pipeline", moment(random));
         kills += run.killed;
@@ -247,7 +262,7 @@ TEST_F(HardKillTest, StepFourAndLibrarySavesLoseNothing) {
             if (line.startsWith(QStringLiteral("library ")))
                 library_count = line.mid(8).toLongLong();
         }
-        mid_write += leftovers_removed() > 0;
+        mid_run += run.killed && !reported.empty();
 
         QString why;
         ++files_checked;
@@ -289,11 +304,11 @@ TEST_F(HardKillTest, StepFourAndLibrarySavesLoseNothing) {
             on_disk.clear();
         }
     }
-    std::cout << "hard kill, step 4 and library saves: " << kills << " kills (" << mid_write
-              << " during a write), " << runs_completed << " books finished, " << files_checked
-              << " files checked, " << losses << " losses\n";
+    std::cout << "hard kill, step 4 and library saves: " << kills << " kills (" << mid_run
+              << " after the first chapter of a run), " << runs_completed << " books finished, "
+              << files_checked << " files checked, " << losses << " losses\n";
     EXPECT_EQ(losses, 0);
-    EXPECT_GE(runs_completed + mid_write, 1) << "no kill came during a write or after a book";
+    EXPECT_GE(mid_run, kills / 4) << "too few kills came while chapters were being written";
 }
 
 // A book file under its final name is whole: a PDF ends with its trailer, a DOCX or EPUB opens as
@@ -327,8 +342,12 @@ TEST_F(HardKillTest, ACompileKilledMidWriteLeavesNoPartialBook) {
     for (int n = 1; n <= kChapters; ++n)
         chapters[std::to_string(n)] = json_io::sstr(chapter_text(n, chapter_characters));
     write_project(kCompileFolder, chapters);
-    std::uniform_int_distribution<int> moment(0, 8000);
-    int kills = 0, files_checked = 0, losses = 0, mid_write = 0;
+    // Kills spread over the first PDF and DOCX, startup included, and past them.
+    std::uniform_int_distribution<int> moment(
+        0, 2 * calibrate("compile", QStringLiteral("compiled "), 2));
+    for (const QString& name : QDir(QStringLiteral("output")).entryList(QDir::Files))
+        QFile::remove(QStringLiteral("output/") + name);
+    int kills = 0, files_checked = 0, losses = 0;
     std::set<QString> reported;
     while (kills < kills_wanted) {
         const ChildRun run = run_child("compile", moment(random));
@@ -339,7 +358,6 @@ TEST_F(HardKillTest, ACompileKilledMidWriteLeavesNoPartialBook) {
         }
         for (const QString& line : run.lines)
             if (line.startsWith(QStringLiteral("compiled "))) reported.insert(line.mid(9));
-        mid_write += leftovers_removed() > 0;
         for (const QString& path : reported) {
             if (!QFile::exists(path)) {
                 ++losses;
@@ -360,10 +378,11 @@ TEST_F(HardKillTest, ACompileKilledMidWriteLeavesNoPartialBook) {
             }
         }
     }
-    std::cout << "hard kill, compile: " << kills << " kills (" << mid_write << " during a write), "
-              << reported.size() << " books reported, " << files_checked << " book files checked, "
-              << losses << " partial or lost\n";
+    std::cout << "hard kill, compile: " << kills << " kills, " << reported.size()
+              << " books reported, " << files_checked << " book files checked, " << losses
+              << " partial or lost\n";
     EXPECT_EQ(losses, 0);
+    EXPECT_FALSE(reported.empty()) << "no kill came after a book was written";
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <zip.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QXmlStreamReader>
 
@@ -42,12 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = QStringLiteral("book.docx");
     QFile::remove(path);
 
-    QElapsedTimer timer;
-    timer.start();
+    const fuzz::CpuTimer timer;
     QString error;
     const bool written = book_writers::docx(book, path, &error);
-    FUZZ_CHECK(timer.elapsed() < kMaxMilliseconds,
-               "took " + std::to_string(timer.elapsed()) + " ms");
+    FUZZ_CHECK(timer.milliseconds() < kMaxMilliseconds,
+               "took " + std::to_string(timer.milliseconds()) + " ms of processor time");
     FUZZ_CHECK(written, "the writer failed: " + error.toStdString());
 
     int zerr = 0;

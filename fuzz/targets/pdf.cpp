@@ -3,7 +3,6 @@
 // Holds: the writer succeeds in bounded time and the file is a whole PDF: header, trailer, and a
 // page tree whose count matches its pages, at least one.
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -12,7 +11,8 @@
 
 namespace {
 
-// Generous for a sanitizer build on a busy machine; a writer that needs more is stuck.
+// Processor time, generous for a sanitizer build; a writer that needs more is stuck. (Wall time
+// says nothing on a shared machine where the campaign runs at the lowest priority.)
 constexpr qint64 kMaxMilliseconds = 60'000;
 
 }  // namespace
@@ -24,12 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = QStringLiteral("book.pdf");
     QFile::remove(path);
 
-    QElapsedTimer timer;
-    timer.start();
+    const fuzz::CpuTimer timer;
     QString error;
     const bool written = book_writers::pdf(book, path, &error);
-    FUZZ_CHECK(timer.elapsed() < kMaxMilliseconds,
-               "took " + std::to_string(timer.elapsed()) + " ms");
+    FUZZ_CHECK(timer.milliseconds() < kMaxMilliseconds,
+               "took " + std::to_string(timer.milliseconds()) + " ms of processor time");
     FUZZ_CHECK(written, "the writer failed: " + error.toStdString());
 
     const QByteArray pdf = fuzz::get_file(path);
