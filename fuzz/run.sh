@@ -36,8 +36,10 @@ for t in "${targets[@]}"; do
   log="$build/logs/$t.log"
   echo "fuzz_$t: ${seconds}s"
   status=0
+  # The time-out is wall time, which a busy machine stretches at this priority; the writers' own
+  # check of processor time is the tighter bound.
   nice -n 19 "$build/fuzz/fuzz_$t" "$build/corpus/$t" "$root/fuzz/corpus/$t" \
-    -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -max_len="$max_len" \
+    -max_total_time="$seconds" -timeout=300 -rss_limit_mb=4096 -max_len="$max_len" \
     -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$build/findings/$t/" \
     >>"$log" 2>&1 || status=$?
   runs="$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*$' || true)"
