@@ -10,6 +10,9 @@ packages=(
   nlohmann-json3-dev libcurl4-openssl-dev qtkeychain-qt6-dev libmd4c-dev libzip-dev libsimdjson-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev libtsan2
+  libasan8 libubsan1
+  # fuzzing: clang with libFuzzer and its sanitizer runtimes (fuzz/run.sh)
+  clang libclang-rt-14-dev
   gnome-keyring dbus dbus-x11 poppler-utils pandoc epubcheck
   # runtime: Unicode fonts for the PDF books, colour emoji for the labels, the platform plugins
   fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji fonts-symbola libqt6svg6 qt6-qpa-plugins

@@ -7,10 +7,32 @@ bash scripts/setup.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLIRAVON_WERROR="$werror"
+# The suite's own build is instrumented with AddressSanitizer and UBSan: one build, every test and
+# every corpus of fuzz/ under both, for about the time an uninstrumented run took. (ThreadSanitizer
+# cannot share a build with them; it has its own below.) Undefined behaviour and memory errors stop
+# the test that meets them. Leaks are reported too, with the few that Qt's platform and font
+# libraries keep for the life of the process suppressed in tests/lsan.supp.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLIRAVON_WERROR="$werror" \
+  -DLIRAVON_SANITIZE=ON
 cmake --build build -j "$(nproc)"
+export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd build
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" "$@"
+
+# The detectors themselves: a read past a heap buffer and a signed overflow must still be reported.
+for probe in "ASAN:AddressSanitizer: heap-buffer-overflow" "UBSAN:runtime error: signed integer overflow"; do
+  var="LIRAVON_${probe%%:*}_PROBE"
+  probe_log="sanitizer-probe-${probe%%:*}.log"
+  if env "$var=1" QT_QPA_PLATFORM=offscreen tests/sanitizer_probe_test >"$probe_log" 2>&1 ||
+      ! grep -q "${probe#*:}" "$probe_log"; then
+    echo "The sanitizers missed the planted fault (see build/$probe_log)" >&2
+    exit 1
+  fi
+done
+echo "AddressSanitizer and UBSan: all clean; the planted faults were reported"
+unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 # The window, its worker thread and the request abort under ThreadSanitizer: a second,
 # instrumented build of the test programs that run threads (ccache keeps repeated runs short).

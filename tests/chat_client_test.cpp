@@ -7,7 +7,9 @@
 #include <functional>
 #include <thread>
 
+#include "platform/json_io.h"
 #include "support/fake_service.h"
+#include "support/log_capture.h"
 
 // Readable failure messages.
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -276,12 +278,18 @@ TEST_F(ChatClientTest, BadSuccessfulRepliesFailWithAClearText) {
         QString expected;  // contained in the error text
     };
     const std::vector<Case> cases = {
-        {"<html><body>Welcome to the hotel Wi-Fi</body></html>", "not a JSON object"},
+        {"<html><body>Welcome to the hotel Wi-Fi</body></html>",
+         "the body is not valid JSON (parse error at line 1"},
         {R"({"choices":[{"index":0,"message":{"role":"assistant","content":"cut)",
-         "not a JSON object"},
-        {"[1,2]", "not a JSON object"},
-        {"", "not a JSON object"},
-        {std::string(1'000'000, '[') + std::string(1'000'000, ']'), "not a JSON object"},
+         "the body is not valid JSON (parse error at line 1"},
+        {"[1,2]", "the body is a JSON array, not an object"},
+        {R"("just text")", "the body is a JSON string, not an object"},
+        {"", "the body is empty"},
+        {std::string(1'000'000, '[') + std::string(1'000'000, ']'),
+         "the body is not valid JSON (document nested too deeply)"},
+        // A surrogate escape that is not half of a pair is mended, but a broken one is still named.
+        {R"({"choices":[{"message":{"content":"\ud800"}}],})",
+         "the body is not valid JSON (parse error at line 1"},
         {"{}", "no choices"},
         {R"({"choices":{}})", "no choices"},
         {R"({"choices":[]})", "no choices"},
@@ -302,6 +310,29 @@ TEST_F(ChatClientTest, BadSuccessfulRepliesFailWithAClearText) {
             << text.toStdString();
         EXPECT_TRUE(text.contains(c.expected)) << text.toStdString();
     }
+}
+
+// JSON lets a string escape one half of a surrogate pair alone; such a reply is still a reply.
+TEST_F(ChatClientTest, UnpairedSurrogateEscapesAreReadAsReplacementCharacters) {
+    LogLines log;
+    ChatClient client(kKey, options());
+    service.push(Answer::with(
+        200,
+        R"({"choices":[{"message":{"content":"\ud800a\uDC00 \ud83d\ude00 \\ud800 \ud800\ud800"}}]})"));
+    const QString fffd(QChar::ReplacementCharacter);
+    EXPECT_EQ(client.complete(user_request()).content,
+              fffd + "a" + fffd + " " + QString::fromUtf8("😀") + " \\ud800 " + fffd + fffd);
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral(
+                               "WARNING The service's reply held 4 unpaired surrogate escape(s) "
+                               "(such as \\ud800); each was read as U+FFFD")});
+
+    // Outside a string the same characters are no escape; a reply without any is left alone.
+    EXPECT_EQ(json_io::replace_lone_surrogate_escapes(R"(["\\ud800", "\"\ud83d\ude00"])", nullptr),
+              std::nullopt);
+    int count = 0;
+    EXPECT_EQ(json_io::replace_lone_surrogate_escapes(R"({"\udc00": "\\\ud800"})", &count),
+              R"({"\ufffd": "\\\ufffd"})");
+    EXPECT_EQ(count, 2);
 }
 
 TEST_F(ChatClientTest, MissingTextAndUsageGiveNothing) {

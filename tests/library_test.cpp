@@ -314,7 +314,14 @@ TEST(ProjectLibraryTest, ListingNewestFirstAndSkippingWhatIsNotAProject) {
         // Sorting compares code points: U+1F600 is above U+FFFD, though not in UTF-16 units.
         {"g.json", "{\"metadata\": {}, \"saved_at\": \"\xef\xbf\xbd\"}"},
         {"h.json", "{\"metadata\": {}, \"saved_at\": \"\xf0\x9f\x98\x80\"}"},
+        // Deeper than the listing's fast reader goes, not deeper than the reader: listed.
+        {"nested.json",
+         R"({"metadata": {"title": "N"}, "saved_at": "2025-01-01T00:00:00.5", "x": )" +
+             QByteArray("[").repeated(300) + QByteArray("]").repeated(300) + "}"},
         // Not listed:
+        // Deeper than the reader goes (loading it says the file is broken).
+        {"too_deep.json", R"({"metadata": {"title": "T"}, "x": )" + QByteArray("[").repeated(600) +
+                              QByteArray("]").repeated(600) + "}"},
         {"a_backup.json", R"({"metadata": {"title": "backup"}, "saved_at": "9"})"},
         {"bom.json", "\xEF\xBB\xBF{\"metadata\": {}}"},
         {"broken.json", "{"},
@@ -335,10 +342,13 @@ TEST(ProjectLibraryTest, ListingNewestFirstAndSkippingWhatIsNotAProject) {
                                {"projects/b.json", "", "2025-01-03T10:00:00.000001"},
                                {"projects/a.json", "A", "2025-01-02T10:00:00"},
                                {"projects/c.json", "C", "2025-01-02T10:00:00"},
+                               {"projects/nested.json", "N", "2025-01-01T00:00:00.5"},
                                {"projects/e.json", "Unknown", "2025-01-01T00:00:00"},
                            }));
+    EXPECT_EQ(pm.load_project(QStringLiteral("projects/too_deep.json")).message,
+              QStringLiteral("File rusak atau bukan format JSON valid"));
     const auto triples = pm.list_projects();
-    ASSERT_EQ(triples.size(), 8u);
+    ASSERT_EQ(triples.size(), 9u);
     EXPECT_EQ(triples[2], Json::parse(R"(["projects/d.json", "D", "Unknown"])"));
 }
 

@@ -44,16 +44,18 @@ MainWindow* shown_main_window() {
 // Once the window is up (inside the event loop), runs `at_shown` and closes the window, which
 // ends run_app's event loop.
 void close_when_shown(std::function<void()> at_shown) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [poll, at_shown] {
-        if (MainWindow* window = shown_main_window()) {
-            at_shown();
-            window->close();
-        } else {
-            QTimer::singleShot(10, *poll);
-        }
-    };
-    QTimer::singleShot(0, *poll);
+    // Owned by the application and deleted once done (a function that kept itself alive through a
+    // shared pointer of its own would never be freed).
+    auto* timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, [timer, at_shown] {
+        MainWindow* window = shown_main_window();
+        if (!window) return;
+        timer->stop();
+        timer->deleteLater();
+        at_shown();
+        window->close();
+    });
+    timer->start(10);
 }
 
 // Records every dialog with whether the main window was already visible; accepts anything, so

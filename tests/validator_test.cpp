@@ -153,7 +153,8 @@ TEST_F(ValidatorTest, LiveChecksClassifyEachAnswerOfTheService) {
 
         const Json usage = validator.get_api_usage_info();
         EXPECT_EQ(usage["status"], c.usage_status);
-        EXPECT_TRUE(matches(json_io::qstr(usage["message"]), c.usage_message)) << usage.dump();
+        EXPECT_TRUE(matches(json_io::qstr(usage["message"].get<std::string>()), c.usage_message))
+            << usage.dump();
         if (std::string(c.usage_status) == "active") {
             EXPECT_EQ(usage.dump(),
                       R"({"status":"active","message":"API key active dan berfungsi",)"
@@ -209,8 +210,8 @@ TEST_F(ValidatorTest, ErrorTextsAreCutByCodePoints) {
 
     const QString key_message = validator.validate_api_key().second;
     const Json usage = validator.get_api_usage_info();
-    const QString error = json_io::qstr(usage["error"]);
-    const QString usage_message = json_io::qstr(usage["message"]);
+    const QString error = json_io::qstr(usage["error"].get<std::string>());
+    const QString usage_message = json_io::qstr(usage["message"].get<std::string>());
 
     ASSERT_GT(text::code_point_count(error), 300);
     EXPECT_EQ(key_message, "Error testing API key: " + text::left_code_points(error, 100));

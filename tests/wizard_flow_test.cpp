@@ -678,8 +678,17 @@ TEST_F(WizardTest, DuringATaskTheProjectIsLeftAloneAndClosingStopsTheTask) {
     const Json kept = read_json(working_file);
     EXPECT_EQ(kept["chapters_content"]["1"], "Bab satu selesai.");
     EXPECT_FALSE(kept["chapters_content"].contains("2"));
-    EXPECT_TRUE(
-        read_all(QStringLiteral("logs/app.log")).contains(" - INFO - Application closed\n"));
+    // The walk ended at the aborted chapter with one line, asked for nothing more, and the log
+    // ends with the closing line.
+    EXPECT_EQ(app.service.request_count(), 2u);
+    const QString log = QString::fromUtf8(read_all(QStringLiteral("logs/app.log")));
+    EXPECT_TRUE(log.endsWith(QStringLiteral(" - INFO - Application closed\n")))
+        << log.toStdString();
+    const QString after_abort = log.mid(log.indexOf(QStringLiteral("Request was aborted")));
+    EXPECT_EQ(after_abort.count(QLatin1Char('\n')), 3) << after_abort.toStdString();
+    EXPECT_TRUE(after_abort.contains(QStringLiteral(
+        " - WARNING - Step 4 stopped at chapter 2 of 3: the requests were aborted\n")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Failed to generate chapter")));
 }
 
 }  // namespace

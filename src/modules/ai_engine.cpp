@@ -93,6 +93,8 @@ AIEngine::Completion AIEngine::complete(const QString& prompt, int max_tokens, d
 
 void AIEngine::abort_requests() { abort_flag_->store(true); }
 
+bool AIEngine::abort_requested() const { return abort_flag_->load(); }
+
 std::optional<QString> AIEngine::model() const { return snapshot().model; }
 
 std::optional<int> AIEngine::max_tokens() const { return snapshot().max_tokens; }

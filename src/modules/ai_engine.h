@@ -15,7 +15,7 @@ class Settings;
 // operation takes one snapshot of {client, model, max_tokens, temperature} at its start, so a
 // re-initialisation never disturbs a request in flight.
 class AIEngine {
-public:
+  public:
     explicit AIEngine(Settings& settings);
 
     bool initialize();
@@ -42,13 +42,17 @@ public:
 
     // Chapter entries: [{"chapter_number": int, "chapter_title": text}, ...]; only "niche" and
     // "target_audience" of niche_info are read.
-    Json generate_table_of_contents(const QString& title, const Json& niche_info, int num_chapters = 10);
-    std::optional<QString> generate_chapter_content(const Json& chapter_info,
-                                                    const QString& writing_style = QStringLiteral("professional"),
-                                                    bool add_tables = false, bool add_quotes = false);
+    Json generate_table_of_contents(const QString& title, const Json& niche_info,
+                                    int num_chapters = 10);
+    std::optional<QString> generate_chapter_content(
+        const Json& chapter_info, const QString& writing_style = QStringLiteral("professional"),
+        bool add_tables = false, bool add_quotes = false);
 
     // Stops every request in flight and every later one (closing the window).
     void abort_requests();
+    // Whether abort_requests() was called: a long run of requests stops at once instead of going
+    // on with requests that can only fail.
+    bool abort_requested() const;
 
     // Current values, for display and tests (nullopt until the first successful initialize).
     std::optional<QString> model() const;
@@ -64,7 +68,7 @@ public:
     };
     Snapshot snapshot() const;
 
-private:
+  private:
     Settings& settings_;
     mutable std::mutex mutex_;
     Snapshot state_;

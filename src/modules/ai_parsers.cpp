@@ -11,6 +11,14 @@ namespace {
 constexpr auto kUnicode = QRegularExpression::UseUnicodePropertiesOption;
 constexpr auto kCaseless = QRegularExpression::CaseInsensitiveOption;
 
+// A pattern whose \s means white space as QChar::isSpace (and so QString::trimmed) sees it. PCRE's
+// own \s also takes U+180E, which Unicode no longer counts as white space: a label followed by it
+// would then match while the trimmed capture kept it.
+QRegularExpression pattern(QString source, QRegularExpression::PatternOptions options) {
+    source.replace(QLatin1String("\\s"), unicode_space_class());
+    return QRegularExpression(source, options);
+}
+
 // Each template begins and ends with a line feed: the raw literal opens and closes on its own line.
 const QString kTitlesTemplate = QStringLiteral(R"(
 Generate {num_titles} judul ebook yang menarik dan SEO-friendly berdasarkan ide berikut:
@@ -189,10 +197,11 @@ QString unicode_lower(const QString& text) {
     const qsizetype n = cps.size();
     QString out;
     qsizetype pending = 0;  // start of the run not yet lower-cased
+    // Built a code point at a time: QString::fromUcs4 would drop a U+FEFF at the start of a run.
     const auto flush = [&](qsizetype end) {
-        out += QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()) + pending,
-                                 end - pending)
-                   .toLower();
+        QString run;
+        for (qsizetype k = pending; k < end; ++k) run += QStringView(QChar::fromUcs4(cps[k]));
+        out += run.toLower();
     };
     for (qsizetype i = 0; i < n; ++i) {
         if (cps[i] != kCapitalSigma) continue;
@@ -222,9 +231,9 @@ QString unicode_lower(const QString& text) {
 QStringList bullet_items(const QString& reply, qsizetype limit) {
     constexpr auto kAnchoredUnchecked = QRegularExpression::AnchorAtOffsetMatchOption |
                                         QRegularExpression::DontCheckSubjectStringMatchOption;
-    static const QRegularExpression bullet(QStringLiteral(R"(^\s*[-•]\s*(.+?)$)"),
-                                           kUnicode | QRegularExpression::MultilineOption);
-    static const QRegularExpression leading_space(QStringLiteral(R"(\s*)"), kUnicode);
+    static const QRegularExpression bullet = pattern(
+        QStringLiteral(R"(^\s*[-•]\s*(.+?)$)"), kUnicode | QRegularExpression::MultilineOption);
+    static const QRegularExpression leading_space = pattern(QStringLiteral(R"(\s*)"), kUnicode);
     QStringList items;
     const qsizetype n = reply.size();
     qsizetype pos = 0;  // always a line start
@@ -249,6 +258,8 @@ QStringList bullet_items(const QString& reply, qsizetype limit) {
 }
 
 }  // namespace
+
+QString unicode_space_class() { return QStringLiteral(R"([\t-\r \x{85}\x{A0}\p{Z}])"); }
 
 QString fill_placeholders(const QString& tmpl, const Placeholders& values) {
     QString out;
@@ -334,13 +345,13 @@ QStringList parse_titles(const QString& reply, int num_titles) {
 }
 
 Json parse_niche(const QString& raw_reply, const QString& title) {
-    static const QRegularExpression niche_re(QStringLiteral(R"(NICHE UTAMA:\s*(.+?)(?:\n|$))"),
-                                             kUnicode | kCaseless);
-    static const QRegularExpression audience_re(
-        QStringLiteral(R"(TARGET AUDIENCE:\s*(.+?)(?=SEO KEYWORDS:|$))"),
-        kUnicode | kCaseless | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression keywords_re(QStringLiteral(R"(SEO KEYWORDS:\s*(.+?)(?:\n|$))"),
-                                                kUnicode | kCaseless);
+    static const QRegularExpression niche_re =
+        pattern(QStringLiteral(R"(NICHE UTAMA:\s*(.+?)(?:\n|$))"), kUnicode | kCaseless);
+    static const QRegularExpression audience_re =
+        pattern(QStringLiteral(R"(TARGET AUDIENCE:\s*(.+?)(?=SEO KEYWORDS:|$))"),
+                kUnicode | kCaseless | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression keywords_re =
+        pattern(QStringLiteral(R"(SEO KEYWORDS:\s*(.+?)(?:\n|$))"), kUnicode | kCaseless);
 
     QString reply = raw_reply.trimmed();
     // Lone surrogates (a text built in code, never a decoded reply) would make every pattern fail.

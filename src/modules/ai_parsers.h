@@ -12,6 +12,10 @@
 // No network, no state, no logging; the engine wires them to the chat client.
 namespace ai_parsers {
 
+// The regular-expression class of white space the reply patterns use: exactly what QChar::isSpace
+// says (tab to carriage return, space, U+0085, U+00A0 and Unicode's separators).
+QString unicode_space_class();
+
 // Fills {name} placeholders in one pass over the template. Inserted values are never scanned again,
 // so a value that itself contains "{idea}" stays literal. Braces that do not name a given
 // placeholder stay as they are.

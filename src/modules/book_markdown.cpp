@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <algorithm>
 
+#include "platform/json_io.h"
+
 namespace book_markdown {
 namespace {
 
@@ -55,7 +57,8 @@ QString decode_entity(const QString& entity) {
         if (ok) code = *it;
     }
     if (!ok) return entity;
-    return QString::fromUcs4(&code, 1);
+    // Not QString::fromUcs4, which would take U+FEFF for a byte-order mark and drop it.
+    return QStringView(QChar::fromUcs4(code)).toString();
 }
 
 class TreeBuilder {
@@ -187,7 +190,7 @@ class TreeBuilder {
             case MD_SPAN_A: {
                 const auto* a = static_cast<MD_SPAN_A_DETAIL*>(detail);
                 Link link;
-                link.href = QString::fromUtf8(a->href.text, static_cast<qsizetype>(a->href.size));
+                link.href = json_io::qstr(std::string_view(a->href.text, a->href.size));
                 if (Inlines* target = inline_target()) link.text_start = plain_text(*target).size();
                 links_.push_back(link);
                 break;
@@ -228,7 +231,8 @@ class TreeBuilder {
     }
 
     int text(MD_TEXTTYPE type, const MD_CHAR* data, MD_SIZE size) {
-        const QString value = QString::fromUtf8(data, static_cast<qsizetype>(size));
+        // A fragment may begin with U+FEFF, which is text here, not a byte-order mark.
+        const QString value = json_io::qstr(std::string_view(data, size));
         if (frames_.back().type == Frame::Code) {
             frames_.back().block->code += value;
             return 0;

@@ -375,6 +375,16 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
         if (!p.table_of_contents.is_array() || p.table_of_contents.empty())
             fail("TOC belum di-generate");
 
+        // After an abort (closing the window) every further request fails at once: the walk ends
+        // with one line instead of a failure for each chapter left. Every chapter written so far
+        // is in the working file already.
+        const auto stop_after_abort = [](int position, int total) {
+            logging::warning(QStringLiteral("Step 4 stopped at chapter %1 of %2: the requests were "
+                                            "aborted")
+                                 .arg(position)
+                                 .arg(total));
+            return false;
+        };
         const QString style =
             text_member(p.metadata, "writing_style", QStringLiteral("professional"));
         // Walk a copy: the table cannot change under us, and entries are read by value.
@@ -392,6 +402,7 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
             }
             const QString key = QString::number(*number);
             if (has_text(p.chapters_content, key)) continue;
+            if (engine_.abort_requested()) return stop_after_abort(i, n);
 
             ensure_object(p.generation_status, "generation_status");
             p.generation_status["current_chapter"] = i;
@@ -409,14 +420,16 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
             chapter_info["chapter_title"] = json_io::sstr(title);
             auto text =
                 engine_.generate_chapter_content(chapter_info, style, add_tables, add_quotes);
+            const bool aborted = engine_.abort_requested();
             if (text && !text->isEmpty()) {
                 ensure_object(p.chapters_content, "chapters_content");
                 p.chapters_content[json_io::sstr(key)] = json_io::sstr(*text);
                 p.save_project();
                 logging::info(QStringLiteral("Generated chapter %1: %2").arg(i).arg(title));
-            } else {
+            } else if (!aborted) {
                 logging::error(QStringLiteral("Failed to generate chapter %1").arg(i));
             }
+            if (aborted) return stop_after_abort(i, n);
         }
 
         // A run that leaves chapters without text is not a success.

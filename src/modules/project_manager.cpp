@@ -76,6 +76,7 @@ std::optional<simdjson::dom::element> last_member(simdjson::dom::object object,
 // a library of hundreds of whole books lists in a fraction of a second. A file it refuses, or whose
 // title or saved-at is not plain text, goes to the ordinary reader, which has the last word.
 enum class Quick { Listed, Skipped, AskReader };
+constexpr size_t kFastReaderMaxDepth = 256;
 Quick quick_entry(simdjson::dom::parser& parser, const QByteArray& bytes,
                   ProjectManager::Entry& entry) {
     if (bytes.startsWith(kUtf8Bom)) return Quick::Skipped;
@@ -88,7 +89,7 @@ Quick quick_entry(simdjson::dom::parser& parser, const QByteArray& bytes,
         if (!value) return true;
         std::string_view s;
         if (value->get_string().get(s)) return false;
-        out = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+        out = json_io::qstr(s);
         return true;
     };
     entry.title = QStringLiteral("Unknown");
@@ -186,6 +187,10 @@ std::vector<ProjectManager::Entry> ProjectManager::get_all_projects() const {
             QDir(projects_dir)
                 .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
         simdjson::dom::parser parser;
+        // The fast reader must take no document that the ordinary reader refuses: it stops well
+        // short of the ordinary reader's depth limit (json_io), and a deeper document goes to
+        // the ordinary reader, which has the last word.
+        if (parser.allocate(64 * 1024, kFastReaderMaxDepth)) return entries;
         for (const QString& name : names) {
             if (!name.endsWith(QLatin1String(".json")) ||
                 name.endsWith(QLatin1String("_backup.json")))

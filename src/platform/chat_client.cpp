@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/json_io.h"
+#include "platform/logging.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void global_init() {
 
 // The first n code points of a UTF-8 text, with a note when it was cut.
 QString bounded(const std::string& bytes, qsizetype max_code_points) {
-    const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    const QString text = json_io::qstr(bytes);
     qsizetype i = 0;
     qsizetype count = 0;
     while (i < text.size() && count < max_code_points) {
@@ -169,16 +170,40 @@ struct Handle {
 
 [[noreturn]] void fail(const QString& text) { throw ChatError(text.toStdString()); }
 
+// What is wrong with a body that is not a JSON object, for the error text.
+QString body_fault(const Response& response, const std::optional<Json>& doc,
+                   const QString& parse_error) {
+    if (response.body.empty()) return QStringLiteral("the body is empty");
+    if (!doc) return QStringLiteral("the body is not valid JSON (%1)").arg(parse_error);
+    return QStringLiteral("the body is a JSON %1, not an object")
+        .arg(QString::fromLatin1(doc->type_name()));
+}
+
 ChatReply read_reply(const Response& response) {
-    const Json doc = Json::parse(response.body, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        fail(QStringLiteral("Invalid response from the service (HTTP %1): the body is not a JSON "
-                            "object: %2")
-                 .arg(response.status)
-                 .arg(bounded(response.body, kMaxSnippetCodePoints)));
+    QString parse_error;
+    std::optional<Json> doc = json_io::parse(
+        QByteArray::fromRawData(response.body.data(), qsizetype(response.body.size())),
+        &parse_error);
+    // JSON lets a string escape half a surrogate pair; the reply is still a reply.
+    int lone = 0;
+    if (!doc) {
+        if (auto mended = json_io::replace_lone_surrogate_escapes(response.body, &lone)) {
+            doc = json_io::parse(QByteArray::fromStdString(*mended), &parse_error);
+            if (doc)
+                logging::warning(QStringLiteral("The service's reply held %1 unpaired surrogate "
+                                                "escape(s) (such as \\ud800); each was read as "
+                                                "U+FFFD")
+                                     .arg(lone));
+        }
     }
-    const auto choices = doc.find("choices");
-    if (choices == doc.end() || !choices->is_array() || choices->empty()) {
+    if (!doc || !doc->is_object()) {
+        fail(QStringLiteral("Invalid response from the service (HTTP %1): %2: %3")
+                 .arg(response.status)
+                 .arg(body_fault(response, doc, parse_error),
+                      bounded(response.body, kMaxSnippetCodePoints)));
+    }
+    const auto choices = doc->find("choices");
+    if (choices == doc->end() || !choices->is_array() || choices->empty()) {
         fail(QStringLiteral("Invalid response from the service: the reply has no choices"));
     }
     const Json& first = choices->front();
@@ -204,7 +229,7 @@ ChatReply read_reply(const Response& response) {
             reply.content = json_io::qstr(content->get<std::string>());
         }
     }
-    if (const auto usage = doc.find("usage"); usage != doc.end() && !usage->is_null()) {
+    if (const auto usage = doc->find("usage"); usage != doc->end() && !usage->is_null()) {
         if (!usage->is_object()) {
             fail(QStringLiteral("Invalid response from the service: usage is not an object"));
         }
@@ -236,6 +261,13 @@ std::string chat_request_body(const ChatRequest& request) {
     body["max_tokens"] = request.max_tokens;
     if (request.temperature) body["temperature"] = *request.temperature;
     return body.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+ChatReply parse_chat_reply(const std::string& body, long status) {
+    Response response;
+    response.status = status;
+    response.body = body;
+    return read_reply(response);
 }
 
 struct ChatClient::Impl {

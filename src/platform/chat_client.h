@@ -38,7 +38,7 @@ inline CancelToken make_cancel_token() { return std::make_shared<std::atomic<boo
 // HTTP status and the service's own error body, so its markers ("incorrect api key",
 // "insufficient_quota", "rate_limit") can be searched for.
 class ChatError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
     QString text() const { return QString::fromUtf8(what()); }
 };
@@ -55,7 +55,7 @@ struct ChatClientOptions {
 // One chat completion over HTTPS to {base_url}/chat/completions. Thread-safe: two threads may call
 // complete() at the same time. Connections are reused across sequential requests.
 class ChatClient {
-public:
+  public:
     ChatClient(QString api_key, ChatClientOptions options = {});
     ~ChatClient();
     ChatClient(const ChatClient&) = delete;
@@ -65,10 +65,13 @@ public:
     // alone; the client's abort flag stops every request.
     ChatReply complete(const ChatRequest& request, const CancelToken& cancel = {}) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
 // The JSON body of a request, exactly as sent (tests compare it).
 std::string chat_request_body(const ChatRequest& request);
+
+// Reads the body of a successful answer as complete() does; throws ChatError saying what is wrong.
+ChatReply parse_chat_reply(const std::string& body, long status = 200);

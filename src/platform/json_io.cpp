@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <cmath>
 #include <stdexcept>
 
@@ -186,6 +187,96 @@ bool write_file(const QString& path, const QByteArray& bytes, QString* error) {
         return false;
     }
     return true;
+}
+
+QString qstr(std::string_view s) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless |
+                                                     QStringConverter::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(s.data(), qsizetype(s.size())));
+}
+
+std::string sstr(const QString& s) {
+    if (QStringView(s).isValidUtf16()) return s.toStdString();
+    QString whole;
+    whole.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+            whole += c;
+            whole += s.at(++i);
+        } else {
+            whole += c.isSurrogate() ? QChar(QChar::ReplacementCharacter) : c;
+        }
+    }
+    return whole.toStdString();
+}
+
+namespace {
+
+// The value of the four hex digits at s[at], or -1.
+int hex4(std::string_view s, std::size_t at) {
+    if (at + 4 > s.size()) return -1;
+    int value = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+        const char c = s[i];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+bool is_high(int u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool is_low(int u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+}  // namespace
+
+std::optional<std::string> replace_lone_surrogate_escapes(std::string_view json, int* count) {
+    std::string out;
+    int replaced = 0;
+    bool in_string = false;
+    std::size_t copied = 0;  // json[0, copied) is in `out` (or unchanged so far)
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (!in_string) {
+            if (c == '"') in_string = true;
+            continue;
+        }
+        if (c == '"') {
+            in_string = false;
+            continue;
+        }
+        if (c != '\\' || i + 1 >= json.size()) continue;
+        if (json[i + 1] != 'u') {
+            ++i;  // a two-character escape; its second character may be a quote
+            continue;
+        }
+        const int unit = hex4(json, i + 2);
+        if (unit < 0) continue;  // not an escape the reader accepts anyway
+        if (is_high(unit) && i + 11 < json.size() && json[i + 6] == '\\' && json[i + 7] == 'u' &&
+            is_low(hex4(json, i + 8))) {
+            i += 11;  // a whole pair
+            continue;
+        }
+        if (is_high(unit) || is_low(unit)) {
+            out.append(json.substr(copied, i - copied));
+            out += "\\ufffd";
+            copied = i + 6;
+            ++replaced;
+        }
+        i += 5;
+    }
+    if (count) *count = replaced;
+    if (replaced == 0) return std::nullopt;
+    out.append(json.substr(copied));
+    return out;
 }
 
 QString string_or(const Json& object, const char* key, const QString& fallback) {

@@ -117,6 +117,13 @@ void GeneratorThread::_task_generate_all_chapters(const QVariantMap& params) {
             logging::info(QStringLiteral("All chapters generation completed successfully"));
             return;
         }
+        // Stopped by an abort (the window is closing): step 4 has logged that; the completion
+        // goes nowhere.
+        if (engine_.abort_requested()) {
+            _send(&GeneratorThread::generation_complete, false,
+                  QStringLiteral("Failed to generate chapters: the requests were aborted"));
+            return;
+        }
         // Step 4 reports false when some chapters are still without text; say how many, and that
         // another run writes only those.
         qsizetype total = 0;

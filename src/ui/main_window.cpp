@@ -180,9 +180,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         }
     }
     // A task or model call still running is stopped at its request in flight and waited for, so
-    // the process ends cleanly and the log's last line is this close; every chapter it saved stays
-    // in the working file. Late results, and those of a task that ended just before the close, are
-    // dropped: no box opens over a closed window.
+    // the process ends cleanly; every chapter it saved stays in the working file. Late results, and
+    // those of a task that ended just before the close, are dropped: no box opens over a closed
+    // window. The worker's last lines come before the closing line, which ends the log.
     closing_ = true;
     model_call->cancel_and_wait();
     setCursor(Qt::ArrowCursor);

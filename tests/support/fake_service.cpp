@@ -67,7 +67,9 @@ struct FakeService::Impl {
     bool dropping = false;
     std::vector<Request> requests;
 
-    void record(const httplib::Request& req) {
+    std::function<QString(const Request&)> responder;
+
+    Request record(const httplib::Request& req) {
         Request r;
         r.method = req.method;
         r.path = req.path;
@@ -78,11 +80,17 @@ struct FakeService::Impl {
         r.content_type = req.get_header_value("Content-Type");
         r.remote_port = req.remote_port;
         std::lock_guard lock(mutex);
-        requests.push_back(std::move(r));
+        requests.push_back(r);
+        return r;
     }
 
-    Answer next_answer() {
-        std::lock_guard lock(mutex);
+    Answer next_answer(const Request& request) {
+        std::unique_lock lock(mutex);
+        if (script.empty() && responder) {
+            const auto respond = responder;
+            lock.unlock();
+            return Answer::with(200, completion_body(respond(request)));
+        }
         if (script.empty()) {
             Answer answer = Answer::with(200, default_body);
             answer.drop_connection = dropping;
@@ -101,8 +109,7 @@ struct FakeService::Impl {
     }
 
     void answer_chat(const httplib::Request& req, httplib::Response& res) {
-        record(req);
-        Answer answer = next_answer();
+        Answer answer = next_answer(record(req));
         if (answer.delay_ms > 0 && !wait(answer.delay_ms)) {
             shut_down_connection(port, req.remote_port);
             return;
@@ -259,6 +266,11 @@ void FakeService::set_default_text(const QString& content) {
 void FakeService::set_dropping(bool on) {
     std::lock_guard lock(impl_->mutex);
     impl_->dropping = on;
+}
+
+void FakeService::set_responder(std::function<QString(const Request&)> responder) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->responder = std::move(responder);
 }
 
 std::vector<FakeService::Request> FakeService::requests() const {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,16 +13,16 @@
 // A local chat-completion service on 127.0.0.1 (random port) that answers in the real service's
 // shapes from a script and records every request. Tests point `api_base_url` at base_url().
 class FakeService {
-public:
+  public:
     // One scripted answer. Unscripted requests get an "ok" reply with the content "OK".
     struct Answer {
         int status = 200;
-        std::string body;                      // sent as is
+        std::string body;  // sent as is
         std::string content_type = "application/json";
         std::vector<std::pair<std::string, std::string>> headers;
-        int delay_ms = 0;                      // wait before answering (a slow reply)
-        bool drop_connection = false;          // close the socket without an answer
-        bool truncate_body = false;            // announce the whole body, send half, then close
+        int delay_ms = 0;              // wait before answering (a slow reply)
+        bool drop_connection = false;  // close the socket without an answer
+        bool truncate_body = false;    // announce the whole body, send half, then close
 
         // Brace-initialising only some members trips -Wmissing-field-initializers; use this.
         static Answer with(int status, std::string body,
@@ -53,15 +54,15 @@ public:
     // Scripted answers are used in order, one per request.
     void push(Answer answer);
     void reply_text(const QString& content, qint64 total_tokens = 42);  // 200 with one choice
-    void reply_null_content();                                           // 200, content null
+    void reply_null_content();                                          // 200, content null
     // 200 with the text cut at max_tokens: finish_reason "length".
     void reply_cut_off(const QString& content);
     void reply_error(int status, const std::string& message, const std::string& type,
-                     const std::string& code);                           // {"error": {...}}
-    void reply_invalid_api_key();        // 401 invalid_api_key ("Incorrect API key provided: ...")
-    void reply_rate_limited();           // 429 rate_limit_exceeded
-    void reply_insufficient_quota();     // 429 insufficient_quota
-    void reply_server_error();           // 500
+                     const std::string& code);  // {"error": {...}}
+    void reply_invalid_api_key();     // 401 invalid_api_key ("Incorrect API key provided: ...")
+    void reply_rate_limited();        // 429 rate_limit_exceeded
+    void reply_insufficient_quota();  // 429 insufficient_quota
+    void reply_server_error();        // 500
     void reply_html_page(int status = 502);  // an HTML error page, as a proxy in front would send
     void drop_connection();                  // the socket closes without an answer
     void reply_truncated_body();             // a 200 whose body stops half-way
@@ -70,6 +71,9 @@ public:
     // While on, every request beyond the script has its connection dropped (a service that is
     // gone), however often the client retries.
     void set_dropping(bool on);
+    // Answers every unscripted request with the content this function gives for it (it runs on the
+    // service's threads), in place of the default text.
+    void set_responder(std::function<QString(const Request&)> responder);
 
     std::vector<Request> requests() const;
     size_t request_count() const;
@@ -80,7 +84,7 @@ public:
                                        qint64 total_tokens = 42,
                                        const std::string& finish_reason = "stop");
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
