@@ -21,6 +21,9 @@ public:
         QString title;
         QString text;
         QObject* parent = nullptr;
+        // Item dialogs: the choices offered and the one preselected.
+        QStringList items;
+        int current = -1;
     };
 
     // Expectations are consumed in order. `answer` is: for question "yes"/"no"; for input/item the
