@@ -155,6 +155,24 @@ TEST_F(ToolsFlowTest, EachEntryChecksWhatItNeeds) {
         trigger(name);
         expect_last({Kind::Warning, q("Tidak Ada TOC"), q("Generate daftar isi dulu!")});
     }
+
+    // A label whose number has no entry stops without a word; one without a number ends in the
+    // error box.
+    combo()->addItem(q("Bab 9: Hilang"));
+    combo()->setCurrentIndex(combo()->count() - 1);
+    app.dialogs.records.clear();
+    trigger("action_generate_summary");
+    trigger("action_translate_chapter");
+    EXPECT_TRUE(app.dialogs.records.empty());
+    combo()->addItem(q("Bab sembilan: Rusak"));
+    combo()->setCurrentIndex(combo()->count() - 1);
+    for (const char* name : {"action_generate_summary", "action_translate_chapter"}) {
+        app.dialogs.expect(Kind::Critical);
+        trigger(name);
+        expect_last({Kind::Critical, q("Error"),
+                     q("Error: the chapter label holds no chapter number: Bab sembilan: Rusak")});
+        EXPECT_EQ(app.window->cursor().shape(), Qt::ArrowCursor);
+    }
     EXPECT_EQ(app.service.request_count(), 0u);
     EXPECT_TRUE(app.dialogs.all_expectations_met());
 }

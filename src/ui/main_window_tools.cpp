@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <exception>
 
 #include "app/services.h"
@@ -58,6 +59,9 @@ void MainWindow::_create_tools_menu() {
         &MainWindow::_on_generate_marketing);
     add("📖 Generate Intro & Conclusion", "action_generate_intro_conclusion",
         &MainWindow::_on_generate_intro_conclusion);
+    // The Cancel button of the summaries goes beside the progress bar, which the frame makes
+    // after this page: placed once the window is built, so that no run pays for a new layout.
+    QTimer::singleShot(0, this, [this] { _summaries_cancel_button(); });
 }
 
 bool MainWindow::_warn_if_tool_busy() {
@@ -202,7 +206,7 @@ void MainWindow::_show_summaries_progress(int done, int total) {
     progress_bar->setFormat(QStringLiteral("%v of %m"));
 }
 
-// Beside the progress bar, made the first time it is needed and shown only while summaries run.
+// Beside the progress bar, hidden but while summaries run.
 QPushButton* MainWindow::_summaries_cancel_button() {
     if (btn_cancel_summaries) return btn_cancel_summaries;
     auto* layout = qobject_cast<QBoxLayout*>(centralWidget()->layout());
@@ -217,6 +221,7 @@ QPushButton* MainWindow::_summaries_cancel_button() {
         QStringLiteral("Berhenti setelah bab yang sedang diringkas; summary yang sudah jadi tetap "
                        "ditampilkan."));
     row->addWidget(btn_cancel_summaries);
+    btn_cancel_summaries->hide();
     connect(btn_cancel_summaries, &QPushButton::clicked, this, [this] {
         if (summaries_stop_) summaries_stop_->store(true);
         btn_cancel_summaries->setEnabled(false);
