@@ -75,18 +75,24 @@ void MainWindow::_run_tool_call(const QString& status, ToolWork work) {
     tools_saved_progress_ = progress_bar->value();
     tools_saved_format_ = progress_bar->format();
     progress_bar->setRange(0, 0);  // a busy indicator until there are steps to count
-    model_call->start([this, work = std::move(work)](const CancelToken& cancel,
-                                                     const BackgroundCall::Post& post) {
-        std::function<void()> apply = work(cancel, post);
-        return std::function<void()>([this, apply = std::move(apply)] {
-            progress_bar->setRange(0, 100);
-            progress_bar->setValue(tools_saved_progress_);
-            progress_bar->setFormat(tools_saved_format_);
-            if (btn_cancel_summaries) btn_cancel_summaries->hide();
-            setCursor(Qt::ArrowCursor);
-            if (!closing_ && apply) apply();
+    auto restore = [this] {
+        progress_bar->setRange(0, 100);
+        progress_bar->setValue(tools_saved_progress_);
+        progress_bar->setFormat(tools_saved_format_);
+        if (btn_cancel_summaries) btn_cancel_summaries->hide();
+        setCursor(Qt::ArrowCursor);
+    };
+    const bool started =
+        model_call->start([this, restore, work = std::move(work)](
+                              const CancelToken& cancel, const BackgroundCall::Post& post) {
+            std::function<void()> apply = work(cancel, post);
+            return std::function<void()>([this, restore, apply = std::move(apply)] {
+                restore();
+                if (!closing_ && apply) apply();
+            });
         });
-    });
+    // Callers check first; a refused start must not leave the window looking busy.
+    if (!started) restore();
 }
 
 // ---- the chosen chapter
