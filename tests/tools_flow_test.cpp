@@ -245,11 +245,11 @@ TEST_F(ToolsFlowTest, TheEntriesWaitForATaskAndAppendWaitsForACompile) {
 
     project->metadata["title"] = "Judul";
     project->metadata["niche"] = "Kebun";
-    // The summary comes back well after the compilation has ended.
+    // A summary beside a compilation. Its reply would take a minute: the compilation ends first,
+    // then the call is stopped.
     FakeService::Answer slow =
-        FakeService::Answer::with(200, FakeService::completion_body(q("Ringkasan.")));
-    slow.delay_ms = 4000;
-    app.service.clear_requests();
+        FakeService::Answer::with(200, FakeService::completion_body(q("Terlambat.")));
+    slow.delay_ms = 60000;
     app.service.push(slow);
     hold_compile();
     trigger("action_generate_summary");
@@ -259,7 +259,14 @@ TEST_F(ToolsFlowTest, TheEntriesWaitForATaskAndAppendWaitsForACompile) {
     trigger("action_generate_marketing");
     expect_last(busy_box());
     release_compile();
+    app.window->model_call->cancel();
+    app.dialogs.expect(Kind::Warning);
+    ASSERT_TRUE(wait_for_call());
+    expect_last({Kind::Warning, q("Error"), q("Gagal generate summary!")});
 
+    // Appending while a compilation runs waits for it.
+    app.service.reply_text(q("Ringkasan."));
+    trigger("action_generate_summary");
     const QByteArray disk_before = read_all(working_file(*project));
     app.dialogs.expect_dialog([&](QDialog& d) {
         hold_compile();
