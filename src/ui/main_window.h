@@ -32,6 +32,8 @@ class QMenu;
 class BackgroundCall;
 class EbookProject;
 struct EnhanceOutcome;
+struct ToolOutcome;
+class SummaryMap;
 
 // The main window. One class because its operations are shared across pages; one .cpp per page:
 // main_window.cpp (frame, menu, about, close), main_window_wizard.cpp, main_window_preview.cpp,
@@ -168,6 +170,56 @@ private:
                                const EnhanceOutcome& outcome);
     int busy_saved_progress_ = 0;
     // actions members: end
+
+    // ---- the Tools menu and its result dialogs (main_window_tools.cpp: the entries and their
+    // model calls; main_window_tool_results.cpp: the result dialogs and their buttons)
+    // tools members: begin
+    void _create_tools_menu();
+    void _on_generate_summary();
+    void _on_translate_chapter();
+    void _on_generate_all_summaries();
+    void _on_generate_marketing();
+    void _on_generate_intro_conclusion();
+    // The tools read copies of the project, so they may run beside a compilation; there is one
+    // model call at a time. Shows "Proses Berjalan" and returns true when a tool must not start.
+    bool _warn_if_tool_busy();
+    // As _run_model_call, for work that may post progress to this thread on the way.
+    using ToolWork = std::function<std::function<void()>(
+        const CancelToken&, const std::function<void(std::function<void()>)>& post)>;
+    void _run_tool_call(const QString& status, ToolWork work);
+    // "k of n" in the progress bar while all summaries are made; the Cancel button beside it.
+    void _show_summaries_progress(int done, int total);
+    QPushButton* _summaries_cancel_button();
+    // What came back, shown in the result dialogs (a failure in a warning instead).
+    void _show_chapter_summary(const ChapterPick& pick, const std::optional<QString>& summary,
+                               const ToolOutcome& outcome);
+    void _show_translation(const ChapterPick& pick, const QString& language,
+                           const std::optional<QString>& translation, const ToolOutcome& outcome);
+    void _show_all_summaries(const QString& project_name, const SummaryMap& summaries, bool stopped,
+                             int cut_off);
+    void _show_marketing(const QString& project_name, const std::optional<QString>& copy,
+                         const ToolOutcome& outcome);
+    void _show_intro_conclusion(const QString& project_name,
+                                const std::optional<QString>& introduction,
+                                const ToolOutcome& introduction_outcome,
+                                const std::optional<QString>& conclusion,
+                                const ToolOutcome& conclusion_outcome);
+    // The result dialogs' buttons; each returns true when the text is now kept somewhere.
+    bool _copy_to_clipboard(const QString& text);
+    bool _append_summary_to_chapter(const ChapterPick& pick, const QString& summary);
+    bool _save_summaries_to_file(const QString& project_name, const QString& text);
+    bool _save_translated_chapter(const QString& project_name, qint64 chapter_number,
+                                  const QString& language, const QString& text);
+    bool _save_marketing_to_file(const QString& project_name, const QString& text);
+    bool _save_intro_conclusion_to_file(const QString& project_name, const QString& text);
+    bool _save_text_file(const QString& caption, const QString& suggested_name,
+                         const QString& saved_text, const QString& log_text, const QString& text);
+    QPushButton* btn_cancel_summaries = nullptr;
+    // Set by the Cancel button: the summaries run ends after the chapter in hand.
+    CancelToken summaries_stop_;
+    int tools_saved_progress_ = 0;
+    QString tools_saved_format_;
+    // tools members: end
 
     // ---- settings tab (main_window_settings.cpp)
     QWidget* _create_settings_tab();

@@ -74,6 +74,7 @@ void MainWindow::_create_preview_actions() {
     tools_menu = new QMenu(this);
     tools_menu->setObjectName(QStringLiteral("tools_menu"));
     tools->setMenu(tools_menu);
+    _create_tools_menu();
     auto* export_txt = plain_button(QStringLiteral("💾 Export TXT"), "btn_export_txt");
     connect(export_txt, &QPushButton::clicked, this, &MainWindow::_on_export_to_txt);
     auto* refresh = plain_button(QStringLiteral("🔄 Refresh"), "btn_refresh_preview");

@@ -53,7 +53,7 @@ void ScriptedDialogs::expect_dialog(Driver driver) {
 // expected fails the running test and is answered like a cancelled dialog (No, nothing chosen).
 std::optional<QString> ScriptedDialogs::take(Kind kind, QObject* parent, const QString& title,
                                              const QString& text) {
-    records.push_back({kind, title, text, parent, QString()});
+    records.push_back({kind, title, text, parent, QString(), {}, -1});
     if (script_.empty()) {
         ADD_FAILURE() << "Unexpected " << kind_name(kind) << " dialog: title \""
                       << title.toStdString() << "\", text \"" << text.toStdString() << "\"";
@@ -104,8 +104,12 @@ std::optional<QString> ScriptedDialogs::get_text(QObject* parent, const QString&
 }
 
 std::optional<QString> ScriptedDialogs::get_item(QObject* parent, const QString& title,
-                                                 const QString& label, const QStringList&, int) {
-    return take(Kind::Item, parent, title, label);
+                                                 const QString& label, const QStringList& items,
+                                                 int current) {
+    auto answer = take(Kind::Item, parent, title, label);
+    records.back().items = items;
+    records.back().current = current;
+    return answer;
 }
 
 // File dialogs record the caption as title and the suggested path (or folder) as text.
@@ -130,7 +134,7 @@ bool ScriptedDialogs::run_dialog(QObject* object) {
         return false;
     }
     records.push_back(
-        {Kind::Dialog, dialog->windowTitle(), dialog->objectName(), dialog->parent(), QString()});
+        {Kind::Dialog, dialog->windowTitle(), dialog->objectName(), dialog->parent(), QString(), {}, -1});
     if (script_.empty() || script_.front().kind != Kind::Dialog) {
         ADD_FAILURE() << "Unexpected dialog \"" << dialog->windowTitle().toStdString() << "\"";
         return false;

@@ -22,6 +22,9 @@ public:
         QString text;
         QObject* parent = nullptr;
         QString initial;  // the text an input dialog was prefilled with
+        // Item dialogs: the choices offered and the one preselected.
+        QStringList items;
+        int current = -1;
     };
 
     // Expectations are consumed in order. `answer` is: for question "yes"/"no"; for input/item the

@@ -1,0 +1,306 @@
+// What the Tools menu's model calls bring back: a warning when no usable text came, otherwise a
+// result dialog whose buttons copy the text, append a summary to its chapter, or save the text to
+// a file.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <exception>
+
+#include "app/services.h"
+#include "platform/logging.h"
+#include "platform/text_utils.h"
+#include "platform/user_dialogs.h"
+#include "ui/main_window.h"
+#include "ui/result_dialog.h"
+
+namespace {
+
+QString error_text(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// A reply cut at the token limit is shown all the same (it was paid for), marked in the title.
+QString titled(const QString& title, bool cut_off) {
+    return cut_off ? title + QStringLiteral(" (terpotong)") : title;
+}
+
+QString cut_off_status(const QString& what) {
+    return QStringLiteral("⚠️ %1 terpotong di batas token: teks di dialog tidak lengkap.")
+        .arg(what);
+}
+
+// The text with the platform's line ends.
+QByteArray file_bytes(QString text) {
+#ifdef Q_OS_WIN
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+#endif
+    return text.toUtf8();
+}
+
+ResultDialog::Button copy_button(const char* text, MainWindow* window,
+                                 bool (MainWindow::*copy)(const QString&)) {
+    return {QString::fromUtf8(text), QStringLiteral("btn_copy"),
+            [window, copy](const QString& current) { return (window->*copy)(current); }};
+}
+
+}  // namespace
+
+// ---- the result dialogs
+
+void MainWindow::_show_chapter_summary(const ChapterPick& pick,
+                                       const std::optional<QString>& summary,
+                                       const ToolOutcome& outcome) {
+    if (!summary || !outcome.usable) {
+        dialogs_.warning(this, QStringLiteral("Error"), QStringLiteral("Gagal generate summary!"));
+        return;
+    }
+    const QString cut_status = cut_off_status(QStringLiteral("Summary Bab %1").arg(pick.number));
+    if (outcome.cut_off()) status_label->setText(cut_status);
+    ResultDialog dialog(
+        titled(QStringLiteral("Summary - Bab %1").arg(pick.number), outcome.cut_off()),
+        QSize(600, 400), *summary,
+        {copy_button("📋 Copy to Clipboard", this, &MainWindow::_copy_to_clipboard),
+         {QStringLiteral("➕ Append to Chapter"), QStringLiteral("btn_append"),
+          [this, pick](const QString& text) { return _append_summary_to_chapter(pick, text); }}},
+        dialogs_, this);
+    dialogs_.run_dialog(&dialog);
+    status_label->setText(outcome.cut_off() ? cut_status : QStringLiteral("✅ Summary generated!"));
+    logging::info(QStringLiteral("Summary generated for chapter %1").arg(pick.number));
+}
+
+void MainWindow::_show_translation(const ChapterPick& pick, const QString& language,
+                                   const std::optional<QString>& translation,
+                                   const ToolOutcome& outcome) {
+    if (!translation || !outcome.usable) {
+        dialogs_.warning(this, QStringLiteral("Error"), QStringLiteral("Gagal translate!"));
+        return;
+    }
+    const QString cut_status = cut_off_status(QStringLiteral("Terjemahan Bab %1").arg(pick.number));
+    if (outcome.cut_off()) status_label->setText(cut_status);
+    const QString name = pick.project->project_name();
+    ResultDialog dialog(
+        titled(
+            QStringLiteral("Translated - Bab %1 (%2)").arg(QString::number(pick.number), language),
+            outcome.cut_off()),
+        QSize(700, 500), *translation,
+        {{QStringLiteral("💾 Save as New Chapter"), QStringLiteral("btn_save"),
+          [this, name, pick, language](const QString& text) {
+              return _save_translated_chapter(name, pick.number, language, text);
+          }},
+         copy_button("📋 Copy", this, &MainWindow::_copy_to_clipboard)},
+        dialogs_, this);
+    dialogs_.run_dialog(&dialog);
+    status_label->setText(outcome.cut_off() ? cut_status
+                                            : QStringLiteral("✅ Translation complete!"));
+    logging::info(
+        QStringLiteral("Chapter %1 translated to %2").arg(QString::number(pick.number), language));
+}
+
+void MainWindow::_show_all_summaries(const QString& project_name, const SummaryMap& summaries,
+                                     bool stopped, int cut_off) {
+    // A summary of white space alone is no summary.
+    QString body;
+    int count = 0;
+    for (const auto& [number, summary] : summaries.entries()) {
+        if (summary.trimmed().isEmpty()) continue;
+        ++count;
+        body += QStringLiteral("=== BAB %1 ===\n").arg(number) + summary + QStringLiteral("\n\n");
+    }
+    if (count == 0) {
+        if (stopped) {
+            status_label->setText(
+                QStringLiteral("⏹️ Generate all summaries dihentikan; belum ada summary."));
+            return;
+        }
+        dialogs_.warning(this, QStringLiteral("Error"),
+                         QStringLiteral("Gagal generate summaries!"));
+        return;
+    }
+    // Nothing is stored in the project: the text says where the summaries are.
+    const QString text =
+        QStringLiteral("✅ Berhasil generate %1 summaries!\n\n").arg(count) +
+        QStringLiteral("Summary hanya ada di dialog ini; simpan ke file agar tidak hilang.\n\n") +
+        body;
+    const QString cut_status =
+        cut_off_status(QStringLiteral("%1 dari %2 summary").arg(cut_off).arg(count));
+    if (cut_off > 0) status_label->setText(cut_status);
+    ResultDialog dialog(titled(QStringLiteral("All Summaries"), cut_off > 0), QSize(700, 500), text,
+                        {{QStringLiteral("💾 Save to File"), QStringLiteral("btn_save"),
+                          [this, project_name](const QString& current) {
+                              return _save_summaries_to_file(project_name, current);
+                          }}},
+                        dialogs_, this);
+    dialogs_.run_dialog(&dialog);
+    if (cut_off > 0) {
+        status_label->setText(cut_status);
+    } else if (stopped) {
+        status_label->setText(
+            QStringLiteral("⏹️ Dihentikan: %1 summaries sudah dibuat.").arg(count));
+    } else {
+        status_label->setText(QStringLiteral("✅ All summaries generated!"));
+    }
+    logging::info(QStringLiteral("Generated summaries for %1 chapters").arg(count));
+}
+
+void MainWindow::_show_marketing(const QString& project_name, const std::optional<QString>& copy,
+                                 const ToolOutcome& outcome) {
+    if (!copy || !outcome.usable) {
+        dialogs_.warning(this, QStringLiteral("Error"),
+                         QStringLiteral("Gagal generate marketing copy!"));
+        return;
+    }
+    const QString cut_status = cut_off_status(QStringLiteral("Marketing copy"));
+    if (outcome.cut_off()) status_label->setText(cut_status);
+    ResultDialog dialog(titled(QStringLiteral("Marketing Copy"), outcome.cut_off()),
+                        QSize(800, 600), *copy,
+                        {{QStringLiteral("💾 Save to File"), QStringLiteral("btn_save"),
+                          [this, project_name](const QString& text) {
+                              return _save_marketing_to_file(project_name, text);
+                          }},
+                         copy_button("📋 Copy All", this, &MainWindow::_copy_to_clipboard)},
+                        dialogs_, this);
+    dialogs_.run_dialog(&dialog);
+    status_label->setText(outcome.cut_off() ? cut_status
+                                            : QStringLiteral("✅ Marketing copy generated!"));
+    logging::info(QStringLiteral("Marketing copy generated"));
+}
+
+void MainWindow::_show_intro_conclusion(const QString& project_name,
+                                        const std::optional<QString>& introduction,
+                                        const ToolOutcome& introduction_outcome,
+                                        const std::optional<QString>& conclusion,
+                                        const ToolOutcome& conclusion_outcome) {
+    const bool has_intro = introduction && introduction_outcome.usable;
+    const bool has_conclusion = conclusion && conclusion_outcome.usable;
+    if (!has_intro && !has_conclusion) {
+        dialogs_.warning(this, QStringLiteral("Error"),
+                         QStringLiteral("Gagal generate intro & conclusion!"));
+        return;
+    }
+    // One of the two came back: it was paid for, so it is shown under its own heading and the
+    // warning names the one that failed.
+    QString text;
+    QString done_status;
+    QString done_log;
+    if (has_intro && has_conclusion) {
+        text = QStringLiteral("=== INTRODUCTION ===\n\n") + *introduction +
+               QStringLiteral("\n\n\n=== CONCLUSION ===\n\n") + *conclusion;
+        done_status = QStringLiteral("✅ Intro & Conclusion generated!");
+        done_log = QStringLiteral("Intro & Conclusion generated");
+    } else if (has_intro) {
+        dialogs_.warning(this, QStringLiteral("Error"),
+                         QStringLiteral("Gagal generate conclusion!\n\nIntroduction yang "
+                                        "berhasil tetap ditampilkan."));
+        text = QStringLiteral("=== INTRODUCTION ===\n\n") + *introduction;
+        done_status = QStringLiteral("⚠️ Introduction generated; conclusion gagal!");
+        done_log = QStringLiteral("Introduction generated; conclusion failed");
+    } else {
+        dialogs_.warning(this, QStringLiteral("Error"),
+                         QStringLiteral("Gagal generate introduction!\n\nConclusion yang "
+                                        "berhasil tetap ditampilkan."));
+        text = QStringLiteral("=== CONCLUSION ===\n\n") + *conclusion;
+        done_status = QStringLiteral("⚠️ Conclusion generated; introduction gagal!");
+        done_log = QStringLiteral("Conclusion generated; introduction failed");
+    }
+    const bool cut_off = (has_intro && introduction_outcome.cut_off()) ||
+                         (has_conclusion && conclusion_outcome.cut_off());
+    const QString cut_status = cut_off_status(QStringLiteral("Intro & Conclusion"));
+    if (cut_off) status_label->setText(cut_status);
+    ResultDialog dialog(titled(QStringLiteral("Introduction & Conclusion"), cut_off),
+                        QSize(800, 600), text,
+                        {{QStringLiteral("💾 Save to File"), QStringLiteral("btn_save"),
+                          [this, project_name](const QString& current) {
+                              return _save_intro_conclusion_to_file(project_name, current);
+                          }},
+                         copy_button("📋 Copy All", this, &MainWindow::_copy_to_clipboard)},
+                        dialogs_, this);
+    dialogs_.run_dialog(&dialog);
+    status_label->setText(cut_off ? cut_status : done_status);
+    logging::info(done_log);
+}
+
+// ---- the buttons
+
+bool MainWindow::_copy_to_clipboard(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    dialogs_.information(this, QStringLiteral("Copied"),
+                         QStringLiteral("✅ Text copied to clipboard!"));
+    return true;
+}
+
+bool MainWindow::_append_summary_to_chapter(const ChapterPick& pick, const QString& summary) {
+    // Appending writes the project, so it waits for any task, a compilation included.
+    if (_warn_if_task_running()) return false;
+    try {
+        const QString current = json_io::string_or(pick.project->chapters_content,
+                                                   std::to_string(pick.number).c_str(), QString());
+        const QString rule(50, QLatin1Char('='));
+        const QString text = current + QStringLiteral("\n\n") + rule +
+                             QStringLiteral("\nCHAPTER SUMMARY\n") + rule + QStringLiteral("\n\n") +
+                             summary;
+        QString error;
+        if (_store_chapter_text(pick, text, &error)) {
+            dialogs_.information(this, QStringLiteral("Success"),
+                                 QStringLiteral("✅ Summary appended to Bab %1!").arg(pick.number));
+        } else {
+            dialogs_.warning(this, QStringLiteral("File Tidak Tersimpan"),
+                             QStringLiteral("Summary ditambahkan ke Bab %1 di memori, tetapi file "
+                                            "kerja tidak bisa ditulis:\n%2\n\nSimpan proyek lewat "
+                                            "File › Save Project agar perubahan tidak hilang.")
+                                 .arg(pick.number)
+                                 .arg(error));
+        }
+        logging::info(QStringLiteral("Summary appended to chapter %1").arg(pick.number));
+        return true;
+    } catch (const std::exception& e) {
+        dialogs_.critical(this, QStringLiteral("Error"),
+                          QStringLiteral("Error appending summary: %1").arg(error_text(e)));
+        return false;
+    }
+}
+
+bool MainWindow::_save_summaries_to_file(const QString& project_name, const QString& text) {
+    return _save_text_file(QStringLiteral("Save Summaries"),
+                           project_name + QStringLiteral("_summaries.txt"),
+                           QStringLiteral("✅ Summaries saved to:\n%1"),
+                           QStringLiteral("Summaries saved to: %1"), text);
+}
+
+bool MainWindow::_save_translated_chapter(const QString& project_name, qint64 chapter_number,
+                                          const QString& language, const QString& text) {
+    return _save_text_file(QStringLiteral("Save Translated Chapter"),
+                           QStringLiteral("%1_chapter_%2_%3.txt")
+                               .arg(project_name, QString::number(chapter_number), language),
+                           QStringLiteral("✅ Translated chapter saved to:\n%1"),
+                           QStringLiteral("Translated chapter saved: %1"), text);
+}
+
+bool MainWindow::_save_marketing_to_file(const QString& project_name, const QString& text) {
+    return _save_text_file(QStringLiteral("Save Marketing Copy"),
+                           project_name + QStringLiteral("_marketing.txt"),
+                           QStringLiteral("✅ Marketing copy saved to:\n%1"),
+                           QStringLiteral("Marketing copy saved: %1"), text);
+}
+
+bool MainWindow::_save_intro_conclusion_to_file(const QString& project_name, const QString& text) {
+    return _save_text_file(QStringLiteral("Save Intro & Conclusion"),
+                           project_name + QStringLiteral("_intro_conclusion.txt"),
+                           QStringLiteral("✅ Intro & Conclusion saved to:\n%1"),
+                           QStringLiteral("Intro & Conclusion saved: %1"), text);
+}
+
+bool MainWindow::_save_text_file(const QString& caption, const QString& suggested_name,
+                                 const QString& saved_text, const QString& log_text,
+                                 const QString& text) {
+    const QString path = dialogs_.save_file_name(this, caption, suggested_name,
+                                                 QStringLiteral("Text Files (*.txt)"));
+    if (path.isEmpty()) return false;
+    QString error;
+    // Written whole through a temporary file: a failed write leaves an existing file as it was.
+    if (!json_io::write_file(path, file_bytes(text), &error)) {
+        dialogs_.critical(this, QStringLiteral("Error"),
+                          QStringLiteral("Error saving file: %1").arg(error));
+        return false;
+    }
+    dialogs_.information(this, QStringLiteral("Saved"), saved_text.arg(path));
+    logging::info(log_text.arg(path));
+    return true;
+}
