@@ -52,8 +52,16 @@ TEST_F(ServiceSettingsTest, AnAddressIsSavedUsedAndDroppedAgainWhenItIsTheDefaul
     save(Kind::Information);
     EXPECT_EQ(settings_file()["api_base_url"], other.base_url().toStdString());
     EXPECT_EQ(settings_file().begin().key(), "api_base_url");  // the member keeps its place
-    app.services->ai_engine.generate_completion(q("Halo"), 10, 0.5);
-    EXPECT_EQ(other.request_count(), 1u);
+    // The next request of the wizard goes to the new address.
+    app.find<QLineEdit>(q("idea_input"))->setText(q("Belajar menanam cabai di pot"));
+    other.reply_text(q("Cabai di Pot"));
+    app.dialogs.expect(Kind::Information);
+    app.find<QPushButton>(q("btn_generate_titles"))->click();
+    ASSERT_TRUE(spin_until([&] { return app.dialogs.records.size() == 2; }));
+    EXPECT_EQ(app.dialogs.records[1].title, q("Sukses"));
+    ASSERT_EQ(other.request_count(), 1u);
+    EXPECT_EQ(other.requests()[0].path, "/v1/chat/completions");
+    EXPECT_EQ(other.requests()[0].authorization, "Bearer " + AppFixture::test_key.toStdString());
     EXPECT_EQ(app.service.request_count(), 0u);
 
     // The default address is not written: with the probe address gone too, the file is the
