@@ -68,6 +68,8 @@ class AIEngineTest : public ::testing::Test {
 };
 
 TEST_F(AIEngineTest, WithoutAKeyThereIsNoClient) {
+    // Not this machine: a service elsewhere needs a key.
+    settings.set(QStringLiteral("api_base_url"), "https://api.example.com/v1");
     AIEngine engine(settings);
     EXPECT_FALSE(engine.has_client());
     EXPECT_FALSE(engine.model().has_value());
@@ -148,6 +150,8 @@ TEST_F(AIEngineTest, ClearingTheKeyKeepsTheOldClientAndModel) {
     settings.set(QStringLiteral("model"), "gpt-4o");
     AIEngine engine(settings);
 
+    // Saved for a service elsewhere, which needs a key (one on this machine would not).
+    settings.set(QStringLiteral("api_base_url"), "https://api.example.com/v1");
     set_key(QString());
     settings.set(QStringLiteral("model"), "gpt-3.5-turbo");
     log.clear();

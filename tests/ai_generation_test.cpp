@@ -323,7 +323,8 @@ TEST(GenerationWithoutClient, EveryOperationFailsOnceWithoutSending) {
     FakeService fake;
     MemoryCredentialStore creds;  // no key: the engine never gets a client
     Settings settings(creds);
-    settings.set(QStringLiteral("api_base_url"), s(fake.base_url()));
+    // A service elsewhere: one on this machine would need no key.
+    settings.set(QStringLiteral("api_base_url"), "https://api.example.com/v1");
     AIEngine engine(settings);
     ASSERT_FALSE(engine.has_client());
     LogCapture log;

@@ -297,9 +297,6 @@ TEST_F(ChatClientTest, BadSuccessfulRepliesFailWithAClearText) {
         {choice_head + R"("hello"}]})", "choices[0].message is not an object"},
         {choice_head + R"({"content":42}}]})", "content is not a text"},
         {choice_head + R"({"content":["a"]}}]})", "content is not a text"},
-        {choice_head + R"({"content":"x"}}],"usage":"lots"})", "usage is not an object"},
-        {choice_head + R"({"content":"x"}}],"usage":{"total_tokens":"9"}})",
-         "total_tokens is not an integer"},
     };
     ChatClient client(kKey, options());
     for (const Case& c : cases) {
@@ -349,6 +346,70 @@ TEST_F(ChatClientTest, MissingTextAndUsageGiveNothing) {
 
     service.push(Answer::with(200, R"({"choices":[{"index":0,"message":{"content":""}}]})"));
     EXPECT_EQ(client.complete(user_request()).content, QString());
+}
+
+// Other servers that speak the protocol: text in the first choice is a reply whatever surrounds
+// it; the token count is read only where it is a whole number.
+TEST_F(ChatClientTest, RepliesOfOtherServersAreReplies) {
+    struct Shape {
+        const char* fixture;
+        const char* text;
+        std::optional<qint64> total_tokens;
+        const char* finish_reason;
+    };
+    const Shape shapes[] = {
+        {"ollama", "Halo dari Ollama.", 36, "stop"},
+        {"llama_cpp_server", "Halo dari llama.cpp.", 37, "stop"},
+        {"vllm", "Halo dari vLLM.", 30, "stop"},
+        {"lm_studio", "Halo dari LM Studio.", 23, "stop"},
+        {"openrouter", "Halo dari OpenRouter.", 18, "stop"},
+        {"groq", "Halo dari Groq.", 574, "stop"},
+        {"hf_tgi", "Halo dari TGI.", 23, "eos_token"},
+        {"no_usage", "Halo tanpa usage.", std::nullopt, "stop"},
+        {"usage_null", "Halo, usage null.", std::nullopt, "stop"},
+        {"cut_at_length", "Halo, terpotong di batas", 31, "length"},
+    };
+    ChatClient client(kKey, options());
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.fixture);
+        service.reply_fixture(shape.fixture);
+        const ChatReply reply = client.complete(user_request());
+        EXPECT_EQ(reply.content, QString::fromUtf8(shape.text));
+        EXPECT_EQ(reply.total_tokens, shape.total_tokens);
+        EXPECT_EQ(reply.finish_reason, QString::fromUtf8(shape.finish_reason));
+    }
+
+    const std::string head = R"({"choices":[{"message":{"content":"x"}}],"usage":)";
+    const std::pair<std::string, std::optional<qint64>> usages[] = {
+        {R"("lots")", std::nullopt},
+        {R"([36])", std::nullopt},
+        {R"({"total_tokens":"9"})", std::nullopt},
+        {R"({"total_tokens":null})", std::nullopt},
+        {R"({"total_tokens":12.0})", 12},
+        {R"({"total_tokens":12.5})", std::nullopt},
+        {R"({"total_tokens":1e300})", std::nullopt},
+        {R"({"total_tokens":18446744073709551615})", std::nullopt},
+        {R"({"prompt_tokens":3})", std::nullopt},
+    };
+    for (const auto& [usage, expected] : usages) {
+        SCOPED_TRACE(usage);
+        service.push(Answer::with(200, head + usage + "}"));
+        const ChatReply reply = client.complete(user_request());
+        EXPECT_EQ(reply.content, QStringLiteral("x"));
+        EXPECT_EQ(reply.total_tokens, expected);
+    }
+}
+
+TEST_F(ChatClientTest, WithoutAKeyNoAuthorizationIsSent) {
+    ChatClient keyless(QString(), options());
+    EXPECT_EQ(keyless.complete(user_request()).content, QStringLiteral("OK"));
+    ChatClient keyed(kKey, options());
+    keyed.complete(user_request());
+    const auto sent = service.requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].authorization, "");
+    EXPECT_EQ(sent[0].content_type, "application/json");
+    EXPECT_EQ(sent[1].authorization, "Bearer " + kKey.toStdString());
 }
 
 TEST_F(ChatClientTest, HugeBodiesAreReadWholeButErrorBodiesAreBounded) {
@@ -452,6 +513,14 @@ TEST(ChatClientCreation, RefusesUnsafeKeysAndAddresses) {
         {kKey, "not a url", "Invalid API base URL"},
         {kKey, "http://api.example.com/v1", "plain HTTP"},
         {kKey, "http://127.example.com/v1", "plain HTTP"},
+        {kKey, "http://[::1]:8080/v1", ""},
+        {kKey, "http://127.0.0.1:11434/v1", ""},
+        {QString(), "http://localhost:11434/v1", ""},
+        // A password in the address would sit in the settings file; a query or fragment would
+        // break the request path.
+        {kKey, "https://user:sk-secret-pass@api.example.com/v1", "Invalid API base URL"},
+        {kKey, "https://api.example.com/v1?key=sk-secret-pass", "Invalid API base URL"},
+        {kKey, "https://api.example.com/v1#part", "Invalid API base URL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.base_url.toStdString());

@@ -223,6 +223,8 @@ TEST_F(EnhancerTest, FailuresGiveTheTextBackAndSayWhy) {
 TEST_F(EnhancerTest, WithoutAClientNothingIsSentAndTheTextComesBack) {
     MemoryCredentialStore no_key;
     Settings settings(no_key);
+    // A service elsewhere: one on this machine would need no key.
+    settings.set(QStringLiteral("api_base_url"), "https://api.example.com/v1");
     AIEngine bare(settings);
     log.lines.clear();
     ContentEnhancer lone(bare);

@@ -111,12 +111,18 @@ TEST(MainWindowFrame, WindowMenusTabsHeaderProgressAndStatus) {
     EXPECT_EQ(w.status_label->text(), QStringLiteral("✅ Ready"));
     EXPECT_EQ(w.status_label->styleSheet(), QStringLiteral("padding: 5px; color: #27ae60;"));
 
-    // Header, tabs, progress bar and status line, top to bottom.
+    // Header, tabs, progress bar (with the Stop button beside it) and status line, top to bottom.
     QLayout* layout = w.centralWidget()->layout();
     ASSERT_EQ(layout->count(), 4);
     EXPECT_EQ(layout->itemAt(0)->widget(), header);
     EXPECT_EQ(layout->itemAt(1)->widget(), tabs);
-    EXPECT_EQ(layout->itemAt(2)->widget(), w.progress_bar);
+    QLayout* progress_row = layout->itemAt(2)->layout();
+    ASSERT_TRUE(progress_row);
+    ASSERT_EQ(progress_row->count(), 2);
+    EXPECT_EQ(progress_row->itemAt(0)->widget(), w.progress_bar);
+    EXPECT_EQ(progress_row->itemAt(1)->widget(), w.btn_stop);
+    EXPECT_EQ(w.btn_stop->text(), QStringLiteral("⏹ Stop"));
+    EXPECT_FALSE(w.btn_stop->isEnabled());
     EXPECT_EQ(layout->itemAt(3)->widget(), w.status_label);
 }
 

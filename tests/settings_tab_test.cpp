@@ -64,11 +64,12 @@ TEST(SettingsTab, WidgetsTextsAndRanges) {
     QStringList labels;
     for (auto* label : app.window->tabs->widget(2)->findChildren<QLabel*>())
         labels << label->text();
-    EXPECT_EQ(labels, (QStringList{QStringLiteral("⚙️ Pengaturan Aplikasi"),
-                                   QStringLiteral("OpenAI API Key:"), QStringLiteral("Model AI:"),
-                                   QStringLiteral("Max Tokens per Bab:"),
-                                   QStringLiteral("Temperature (Kreativitas):"),
-                                   QStringLiteral("Gaya Penulisan:")}));
+    EXPECT_EQ(labels,
+              (QStringList{QStringLiteral("⚙️ Pengaturan Aplikasi"),
+                           QStringLiteral("OpenAI API Key:"), QStringLiteral("API Base URL:"),
+                           QStringLiteral("Model AI:"), QStringLiteral("Max Tokens per Bab:"),
+                           QStringLiteral("Temperature (Kreativitas):"),
+                           QStringLiteral("Gaya Penulisan:")}));
 
     EXPECT_EQ(w.key->echoMode(), QLineEdit::Password);
     EXPECT_EQ(w.key->placeholderText(), QStringLiteral("sk-proj-..."));
@@ -201,10 +202,9 @@ TEST(SettingsTab, SaveStoresSixValuesInOrderAndTheKeyOnlyInTheCredentialStore) {
     const QString typed = QStringLiteral("  sk-typed-0123456789abcdefghij \t");
     const QString trimmed = QStringLiteral("sk-typed-0123456789abcdefghij");
     AppFixture app;
-    app.dialogs.allow(Kind::Warning);
     app.start(QString(), Json{{"model", "gpt-4o"}});
-    ASSERT_EQ(app.dialogs.records.size(), 1u);  // the start-up warning about the missing key
-    app.dialogs.records.clear();
+    // The fake service is on this machine, where no key is needed: no start-up warning.
+    ASSERT_EQ(app.dialogs.records.size(), 0u);
     app.dialogs.expect(Kind::Information);
     Widgets w(app);
     ASSERT_TRUE(w.complete());
@@ -275,6 +275,8 @@ TEST(SettingsTab, AnEmptyKeyIsStoredAndGivesTheWarning) {
     app.dialogs.expect(Kind::Warning);
     w.key->setText(QStringLiteral("   "));
     w.tokens->setValue(900);
+    // The default service needs a key (one on this machine would not).
+    app.find<QLineEdit>(QStringLiteral("api_base_url_input"))->clear();
 
     LogLines log;
     w.save->click();

@@ -369,12 +369,16 @@ TEST(StartupChecks, WarningsInOrderAndFormatOnly) {
         bool network;
         QString key;
         std::vector<std::pair<QString, QString>> warnings;  // (title, text)
+        // The chat service's address; none: the local service below, which needs no key.
+        const char* base_url = nullptr;
     };
     const Case cases[] = {
         {"no network, no key",
          false,
          QString(),
-         {{"Koneksi Internet", kNoInternet}, {"API Key Belum Diatur", kNoKey}}},
+         {{"Koneksi Internet", kNoInternet}, {"API Key Belum Diatur", kNoKey}},
+         "https://api.example.com/v1"},
+        {"network, no key, service on this machine", true, QString(), {}},
         {"no network, good key", false, AppFixture::test_key, {{"Koneksi Internet", kNoInternet}}},
         {"network, short key",
          true,
@@ -393,7 +397,7 @@ TEST(StartupChecks, WarningsInOrderAndFormatOnly) {
         // A service of its own sees everything start-up sends (the fixture forgets its own).
         FakeService seen;
         Json extra = Json::object();
-        extra["api_base_url"] = json_io::sstr(seen.base_url());
+        extra["api_base_url"] = c.base_url ? c.base_url : json_io::sstr(seen.base_url());
         extra["connectivity_probe_url"] =
             json_io::sstr(c.network ? seen.base_url()
                                     : QStringLiteral("http://127.0.0.1:%1/").arg(closed_port()));
@@ -462,8 +466,7 @@ TEST(ValidateApiKeyAction, BoxAndStatusLineForEachOutcome) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AppFixture app;
-        if (c.key.isEmpty()) app.dialogs.allow(Kind::Warning);
-        app.start(c.key);
+        app.start(c.key);  // a service on this machine needs no key: no start-up warning
         app.dialogs.records.clear();
         app.service.clear_requests();
         c.script(app.service);

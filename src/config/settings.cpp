@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/chat_client.h"
 #include "platform/credential_store.h"
 #include "platform/text_utils.h"
 
@@ -151,6 +152,14 @@ void Settings::set(const QString& key, const Json& value) {
     save_settings();
 }
 
+void Settings::remove(const QString& key) {
+    {
+        std::lock_guard lock(mutex_);
+        if (settings_.erase(json_io::sstr(key)) == 0) return;
+    }
+    save_settings();
+}
+
 bool Settings::validate_api_key() const {
     const QString key = api_key();
     if (key.isEmpty()) return false;
@@ -208,4 +217,18 @@ QString Settings::connectivity_probe_url() const {
         get_string(QStringLiteral("connectivity_probe_url"), default_connectivity_probe_url)
             .trimmed();
     return url.isEmpty() ? default_connectivity_probe_url : url;
+}
+
+bool Settings::api_key_required() const { return !is_loopback_url(api_base_url()); }
+
+QStringList Settings::custom_models() const {
+    QStringList names;
+    const Json stored = get(QStringLiteral("custom_models"), Json::array());
+    if (!stored.is_array()) return names;
+    for (const Json& item : stored) {
+        if (!item.is_string()) continue;
+        const QString name = json_io::qstr(item.get_ref<const std::string&>()).trimmed();
+        if (!name.isEmpty() && !names.contains(name)) names << name;
+    }
+    return names;
 }

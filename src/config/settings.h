@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <mutex>
 
 #include "platform/json_io.h"
@@ -27,6 +28,9 @@ public:
     // The value, or `fallback` when the key is not present. `openai_api_key` reads the key in memory.
     Json get(const QString& key, const Json& fallback = nullptr) const;
     void set(const QString& key, const Json& value);
+    // Takes a member of our own out of the file (and saves) when it is there: a setting put back
+    // to its default is not written, so a default file stays as the defaults alone.
+    void remove(const QString& key);
     bool validate_api_key() const;
 
     // Typed reads for callers (a value of the wrong type gives the fallback).
@@ -36,6 +40,10 @@ public:
     bool get_bool(const QString& key, bool fallback) const;
     QString api_key() const;                 // empty when none
     QString api_base_url() const;            // `api_base_url`, default above, without a final slash
+    // A service on this machine needs no key; every other address does.
+    bool api_key_required() const;
+    // Known model names are the window's fixed list; these are the names the user typed and saved.
+    QStringList custom_models() const;       // `custom_models`
     QString connectivity_probe_url() const;  // `connectivity_probe_url`
 
 private:

@@ -33,7 +33,7 @@ AIEngine::AIEngine(Settings& settings) : settings_(settings) { initialize(); }
 
 bool AIEngine::initialize() {
     const QString key = settings_.api_key();
-    if (key.isEmpty()) {
+    if (key.isEmpty() && settings_.api_key_required()) {
         logging::warning(QStringLiteral("OpenAI API key belum diatur"));
         return false;
     }

@@ -35,18 +35,22 @@ class AIEngine {
     Completion complete(const QString& prompt, int max_tokens, double temperature,
                         const CancelToken& cancel = {});
 
+    // The four generation operations. `cancel` (optional) stops the request of this call alone: it
+    // then fails like any other request, with the operation's empty result.
+
     // Titles and niche analysis.
-    QStringList generate_titles(const QString& idea, int num_titles = 5);
+    QStringList generate_titles(const QString& idea, int num_titles = 5,
+                                const CancelToken& cancel = {});
     // Niche info: {"niche", "sub_niches", "target_audience", "seo_keywords"}.
-    Json analyze_niche(const QString& title);
+    Json analyze_niche(const QString& title, const CancelToken& cancel = {});
 
     // Chapter entries: [{"chapter_number": int, "chapter_title": text}, ...]; only "niche" and
     // "target_audience" of niche_info are read.
     Json generate_table_of_contents(const QString& title, const Json& niche_info,
-                                    int num_chapters = 10);
+                                    int num_chapters = 10, const CancelToken& cancel = {});
     std::optional<QString> generate_chapter_content(
         const Json& chapter_info, const QString& writing_style = QStringLiteral("professional"),
-        bool add_tables = false, bool add_quotes = false);
+        bool add_tables = false, bool add_quotes = false, const CancelToken& cancel = {});
 
     // Stops every request in flight and every later one (closing the window).
     void abort_requests();

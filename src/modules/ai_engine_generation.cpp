@@ -24,14 +24,14 @@ const char* const kNoClient =
 const char* const kNoText = "the reply has no text";
 
 ChatReply send(const AIEngine::Snapshot& snap, const QString& system, const QString& prompt,
-               int max_tokens, double temperature) {
+               int max_tokens, double temperature, const CancelToken& cancel) {
     if (!snap.client) throw std::runtime_error(kNoClient);
     ChatRequest request;
     request.model = snap.model.value_or(QString());
     request.messages = {{QStringLiteral("system"), system}, {QStringLiteral("user"), prompt}};
     request.max_tokens = max_tokens;
     request.temperature = temperature;
-    return snap.client->complete(request);
+    return snap.client->complete(request, cancel);
 }
 
 QString reply_text_or_throw(const ChatReply& reply) {
@@ -55,11 +55,12 @@ QString entry_field(const Json& entry, const char* key) {
 
 }  // namespace
 
-QStringList AIEngine::generate_titles(const QString& idea, int num_titles) {
+QStringList AIEngine::generate_titles(const QString& idea, int num_titles,
+                                      const CancelToken& cancel) {
     const Snapshot snap = snapshot();
     try {
-        const ChatReply reply =
-            send(snap, kTitlesSystem, ai_parsers::titles_prompt(idea, num_titles), 500, 0.8);
+        const ChatReply reply = send(snap, kTitlesSystem,
+                                     ai_parsers::titles_prompt(idea, num_titles), 500, 0.8, cancel);
         return ai_parsers::parse_titles(reply_text_or_throw(reply), num_titles);
     } catch (const std::exception& e) {
         log_failure("Error generating titles", e.what());
@@ -69,10 +70,11 @@ QStringList AIEngine::generate_titles(const QString& idea, int num_titles) {
     return {};
 }
 
-Json AIEngine::analyze_niche(const QString& title) {
+Json AIEngine::analyze_niche(const QString& title, const CancelToken& cancel) {
     const Snapshot snap = snapshot();
     try {
-        const ChatReply reply = send(snap, kNicheSystem, ai_parsers::niche_prompt(title), 800, 0.3);
+        const ChatReply reply =
+            send(snap, kNicheSystem, ai_parsers::niche_prompt(title), 800, 0.3, cancel);
         const QString text = reply_text_or_throw(reply).trimmed();
         logging::info(QStringLiteral("Raw niche analysis response:\n") + text);
         Json record = ai_parsers::parse_niche(text, title);
@@ -87,11 +89,12 @@ Json AIEngine::analyze_niche(const QString& title) {
 }
 
 Json AIEngine::generate_table_of_contents(const QString& title, const Json& niche_info,
-                                          int num_chapters) {
+                                          int num_chapters, const CancelToken& cancel) {
     const Snapshot snap = snapshot();
     try {
-        const ChatReply reply = send(
-            snap, kTocSystem, ai_parsers::toc_prompt(title, niche_info, num_chapters), 1000, 0.6);
+        const ChatReply reply =
+            send(snap, kTocSystem, ai_parsers::toc_prompt(title, niche_info, num_chapters), 1000,
+                 0.6, cancel);
         return ai_parsers::parse_table_of_contents(reply_text_or_throw(reply));
     } catch (const std::exception& e) {
         log_failure("Error generating TOC", e.what());
@@ -103,7 +106,8 @@ Json AIEngine::generate_table_of_contents(const QString& title, const Json& nich
 
 std::optional<QString> AIEngine::generate_chapter_content(const Json& chapter_info,
                                                           const QString& writing_style,
-                                                          bool add_tables, bool add_quotes) {
+                                                          bool add_tables, bool add_quotes,
+                                                          const CancelToken& cancel) {
     const Snapshot snap = snapshot();
     try {
         const QString number = entry_field(chapter_info, "chapter_number");
@@ -116,7 +120,7 @@ std::optional<QString> AIEngine::generate_chapter_content(const Json& chapter_in
         const QString prompt = ai_parsers::chapter_prompt(number, chapter_title, writing_style,
                                                           max_tokens, add_tables, add_quotes);
         const ChatReply reply = send(snap, ai_parsers::chapter_system_message(writing_style),
-                                     prompt, max_tokens, temperature);
+                                     prompt, max_tokens, temperature, cancel);
         // No text is not a failure here: the caller simply stores nothing.
         return reply.content;
     } catch (const std::exception& e) {

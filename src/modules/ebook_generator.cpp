@@ -97,6 +97,9 @@ template <typename F>
 auto run_step(int n, F&& body) -> decltype(body()) {
     try {
         return body();
+    } catch (const StepStopped&) {
+        logging::info(QStringLiteral("Step%1 stopped").arg(n));
+        throw;
     } catch (const PipelineError& e) {
         logging::error(QStringLiteral("Error in step%1: %2").arg(n).arg(e.text()));
         throw;
@@ -108,6 +111,8 @@ auto run_step(int n, F&& body) -> decltype(body()) {
 }
 
 [[noreturn]] void fail(const char* message) { throw PipelineError(message); }
+
+bool stopped(const CancelToken& cancel) { return cancel && cancel->load(); }
 
 }  // namespace
 
@@ -289,7 +294,7 @@ std::shared_ptr<EbookProject> EbookGenerator::load_project(const QString& projec
     }
 }
 
-QStringList EbookGenerator::step1_generate_titles(int num_titles) {
+QStringList EbookGenerator::step1_generate_titles(int num_titles, const CancelToken& cancel) {
     return run_step(1, [&] {
         if (!current_project) fail("No active project");
         auto& p = *current_project;
@@ -297,7 +302,8 @@ QStringList EbookGenerator::step1_generate_titles(int num_titles) {
         if (!p.metadata.is_object() || !json_io::truthy(p.metadata.value("idea", Json())))
             fail("Idea tidak ada");
         const QString idea = text_member(p.metadata, "idea", QString());
-        QStringList titles = engine_.generate_titles(idea, num_titles);
+        QStringList titles = engine_.generate_titles(idea, num_titles, cancel);
+        if (stopped(cancel)) throw StepStopped();
         if (titles.isEmpty()) fail("Gagal generate titles");
         ensure_object(p.generation_status, "generation_status");
         p.generation_status["titles_generated"] = true;
@@ -307,14 +313,25 @@ QStringList EbookGenerator::step1_generate_titles(int num_titles) {
     });
 }
 
-Json EbookGenerator::step2_set_title_and_analyze(const QString& title) {
+Json EbookGenerator::step2_set_title_and_analyze(const QString& title, const CancelToken& cancel) {
     return run_step(2, [&] {
         if (!current_project) fail("No active project");
         auto& p = *current_project;
         ensure_object(p.metadata, "metadata");
+        const auto old_title = p.metadata.find("title");
+        const std::optional<Json> previous_title =
+            old_title == p.metadata.end() ? std::nullopt : std::optional<Json>(*old_title);
         p.metadata["title"] = json_io::sstr(title);
 
-        Json result = engine_.analyze_niche(title);
+        Json result = engine_.analyze_niche(title, cancel);
+        if (stopped(cancel)) {
+            // A stopped analysis gives only the fallback record: the project stays as it was.
+            if (previous_title)
+                p.metadata["title"] = *previous_title;
+            else
+                p.metadata.erase("title");
+            throw StepStopped();
+        }
         Json info = Json::object();
         if (result.is_string()) {
             info["niche"] = "General";
@@ -341,7 +358,7 @@ Json EbookGenerator::step2_set_title_and_analyze(const QString& title) {
     });
 }
 
-Json EbookGenerator::step3_generate_toc(int num_chapters) {
+Json EbookGenerator::step3_generate_toc(int num_chapters, const CancelToken& cancel) {
     return run_step(3, [&] {
         if (!current_project) fail("No active project");
         auto& p = *current_project;
@@ -351,7 +368,8 @@ Json EbookGenerator::step3_generate_toc(int num_chapters) {
         niche_info["target_audience"] =
             json_io::sstr(text_member(p.metadata, "target_audience", QString()));
 
-        Json toc = engine_.generate_table_of_contents(title, niche_info, num_chapters);
+        Json toc = engine_.generate_table_of_contents(title, niche_info, num_chapters, cancel);
+        if (stopped(cancel)) throw StepStopped();
         if (!toc.is_array() || toc.empty()) fail("Gagal generate TOC");
 
         p.table_of_contents = toc;
@@ -368,7 +386,8 @@ Json EbookGenerator::step3_generate_toc(int num_chapters) {
 }
 
 bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_callback,
-                                            bool add_tables, bool add_quotes) {
+                                            bool add_tables, bool add_quotes,
+                                            const CancelToken& cancel) {
     return run_step(4, [&] {
         if (!current_project) fail("No active project");
         auto& p = *current_project;
@@ -390,6 +409,16 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
         // Walk a copy: the table cannot change under us, and entries are read by value.
         const Json entries = p.table_of_contents;
         const int n = static_cast<int>(entries.size());
+        // Stopped: the walk ends at once; the chapter in flight stays unwritten, even when its
+        // reply got here first, and every chapter written before it is saved already.
+        bool was_stopped = false;
+        const auto stop_at = [&](int i) {
+            if (!stopped(cancel)) return false;
+            logging::info(
+                QStringLiteral("Chapter generation stopped at chapter %1/%2").arg(i).arg(n));
+            was_stopped = true;
+            return true;
+        };
 
         for (int i = 1; i <= n; ++i) {
             const Json& entry = entries[static_cast<size_t>(i - 1)];
@@ -403,6 +432,7 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
             const QString key = QString::number(*number);
             if (has_text(p.chapters_content, key)) continue;
             if (engine_.abort_requested()) return stop_after_abort(i, n);
+            if (stop_at(i)) break;
 
             ensure_object(p.generation_status, "generation_status");
             p.generation_status["current_chapter"] = i;
@@ -418,9 +448,10 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
             Json chapter_info = Json::object();
             chapter_info["chapter_number"] = *number;
             chapter_info["chapter_title"] = json_io::sstr(title);
-            auto text =
-                engine_.generate_chapter_content(chapter_info, style, add_tables, add_quotes);
+            auto text = engine_.generate_chapter_content(chapter_info, style, add_tables,
+                                                         add_quotes, cancel);
             const bool aborted = engine_.abort_requested();
+            if (!aborted && stop_at(i)) break;
             if (text && !text->isEmpty()) {
                 ensure_object(p.chapters_content, "chapters_content");
                 p.chapters_content[json_io::sstr(key)] = json_io::sstr(*text);
@@ -430,6 +461,11 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
                 logging::error(QStringLiteral("Failed to generate chapter %1").arg(i));
             }
             if (aborted) return stop_after_abort(i, n);
+        }
+
+        if (was_stopped) {
+            p.save_project();
+            return false;
         }
 
         // A run that leaves chapters without text is not a success.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/chat_client.h"
 #include "platform/json_io.h"
 
 class AIEngine;
@@ -17,6 +18,12 @@ class PipelineError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
     QString text() const { return QString::fromUtf8(what()); }
+};
+
+// A step ended by its cancel token (the user pressed Stop): nothing of the step was stored.
+class StepStopped : public PipelineError {
+  public:
+    StepStopped() : PipelineError("Dihentikan") {}
 };
 
 // One book in the making and its working file project.json.
@@ -67,12 +74,15 @@ public:
     // The project remembers `library_file`; the library file itself is not touched.
     std::shared_ptr<EbookProject> open_saved_project(Json document, const QString& library_file);
 
-    // Steps 1-4 throw PipelineError (logged as "Error in step{N}: ...").
-    QStringList step1_generate_titles(int num_titles = 5);
-    Json step2_set_title_and_analyze(const QString& title);
-    Json step3_generate_toc(int num_chapters = 10);
-    bool step4_generate_content(const ChapterCallback& progress_callback = nullptr, bool add_tables = false,
-                                bool add_quotes = false);
+    // Steps 1-4 throw PipelineError (logged as "Error in step{N}: ..."). `cancel` (optional) stops
+    // the step's request in flight: steps 1-3 then throw StepStopped and store nothing; step 4
+    // ends at that chapter, keeps every chapter written so far and returns false.
+    QStringList step1_generate_titles(int num_titles = 5, const CancelToken& cancel = {});
+    Json step2_set_title_and_analyze(const QString& title, const CancelToken& cancel = {});
+    Json step3_generate_toc(int num_chapters = 10, const CancelToken& cancel = {});
+    bool step4_generate_content(const ChapterCallback& progress_callback = nullptr,
+                                bool add_tables = false, bool add_quotes = false,
+                                const CancelToken& cancel = {});
     void set_progress_callback(ProgressCallback callback);
 
     std::optional<QString> get_chapter_content(qint64 chapter_number) const;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <random>
@@ -52,19 +53,6 @@ QString bounded(const std::string& bytes, qsizetype max_code_points) {
     if (i >= text.size()) return text;
     return text.left(i) +
            QStringLiteral("... [truncated, %1 bytes in all]").arg(qulonglong(bytes.size()));
-}
-
-bool is_loopback_host(const QString& host) {
-    if (host == QLatin1String("localhost") || host == QLatin1String("::1")) return true;
-    // 127.0.0.0/8 as a literal address; a name such as "127.example.com" is not loopback.
-    const QStringList parts = host.split(QLatin1Char('.'));
-    if (parts.size() != 4 || parts.front() != QLatin1String("127")) return false;
-    for (const QString& part : parts) {
-        bool ok = false;
-        const int n = part.toInt(&ok);
-        if (!ok || n < 0 || n > 255 || part.size() > 3) return false;
-    }
-    return true;
 }
 
 struct Response {
@@ -179,6 +167,29 @@ QString body_fault(const Response& response, const std::optional<Json>& doc,
         .arg(QString::fromLatin1(doc->type_name()));
 }
 
+// usage.total_tokens as a whole number, or nothing. Servers that speak the same protocol leave
+// usage out, send null, add members of their own or write counts as 12.0; only the usage probe
+// reads the count, so none of that may fail a reply.
+std::optional<qint64> usage_total_tokens(const Json& doc) {
+    const auto usage = doc.find("usage");
+    if (usage == doc.end() || !usage->is_object()) return std::nullopt;
+    const auto total = usage->find("total_tokens");
+    if (total == usage->end()) return std::nullopt;
+    if (total->is_number_unsigned()) {
+        const auto n = total->get<quint64>();
+        if (n > quint64(std::numeric_limits<qint64>::max())) return std::nullopt;
+        return qint64(n);
+    }
+    if (total->is_number_integer()) return total->get<qint64>();
+    if (total->is_number_float()) {
+        const double d = total->get<double>();
+        // 2^63 itself is out of range; every double below it converts exactly.
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2233720368547758e18)
+            return qint64(d);
+    }
+    return std::nullopt;
+}
+
 ChatReply read_reply(const Response& response) {
     QString parse_error;
     std::optional<Json> doc = json_io::parse(
@@ -229,19 +240,7 @@ ChatReply read_reply(const Response& response) {
             reply.content = json_io::qstr(content->get<std::string>());
         }
     }
-    if (const auto usage = doc->find("usage"); usage != doc->end() && !usage->is_null()) {
-        if (!usage->is_object()) {
-            fail(QStringLiteral("Invalid response from the service: usage is not an object"));
-        }
-        if (const auto total = usage->find("total_tokens");
-            total != usage->end() && !total->is_null()) {
-            if (!total->is_number_integer()) {
-                fail(QStringLiteral(
-                    "Invalid response from the service: usage.total_tokens is not an integer"));
-            }
-            reply.total_tokens = total->get<qint64>();
-        }
-    }
+    reply.total_tokens = usage_total_tokens(doc);
     return reply;
 }
 
@@ -268,6 +267,41 @@ ChatReply parse_chat_reply(const std::string& body, long status) {
     response.status = status;
     response.body = body;
     return read_reply(response);
+}
+
+bool is_loopback_host(const QString& host) {
+    if (host == QLatin1String("localhost") || host == QLatin1String("::1")) return true;
+    // 127.0.0.0/8 as a literal address; a name such as "127.example.com" is not loopback.
+    const QStringList parts = host.split(QLatin1Char('.'));
+    if (parts.size() != 4 || parts.front() != QLatin1String("127")) return false;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int n = part.toInt(&ok);
+        if (!ok || n < 0 || n > 255 || part.size() > 3) return false;
+    }
+    return true;
+}
+
+bool is_loopback_url(const QString& url) {
+    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    return parsed.isValid() &&
+           (scheme == QLatin1String("https") || scheme == QLatin1String("http")) &&
+           is_loopback_host(parsed.host());
+}
+
+BaseUrlVerdict check_base_url(const QString& base_url) {
+    const QUrl parsed(base_url.trimmed(), QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || parsed.host().isEmpty() ||
+        (scheme != QLatin1String("https") && scheme != QLatin1String("http")) ||
+        !parsed.userInfo().isEmpty() || parsed.hasQuery() || parsed.hasFragment()) {
+        return BaseUrlVerdict::Invalid;
+    }
+    if (scheme == QLatin1String("http") && !is_loopback_host(parsed.host())) {
+        return BaseUrlVerdict::PlainHttpToRemote;
+    }
+    return BaseUrlVerdict::Ok;
 }
 
 struct ChatClient::Impl {
@@ -407,15 +441,20 @@ ChatClient::ChatClient(QString api_key, ChatClientOptions options)
     QString base = options.base_url.trimmed();
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);
     const QUrl parsed(base, QUrl::StrictMode);
-    const QString scheme = parsed.scheme().toLower();
-    if (!parsed.isValid() || parsed.host().isEmpty() ||
-        (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
-        fail(QStringLiteral("Invalid API base URL: %1").arg(base));
-    }
-    // Plain HTTP would send the key in the clear; it is only good for a service on this machine.
-    if (scheme == QLatin1String("http") && !is_loopback_host(parsed.host())) {
-        fail(QStringLiteral("Refusing to send the API key over plain HTTP to %1; use https")
-                 .arg(parsed.host()));
+    switch (check_base_url(base)) {
+        case BaseUrlVerdict::Ok:
+            break;
+        case BaseUrlVerdict::Invalid:
+            // Not echoed whole: a refused address may carry a password.
+            fail(QStringLiteral("Invalid API base URL: %1")
+                     .arg(parsed.isValid()
+                              ? parsed.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery |
+                                                QUrl::RemoveFragment)
+                              : QStringLiteral("(not a URL)")));
+        case BaseUrlVerdict::PlainHttpToRemote:
+            // Plain HTTP would send the key in the clear; it is only good for this machine.
+            fail(QStringLiteral("Refusing to send the API key over plain HTTP to %1; use https")
+                     .arg(parsed.host()));
     }
     impl_->api_key = api_key.toStdString();
     impl_->loopback = is_loopback_host(parsed.host());
@@ -431,8 +470,10 @@ ChatReply ChatClient::complete(const ChatRequest& request, const CancelToken& ca
     const std::string body = chat_request_body(request);
 
     curl_slist* headers = nullptr;
-    const std::string auth = "Authorization: Bearer " + d.api_key;
-    headers = curl_slist_append(headers, auth.c_str());
+    if (!d.api_key.empty()) {
+        const std::string auth = "Authorization: Bearer " + d.api_key;
+        headers = curl_slist_append(headers, auth.c_str());
+    }
     headers = curl_slist_append(headers, "Content-Type: application/json");
     headers = curl_slist_append(headers, "Accept: application/json");
     headers = curl_slist_append(headers, "Expect:");  // no 100-continue round trip on big bodies

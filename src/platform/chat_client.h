@@ -22,7 +22,9 @@ struct ChatRequest {
 
 struct ChatReply {
     std::optional<QString> content;      // first choice's message content; nullopt when absent/null
-    std::optional<qint64> total_tokens;  // usage.total_tokens when present
+    // usage.total_tokens when the reply carries it as a whole number; other servers leave usage
+    // out or shape it their own way, which never makes a reply with text a failure.
+    std::optional<qint64> total_tokens;
     // The first choice's finish_reason ("stop", "length", ...); empty when absent. "length" means
     // the reply was cut at max_tokens: callers that replace text with it must not take it whole.
     QString finish_reason;
@@ -53,7 +55,8 @@ struct ChatClientOptions {
 };
 
 // One chat completion over HTTPS to {base_url}/chat/completions. Thread-safe: two threads may call
-// complete() at the same time. Connections are reused across sequential requests.
+// complete() at the same time. Connections are reused across sequential requests. An empty key
+// sends no Authorization header at all (a local service that needs none).
 class ChatClient {
   public:
     ChatClient(QString api_key, ChatClientOptions options = {});
@@ -75,3 +78,15 @@ std::string chat_request_body(const ChatRequest& request);
 
 // Reads the body of a successful answer as complete() does; throws ChatError saying what is wrong.
 ChatReply parse_chat_reply(const std::string& body, long status = 200);
+
+// The one rule for a service address, applied by the client and by the Settings tab before it
+// stores one: https anywhere, plain http only to this machine (it would carry the key in the
+// clear), and nothing in the address that is a secret or breaks the request path (user name or
+// password, query, fragment).
+enum class BaseUrlVerdict { Ok, Invalid, PlainHttpToRemote };
+BaseUrlVerdict check_base_url(const QString& base_url);
+
+// localhost, ::1 or a literal 127.x.y.z address. A name that merely starts with "127." is not.
+bool is_loopback_host(const QString& host);
+// Whether the address is an http(s) address of this machine.
+bool is_loopback_url(const QString& url);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/chat_client.h"
+
 namespace http_probe {
 namespace {
 
@@ -26,15 +28,8 @@ struct EasyDeleter {
 
 }  // namespace
 
-bool is_loopback_url(const QString& url) {
-    const QUrl parsed(url, QUrl::StrictMode);
-    if (!parsed.isValid()) return false;
-    const QString scheme = parsed.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return false;
-    const QString host = parsed.host().toLower();
-    return host == QLatin1String("127.0.0.1") || host == QLatin1String("::1") ||
-           host == QLatin1String("localhost");
-}
+// The chat client's rule: one idea of "this machine" for the key, the service and the probe.
+bool is_loopback_url(const QString& url) { return ::is_loopback_url(url); }
 
 bool get(const QString& url, const Options& options, QString* error) {
     auto fail = [error](const QString& why) {

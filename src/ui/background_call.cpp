@@ -31,9 +31,11 @@ bool BackgroundCall::start(Work work) {
         std::function<void()> result = work(cancel, post);
         post([this, result = std::move(result)] {
             running_ = false;
+            if (on_running_changed_) on_running_changed_();
             if (result) result();
         });
     });
+    if (on_running_changed_) on_running_changed_();
     return true;
 }
 

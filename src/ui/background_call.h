@@ -33,8 +33,15 @@ class BackgroundCall : public QObject {
     bool start(Work work);
     // From start until the work's result is handed to the GUI thread.
     bool running() const { return running_; }
+    // Called on the GUI thread when a call starts and when it has ended (before its result runs),
+    // so that the window can show whether something is running (its Stop button).
+    void set_on_running_changed(std::function<void()> callback) {
+        on_running_changed_ = std::move(callback);
+    }
     // Stops the request in flight (its call fails as aborted); the work still ends normally.
     void cancel();
+    // Whether the running call has been cancelled.
+    bool cancelled() const { return running_ && cancel_ && cancel_->load(); }
     // Cancels and waits for the thread; nothing it posts runs any more.
     void cancel_and_wait();
 
@@ -53,5 +60,6 @@ class BackgroundCall : public QObject {
     // discarded: what it still posts is dropped.
     std::mutex mutex_;
     std::deque<std::function<void()>> queue_;
+    std::function<void()> on_running_changed_;
     std::shared_ptr<std::atomic<bool>> discarded_;
 };

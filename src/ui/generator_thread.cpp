@@ -12,6 +12,11 @@ namespace {
 
 QString error_text(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
+bool stopped(const CancelToken& cancel) { return cancel && cancel->load(); }
+
+// Steps 1-3 store nothing when stopped.
+const QString kStoppedNothingStored = QStringLiteral("Dihentikan: tidak ada hasil yang disimpan.");
+
 }  // namespace
 
 GeneratorThread::GeneratorThread(EbookGenerator& generator, AIEngine& engine, QObject* parent)
@@ -24,11 +29,13 @@ GeneratorThread::~GeneratorThread() {
     generator_.set_progress_callback(nullptr);
 }
 
-void GeneratorThread::set_task(const QString& task_name, const QVariantMap& params) {
+void GeneratorThread::set_task(const QString& task_name, const QVariantMap& params,
+                               const CancelToken& cancel) {
     {
         QMutexLocker lock(&mutex_);
         task_ = task_name;
         params_ = params;
+        cancel_ = cancel;
     }
     logging::info(QStringLiteral("Task set: %1").arg(task_name));
 }
@@ -43,6 +50,10 @@ QVariantMap GeneratorThread::params() const {
     return params_;
 }
 
+bool GeneratorThread::is_stop_message(const QString& message) {
+    return message.startsWith(QLatin1String("Dihentikan:"));
+}
+
 void GeneratorThread::_on_progress(const QString& message, int percentage) {
     _send(&GeneratorThread::progress_update, message, percentage);
 }
@@ -50,26 +61,31 @@ void GeneratorThread::_on_progress(const QString& message, int percentage) {
 void GeneratorThread::run() {
     QString task;
     QVariantMap params;
+    CancelToken cancel;
     {
         QMutexLocker lock(&mutex_);
         task = task_;
         params = params_;
+        cancel = cancel_;
     }
     logging::info(QStringLiteral("Starting task: %1").arg(task));
     try {
         if (task == QLatin1String("generate_titles")) {
-            _task_generate_titles(params);
+            _task_generate_titles(params, cancel);
         } else if (task == QLatin1String("analyze_niche")) {
-            _task_analyze_niche(params);
+            _task_analyze_niche(params, cancel);
         } else if (task == QLatin1String("generate_toc")) {
-            _task_generate_toc(params);
+            _task_generate_toc(params, cancel);
         } else if (task == QLatin1String("generate_all_chapters")) {
-            _task_generate_all_chapters(params);
+            _task_generate_all_chapters(params, cancel);
         } else if (task == QLatin1String("compile_ebook")) {
             _task_compile_ebook(params);
         } else if (task == QLatin1String("regenerate_chapter")) {
-            _task_regenerate_chapter(params);
+            _task_regenerate_chapter(params, cancel);
         }
+    } catch (const StepStopped&) {
+        logging::info(QStringLiteral("Task %1 stopped").arg(task));
+        _send(&GeneratorThread::generation_complete, false, kStoppedNothingStored);
     } catch (const std::exception& e) {
         const QString error = error_text(e);
         logging::error(QStringLiteral("Error in task %1: %2").arg(task, error));
@@ -81,37 +97,38 @@ void GeneratorThread::run() {
     }
 }
 
-void GeneratorThread::_task_generate_titles(const QVariantMap& params) {
+void GeneratorThread::_task_generate_titles(const QVariantMap& params, const CancelToken& cancel) {
     const QString idea = params.value(QStringLiteral("idea"), QString()).toString();
     const int num_titles = params.value(QStringLiteral("num_titles"), 5).toInt();
     if (!generator_.current_project) generator_.create_new_project(idea);
-    const QStringList titles = generator_.step1_generate_titles(num_titles);
+    const QStringList titles = generator_.step1_generate_titles(num_titles, cancel);
     _send(&GeneratorThread::titles_generated, titles);
     _send(&GeneratorThread::generation_complete, true, QStringLiteral("titles_generated"));
     logging::info(QStringLiteral("Generated %1 titles").arg(titles.size()));
 }
 
-void GeneratorThread::_task_analyze_niche(const QVariantMap& params) {
+void GeneratorThread::_task_analyze_niche(const QVariantMap& params, const CancelToken& cancel) {
     const QString title = params.value(QStringLiteral("title"), QString()).toString();
-    generator_.step2_set_title_and_analyze(title);
+    generator_.step2_set_title_and_analyze(title, cancel);
     _send(&GeneratorThread::generation_complete, true, QStringLiteral("niche_analyzed"));
     logging::info(QStringLiteral("Niche analyzed"));
 }
 
-void GeneratorThread::_task_generate_toc(const QVariantMap& params) {
+void GeneratorThread::_task_generate_toc(const QVariantMap& params, const CancelToken& cancel) {
     const int num_chapters = params.value(QStringLiteral("num_chapters"), 10).toInt();
-    generator_.step3_generate_toc(num_chapters);
+    generator_.step3_generate_toc(num_chapters, cancel);
     _send(&GeneratorThread::generation_complete, true, QStringLiteral("toc_generated"));
     logging::info(QStringLiteral("TOC generated"));
 }
 
-void GeneratorThread::_task_generate_all_chapters(const QVariantMap& params) {
+void GeneratorThread::_task_generate_all_chapters(const QVariantMap& params,
+                                                  const CancelToken& cancel) {
     try {
         const bool add_tables = params.value(QStringLiteral("add_tables"), false).toBool();
         const bool add_quotes = params.value(QStringLiteral("add_quotes"), false).toBool();
         generator_.set_progress_callback(
             [this](const QString& message, int percent) { _on_progress(message, percent); });
-        if (generator_.step4_generate_content(nullptr, add_tables, add_quotes)) {
+        if (generator_.step4_generate_content(nullptr, add_tables, add_quotes, cancel)) {
             _send(&GeneratorThread::generation_complete, true,
                   QStringLiteral("chapters_generated"));
             logging::info(QStringLiteral("All chapters generation completed successfully"));
@@ -137,6 +154,16 @@ void GeneratorThread::_task_generate_all_chapters(const QVariantMap& params) {
                 if (!text || text->isEmpty()) ++missing;
             }
         }
+        if (stopped(cancel)) {
+            _send(&GeneratorThread::generation_complete, false,
+                  QStringLiteral("Dihentikan: %1 dari %2 bab sudah ditulis.")
+                      .arg(total - missing)
+                      .arg(total));
+            logging::info(QStringLiteral("Chapter generation stopped: %1 of %2 chapters written")
+                              .arg(total - missing)
+                              .arg(total));
+            return;
+        }
         _send(&GeneratorThread::generation_complete, false,
               QStringLiteral("Failed to generate chapters: %1 of %2 chapters have no text yet. "
                              "Run Step 4 again to write only those.")
@@ -161,7 +188,8 @@ void GeneratorThread::_task_compile_ebook(const QVariantMap& params) {
     logging::info(QStringLiteral("Ebook compiled"));
 }
 
-void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params) {
+void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params,
+                                               const CancelToken& cancel) {
     const qint64 number = params.value(QStringLiteral("chapter_number"), 0).toLongLong();
     if (number == 0) {
         _send(&GeneratorThread::generation_complete, false,
@@ -189,7 +217,14 @@ void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params) {
     const QString style =
         json_io::string_or(project->metadata, "writing_style", QStringLiteral("professional"));
     const std::optional<QString> text =
-        engine_.generate_chapter_content(*chapter, style, false, false);
+        engine_.generate_chapter_content(*chapter, style, false, false, cancel);
+    if (stopped(cancel)) {
+        // A reply that came in anyway does not replace the chapter: the user said stop.
+        logging::info(QStringLiteral("Regeneration of chapter %1 stopped").arg(number));
+        _send(&GeneratorThread::generation_complete, false,
+              QStringLiteral("Dihentikan: Bab %1 tidak berubah.").arg(number));
+        return;
+    }
     if (!text || text->isEmpty()) {
         // The old text and the working file stay as they were; the user is told it failed.
         logging::error(QStringLiteral("Failed to generate chapter %1").arg(number));

@@ -7,6 +7,7 @@
 #include <QVariantMap>
 #include <utility>
 
+#include "platform/chat_client.h"
 #include "ui/thread_handoff.h"
 
 class AIEngine;
@@ -24,10 +25,15 @@ class GeneratorThread : public QThread {
     ~GeneratorThread() override;
 
     // Stores the task for the next start() and logs "Task set: {task_name}". A running task keeps
-    // the name and parameters it began with.
-    void set_task(const QString& task_name, const QVariantMap& params = {});
+    // the name, parameters and cancel token it began with. Raising `cancel` stops that task alone
+    // at its request in flight (the window's Stop); the next task runs with a token of its own.
+    void set_task(const QString& task_name, const QVariantMap& params = {},
+                  const CancelToken& cancel = {});
     QString task() const;
     QVariantMap params() const;
+
+    // A task ended by its cancel token completes with (false, a text beginning "Dihentikan:").
+    static bool is_stop_message(const QString& message);
 
     // Forwards a progress report of the pipeline as progress_update; runs on the worker thread.
     void _on_progress(const QString& message, int percentage);
@@ -48,16 +54,17 @@ class GeneratorThread : public QThread {
         (this->*signal)(std::forward<Args>(args)...);
     }
 
-    void _task_generate_titles(const QVariantMap& params);
-    void _task_analyze_niche(const QVariantMap& params);
-    void _task_generate_toc(const QVariantMap& params);
-    void _task_generate_all_chapters(const QVariantMap& params);
+    void _task_generate_titles(const QVariantMap& params, const CancelToken& cancel);
+    void _task_analyze_niche(const QVariantMap& params, const CancelToken& cancel);
+    void _task_generate_toc(const QVariantMap& params, const CancelToken& cancel);
+    void _task_generate_all_chapters(const QVariantMap& params, const CancelToken& cancel);
     void _task_compile_ebook(const QVariantMap& params);
-    void _task_regenerate_chapter(const QVariantMap& params);
+    void _task_regenerate_chapter(const QVariantMap& params, const CancelToken& cancel);
 
     EbookGenerator& generator_;
     AIEngine& engine_;
     mutable QMutex mutex_;  // guards task_ and params_ between set_task and run
     QString task_;
     QVariantMap params_;
+    CancelToken cancel_;
 };

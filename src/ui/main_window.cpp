@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFont>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -40,10 +42,12 @@ MainWindow::MainWindow(Services& services, UserDialogs& dialogs, QWidget* parent
         if (task_active_ && !generator_thread->isRunning()) {
             task_active_ = false;
             active_task_.clear();
+            _update_stop_button();
         }
     });
 
     model_call = std::make_unique<BackgroundCall>();
+    model_call->set_on_running_changed([this] { _update_stop_button(); });
 
     _setup_ui();
     _check_startup_validation();
@@ -54,7 +58,11 @@ MainWindow::~MainWindow() {
     // A task still running would otherwise hold the window's destruction for as long as the model
     // takes; what it has saved so far stays on disk.
     closing_ = true;
-    if (model_call) model_call->cancel_and_wait();
+    if (model_call) {
+        model_call->set_on_running_changed(nullptr);
+        model_call->cancel_and_wait();
+    }
+    if (task_cancel_) task_cancel_->store(true);
     if (generator_thread && generator_thread->isRunning()) {
         services_.ai_engine.abort_requests();
     }
@@ -95,7 +103,16 @@ void MainWindow::_setup_ui() {
         "QProgressBar { border: 2px solid #bdc3c7; border-radius: 5px; text-align: center; "
         "height: 25px; }\n"
         "QProgressBar::chunk { background-color: #3498db; }"));
-    layout->addWidget(progress_bar);
+    btn_stop = new QPushButton(text::ui_text(QStringLiteral("⏹ Stop")), central);
+    btn_stop->setObjectName(QStringLiteral("btn_stop"));
+    btn_stop->setEnabled(false);
+    btn_stop->setToolTip(
+        QStringLiteral("Hentikan proses yang berjalan. Bab yang sudah ditulis tetap tersimpan."));
+    connect(btn_stop, &QPushButton::clicked, this, &MainWindow::_on_stop);
+    auto* progress_row = new QHBoxLayout;
+    progress_row->addWidget(progress_bar, 1);
+    progress_row->addWidget(btn_stop);
+    layout->addLayout(progress_row);
 
     // The style stays: every status text, warnings and errors included, shows in this green.
     status_label = new QLabel(QStringLiteral("✅ Ready"), central);
@@ -186,12 +203,43 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     closing_ = true;
     model_call->cancel_and_wait();
     setCursor(Qt::ArrowCursor);
+    if (task_cancel_) task_cancel_->store(true);
     if (generator_thread->isRunning()) {
         services_.ai_engine.abort_requests();
         generator_thread->wait();
     }
     logging::info(QStringLiteral("Application closed"));
     event->accept();
+}
+
+// ---- Stop
+
+void MainWindow::_on_stop() {
+    bool stopping = false;
+    if (task_active_ && task_cancel_) {
+        task_cancel_->store(true);
+        stopping = true;
+    }
+    if (model_call->running()) {
+        model_call->cancel();
+        stopping = true;
+    }
+    if (!stopping) return;
+    status_label->setText(QStringLiteral("⏹ Menghentikan..."));
+    _update_stop_button();
+}
+
+void MainWindow::_update_stop_button() {
+    // A compilation never asks the model and cannot be stopped part-way; a stop asked for once
+    // is not asked again.
+    const bool task = task_active_ && active_task_ != QLatin1String("compile_ebook") &&
+                      !(task_cancel_ && task_cancel_->load());
+    btn_stop->setEnabled(task || (model_call && model_call->running() && !model_call->cancelled()));
+}
+
+void MainWindow::_report_stopped(const QString& message) {
+    status_label->setText(message);
+    dialogs_.information(this, QStringLiteral("⏹ Dihentikan"), message);
 }
 
 bool MainWindow::event(QEvent* event) {

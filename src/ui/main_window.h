@@ -49,6 +49,9 @@ public:
     // The short model calls of the preview (and its tools), off the GUI thread.
     std::unique_ptr<BackgroundCall> model_call;
     QProgressBar* progress_bar = nullptr;
+    // Beside the progress bar; enabled only while a task or model call that talks to the model
+    // runs.
+    QPushButton* btn_stop = nullptr;
     QLabel* status_label = nullptr;
     QTabWidget* tabs = nullptr;
 
@@ -122,11 +125,23 @@ private:
     QString active_task_;
     bool closing_ = false;  // the window has accepted its close: results of a task are dropped
 
+    // ---- Stop (main_window.cpp): ends the running task or model call at its request in flight.
+    // Each task gets a cancel token of its own, so stopping one leaves the next untouched.
+    void _on_stop();
+    void _update_stop_button();
+    // What the window shows once a task it stopped has ended.
+    void _report_stopped(const QString& message);
+    CancelToken task_cancel_;
+
     // ---- preview (main_window_preview.cpp)
     QWidget* _create_preview_tab();
     void _refresh_preview();
     // preview members: begin
     void _on_preview_chapter_changed();
+    // The line under the text view: the shown chapter's words and the book's (word_stats).
+    void _show_word_counts();
+    QLabel* preview_word_count = nullptr;
+    int _chapter_token_budget() const;
     // "Bab {n}: {title}" for each chapter entry, in order (entries without a number are left out).
     static QStringList _chapter_labels(const Json& table_of_contents);
     QComboBox* preview_chapter_combo = nullptr;
@@ -228,6 +243,10 @@ private:
     void _on_save_settings();
     QLineEdit* api_key_input = nullptr;
     QCheckBox* checkbox_show_key = nullptr;
+    QLineEdit* api_base_url_input = nullptr;
+    // Checks the service address and the model name before anything is stored; false (after a
+    // warning box) when one is refused.
+    bool _check_service_fields(QString* base_url, QString* model);
     QComboBox* model_combo = nullptr;
     QSpinBox* tokens_spin = nullptr;
     QSpinBox* temp_spin = nullptr;
@@ -246,5 +265,8 @@ private:
     QSpinBox* cost_tokens_spin = nullptr;
     QComboBox* cost_model_combo = nullptr;
     QTextEdit* cost_result_text = nullptr;
+    // What the last run of step 4 left: chapters written and the book's words.
+    QLabel* last_run_label = nullptr;
+    void _show_last_run();
     // monitor members: end
 };

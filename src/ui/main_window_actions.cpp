@@ -131,6 +131,7 @@ bool MainWindow::_store_chapter_text(const ChapterPick& pick, const QString& tex
         text::chapter_number_from_label(preview_chapter_combo->currentText()) == pick.number) {
         preview_text->setPlainText(text);
     }
+    _show_word_counts();
     // A project without a working folder keeps its edits in memory by design; only a failed write
     // of an existing working folder is news.
     return saved || !project.project_path;
@@ -145,11 +146,17 @@ void MainWindow::_run_model_call(const QString& status,
     model_call->start(
         [this, work = std::move(work)](const CancelToken& cancel, const BackgroundCall::Post&) {
             std::function<void()> apply = work(cancel);
-            return std::function<void()>([this, apply = std::move(apply)] {
+            return std::function<void()>([this, apply = std::move(apply), cancel] {
                 progress_bar->setRange(0, 100);
                 progress_bar->setValue(busy_saved_progress_);
                 setCursor(Qt::ArrowCursor);
-                if (!closing_ && apply) apply();
+                if (closing_) return;
+                // Stopped: whatever came back is not applied, so nothing changed.
+                if (cancel && cancel->load()) {
+                    _report_stopped(QStringLiteral("Dihentikan: tidak ada hasil yang disimpan."));
+                    return;
+                }
+                if (apply) apply();
             });
         });
 }

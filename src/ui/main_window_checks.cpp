@@ -13,8 +13,11 @@ void MainWindow::_check_startup_validation() {
                          QStringLiteral("Tidak terdeteksi koneksi internet!\n\n"
                                         "Aplikasi memerlukan internet untuk OpenAI API."));
     }
-    // Format only: a well-formed key the service would reject raises nothing here.
-    if (!services_.app_settings.validate_api_key()) {
+    // Format only: a well-formed key the service would reject raises nothing here. A service on
+    // this machine needs no key, so none there is no omission.
+    const Settings& settings = services_.app_settings;
+    const bool keyless_local = settings.api_key().isEmpty() && !settings.api_key_required();
+    if (!keyless_local && !settings.validate_api_key()) {
         dialogs_.warning(
             this, QStringLiteral("API Key Belum Diatur"),
             QStringLiteral("OpenAI API Key belum diatur!\n\nSilakan buka tab Settings."));

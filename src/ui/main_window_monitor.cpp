@@ -1,5 +1,6 @@
 // The API monitor tab: live status of the stored key, the cost estimator, tips and prices.
 #include <QComboBox>
+#include <QCompleter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 
 #include "app/services.h"
 #include "modules/cost_estimator.h"
+#include "modules/word_stats.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "ui/main_window.h"
@@ -125,6 +127,33 @@ QString details_html(const QString& status, const QString& message, const Json& 
         .arg(message, error_detail(record, 300));
 }
 
+// A model without a price in the table: the tokens are known, what they cost is not. Pricing them
+// as another model would show a figure that is simply wrong (a local model costs nothing here, a
+// router's model its own price).
+QString unpriced_html(const QString& model, const Json& estimate) {
+    const auto it = estimate.find("total_tokens");
+    const qint64 tokens = it != estimate.end() && it->is_number_integer() ? it->get<qint64>() : 0;
+    const auto chapters_it = estimate.find("num_chapters");
+    const qint64 chapters = chapters_it != estimate.end() && chapters_it->is_number_integer()
+                                ? chapters_it->get<qint64>()
+                                : 0;
+    const QString row = QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>");
+    return QStringLiteral(
+               "<div style='background-color: #ecf0f1; padding: 15px; border-radius: 5px;'>"
+               "<h3 style='color: #2c3e50; margin-top: 0;'>💵 Estimasi Biaya Generate Ebook</h3>"
+               "<table width='100%'>") +
+           row.arg(QStringLiteral("Model:"), model.toHtmlEscaped()) +
+           row.arg(QStringLiteral("Jumlah Bab:"), QStringLiteral("%1 bab").arg(chapters)) +
+           row.arg(QStringLiteral("Total Tokens:"),
+                   text::grouped(tokens) + QStringLiteral(" tokens")) +
+           QStringLiteral("<tr><td colspan='2'><hr></td></tr>") +
+           row.arg(QStringLiteral("Biaya:"), QStringLiteral("<b>harga tidak diketahui</b>")) +
+           QStringLiteral(
+               "</table><br><i>⚠️ Model ini tidak ada di tabel harga; biayanya tergantung "
+               "layanan "
+               "yang dipakai.</i></div>");
+}
+
 QString cost_html(const Json& estimate) {
     auto integer = [&](const char* key) -> qint64 {
         const auto it = estimate.find(key);
@@ -217,6 +246,11 @@ QWidget* MainWindow::_create_monitor_tab() {
     cost_model_combo = new QComboBox;
     cost_model_combo->setObjectName(QStringLiteral("cost_model_combo"));
     for (const char* model : cost::priced_models) cost_model_combo->addItem(QLatin1String(model));
+    // Another model's name may be typed; it is estimated in tokens, without a price.
+    cost_model_combo->setEditable(true);
+    cost_model_combo->setInsertPolicy(QComboBox::NoInsert);
+    if (cost_model_combo->completer())
+        cost_model_combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
     cost_model_combo->setMinimumWidth(150);
     model_row->addWidget(cost_model_combo);
     model_row->addStretch();
@@ -237,6 +271,12 @@ QWidget* MainWindow::_create_monitor_tab() {
     cost_result_text->setMinimumHeight(150);
     cost_result_text->setMaximumHeight(200);
     cost_layout->addWidget(cost_result_text);
+
+    last_run_label = new QLabel(QStringLiteral("📈 Run terakhir: belum ada"));
+    last_run_label->setObjectName(QStringLiteral("last_run_label"));
+    last_run_label->setTextFormat(Qt::PlainText);
+    last_run_label->setWordWrap(true);
+    cost_layout->addWidget(last_run_label);
 
     // Tips and prices
     QVBoxLayout* tips_layout = pages::add_group(layout, QStringLiteral("💡 Tips Hemat Biaya"));
@@ -279,6 +319,13 @@ void MainWindow::_on_calculate_cost() {
     const QString model = cost_model_combo->currentText();
     const Json estimate =
         services_.validator.estimate_cost(chapters, cost_tokens_spin->value(), model);
+    cost::Price price{};
+    if (!cost::price_of(model, &price)) {
+        cost_result_text->setHtml(unpriced_html(model, estimate));
+        logging::info(QStringLiteral("Cost estimated: %1 chapters, %2, harga tidak diketahui")
+                          .arg(QString::number(chapters), model));
+        return;
+    }
     cost_result_text->setHtml(cost_html(estimate));
 
     const auto total = estimate.find("total_cost_usd");
@@ -286,4 +333,21 @@ void MainWindow::_on_calculate_cost() {
         total != estimate.end() && total->is_number() ? total->get<double>() : 0.0;
     logging::info(QStringLiteral("Cost estimated: %1 chapters, %2, ~$%3")
                       .arg(QString::number(chapters), model, cost::dollar_text(total_usd)));
+}
+
+void MainWindow::_show_last_run() {
+    const auto project = services_.ebook_generator.current_project;
+    if (!project) return;
+    const int budget = _chapter_token_budget();
+    const word_stats::Book book = word_stats::count_book(*project, budget);
+    QString line = QStringLiteral("📈 Run terakhir: %1 dari %2 bab ditulis, %3 kata")
+                       .arg(book.written)
+                       .arg(book.chapters)
+                       .arg(text::grouped(book.total_words));
+    if (book.short_chapters > 0) {
+        line += QStringLiteral(" ⚠ %1 bab kurang dari sepertiga panjang yang dimungkinkan %2 token")
+                    .arg(book.short_chapters)
+                    .arg(text::grouped(budget));
+    }
+    last_run_label->setText(line);
 }

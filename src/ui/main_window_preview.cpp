@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/services.h"
+#include "modules/word_stats.h"
 #include "platform/text_utils.h"
 #include "ui/main_window.h"
 #include "ui/page_helpers.h"
@@ -47,6 +48,13 @@ QWidget* MainWindow::_create_preview_tab() {
         QStringLiteral("background-color: #f9f9f9; padding: 15px; font-size: 12px;"));
     layout->addWidget(preview_text, 1);
 
+    preview_word_count = new QLabel;
+    preview_word_count->setObjectName(QStringLiteral("preview_word_count"));
+    // Chapter titles come from the model: shown as text, never as markup.
+    preview_word_count->setTextFormat(Qt::PlainText);
+    preview_word_count->setStyleSheet(QStringLiteral("color: #7f8c8d; padding: 2px 5px;"));
+    layout->addWidget(preview_word_count);
+
     connect(preview_chapter_combo, &QComboBox::currentIndexChanged, this,
             &MainWindow::_on_preview_chapter_changed);
 
@@ -58,7 +66,10 @@ QWidget* MainWindow::_create_preview_tab() {
 
 void MainWindow::_on_preview_chapter_changed() {
     const QString label = preview_chapter_combo->currentText();
-    if (label.isEmpty()) return;  // the box is empty or being emptied
+    if (label.isEmpty()) {  // the box is empty or being emptied
+        preview_word_count->clear();
+        return;
+    }
     if (_warn_if_task_running(true)) {
         const QSignalBlocker blocker(preview_chapter_combo);
         if (preview_shown_index_ < preview_chapter_combo->count()) {
@@ -72,6 +83,36 @@ void MainWindow::_on_preview_chapter_changed() {
     const auto content = services_.ebook_generator.get_chapter_content(*number);
     preview_text->setPlainText(
         content && !content->isEmpty() ? *content : QStringLiteral("(Bab ini belum digenerate)"));
+    _show_word_counts();
+}
+
+int MainWindow::_chapter_token_budget() const {
+    return services_.app_settings.get_int(QStringLiteral("max_tokens_per_chapter"), 2000);
+}
+
+void MainWindow::_show_word_counts() {
+    const auto project = services_.ebook_generator.current_project;
+    const auto number = text::chapter_number_from_label(preview_chapter_combo->currentText());
+    if (!project || !number) {
+        preview_word_count->clear();
+        return;
+    }
+    const int budget = _chapter_token_budget();
+    const QString chapter =
+        services_.ebook_generator.get_chapter_content(*number).value_or(QString());
+    QString line = QStringLiteral("📝 Bab %1: %2 kata")
+                       .arg(*number)
+                       .arg(text::grouped(text::word_count(chapter)));
+    if (word_stats::is_short(chapter, budget)) {
+        line +=
+            QStringLiteral(
+                " ⚠ kurang dari sepertiga panjang yang dimungkinkan %1 token "
+                "(±%2 kata)")
+                .arg(text::grouped(budget), text::grouped(word_stats::words_for_tokens(budget)));
+    }
+    line += QStringLiteral(" | Total buku: %1 kata")
+                .arg(text::grouped(word_stats::count_book(*project, budget).total_words));
+    preview_word_count->setText(line);
 }
 
 void MainWindow::_refresh_preview() {
@@ -82,11 +123,17 @@ void MainWindow::_refresh_preview() {
         const QSignalBlocker blocker(preview_chapter_combo);
         preview_chapter_combo->clear();
         const auto project = services_.ebook_generator.current_project;
-        if (!project) return;
+        if (!project) {
+            preview_word_count->clear();
+            return;
+        }
         labels = _chapter_labels(project->table_of_contents);
         preview_chapter_combo->addItems(labels);
     }
-    if (labels.isEmpty()) return;
+    if (labels.isEmpty()) {
+        preview_word_count->clear();
+        return;
+    }
     preview_chapter_combo->setCurrentIndex(0);
     _on_preview_chapter_changed();
 }

@@ -1,6 +1,8 @@
-// The Settings tab: API key, model, token budget, temperature, writing style, auto-save.
+// The Settings tab: API key, service address, model, token budget, temperature, writing style,
+// auto-save.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +12,7 @@
 #include <cmath>
 
 #include "app/services.h"
+#include "platform/chat_client.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
@@ -64,11 +67,36 @@ QWidget* MainWindow::_create_settings_tab() {
             &MainWindow::_on_toggle_api_key_visibility);
     api_layout->addWidget(checkbox_show_key);
 
+    // Any server that speaks the same chat-completion protocol: a local one or a hosted router.
+    api_layout->addWidget(new QLabel(QStringLiteral("API Base URL:")));
+    api_base_url_input = new QLineEdit;
+    api_base_url_input->setObjectName(QStringLiteral("api_base_url_input"));
+    api_base_url_input->setPlaceholderText(Settings::default_api_base_url);
+    api_base_url_input->setToolTip(
+        QStringLiteral("Alamat layanan yang kompatibel dengan OpenAI, misalnya "
+                       "http://localhost:11434/v1 untuk server lokal. Server di komputer ini tidak "
+                       "memerlukan API key."));
+    api_base_url_input->setMinimumHeight(35);
+    api_base_url_input->setText(settings.api_base_url());
+    api_layout->addWidget(api_base_url_input);
+
+    // Known models first; names typed and saved earlier follow, so a stored one shows again. A
+    // stored name that is neither shows the first item.
+    QStringList models = model_items;
+    for (const QString& name : settings.custom_models()) {
+        if (!models.contains(name)) models << name;
+    }
     model_combo = new QComboBox;
     model_combo->setObjectName(QStringLiteral("model_combo"));
-    model_combo->addItems(model_items);
+    model_combo->setEditable(true);
+    model_combo->setInsertPolicy(QComboBox::NoInsert);
+    model_combo->addItems(models);
+    // Model names differ by case ("GPT-4o" is not "gpt-4o"); completion must not change a typed
+    // one.
+    if (model_combo->completer()) model_combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
     model_combo->setCurrentIndex(
-        index_of(model_items, settings.get(QStringLiteral("model"), "gpt-4o-mini")));
+        index_of(models, settings.get(QStringLiteral("model"), "gpt-4o-mini")));
+    model_combo->setToolTip(QStringLiteral("Pilih model, atau ketik nama model lain."));
     api_layout->addLayout(pages::labelled_row(QStringLiteral("Model AI:"), model_combo));
 
     tokens_spin = new QSpinBox;
@@ -140,15 +168,68 @@ void MainWindow::_on_toggle_api_key_visibility(int state) {
     api_key_input->setEchoMode(state == Qt::Checked ? QLineEdit::Normal : QLineEdit::Password);
 }
 
+bool MainWindow::_check_service_fields(QString* base_url, QString* model) {
+    QString url = api_base_url_input->text().trimmed();
+    while (url.endsWith(QLatin1Char('/'))) url.chop(1);
+    if (url.isEmpty()) url = Settings::default_api_base_url;
+    const BaseUrlVerdict verdict = check_base_url(url);
+    if (verdict != BaseUrlVerdict::Ok) {
+        const QString reason =
+            verdict == BaseUrlVerdict::PlainHttpToRemote
+                ? QStringLiteral(
+                      "http:// tanpa enkripsi akan mengirim API key apa adanya, jadi "
+                      "hanya boleh ke server di komputer ini (localhost, 127.0.0.1, "
+                      "::1). Untuk alamat lain gunakan https://.")
+                : QStringLiteral(
+                      "Alamat harus berupa URL http:// atau https:// lengkap, tanpa "
+                      "nama pengguna atau kata sandi, tanpa ?query dan tanpa #fragmen.");
+        dialogs_.warning(this, QStringLiteral("Base URL Ditolak"),
+                         QStringLiteral("❌ Base URL tidak bisa dipakai:\n%1\n\n%2\n\n"
+                                        "Pengaturan belum disimpan.")
+                             .arg(api_base_url_input->text().trimmed(), reason));
+        return false;
+    }
+    const QString name = model_combo->currentText().trimmed();
+    if (name.isEmpty()) {
+        dialogs_.warning(this, QStringLiteral("Model Kosong"),
+                         QStringLiteral("❌ Nama model tidak boleh kosong!\n\n"
+                                        "Pengaturan belum disimpan."));
+        return false;
+    }
+    *base_url = url;
+    *model = name;
+    return true;
+}
+
 void MainWindow::_on_save_settings() {
     Settings& settings = services_.app_settings;
+    QString base_url;
+    QString model;
+    // Nothing is stored when the address or the model is refused.
+    if (!_check_service_fields(&base_url, &model)) return;
     // Each set writes through at once; the order is the order of the file's members.
     settings.set(QStringLiteral("openai_api_key"), json_io::sstr(api_key_input->text().trimmed()));
-    settings.set(QStringLiteral("model"), json_io::sstr(model_combo->currentText()));
+    settings.set(QStringLiteral("model"), json_io::sstr(model));
     settings.set(QStringLiteral("max_tokens_per_chapter"), tokens_spin->value());
     settings.set(QStringLiteral("temperature"), temp_spin->value() / 100.0);
     settings.set(QStringLiteral("writing_style"), json_io::sstr(style_combo->currentText()));
     settings.set(QStringLiteral("auto_save"), checkbox_auto_save->isChecked());
+    // Members of our own are written only when they say something: the default address is not.
+    if (base_url == Settings::default_api_base_url) {
+        settings.remove(QStringLiteral("api_base_url"));
+    } else if (base_url != settings.api_base_url()) {
+        settings.set(QStringLiteral("api_base_url"), json_io::sstr(base_url));
+    }
+    if (!model_items.contains(model)) {
+        QStringList custom = settings.custom_models();
+        if (!custom.contains(model)) {
+            custom << model;
+            Json names = Json::array();
+            for (const QString& name : custom) names.push_back(json_io::sstr(name));
+            settings.set(QStringLiteral("custom_models"), names);
+            model_combo->addItem(model);
+        }
+    }
 
     if (services_.ai_engine.reinitialize()) {
         dialogs_.information(

@@ -14,6 +14,7 @@
 #include <exception>
 
 #include "app/services.h"
+#include "modules/word_stats.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
@@ -218,10 +219,12 @@ void MainWindow::_start_task(const QString& task_name, const QVariantMap& params
     // The previous task has sent its completion and may still be writing its last log line; the
     // start must not be lost to that moment.
     if (generator_thread->isRunning()) generator_thread->wait();
-    generator_thread->set_task(task_name, params);
+    task_cancel_ = make_cancel_token();
+    generator_thread->set_task(task_name, params, task_cancel_);
     task_active_ = true;
     active_task_ = task_name;
     generator_thread->start();
+    _update_stop_button();
 }
 
 // ---- handlers
@@ -352,13 +355,28 @@ void MainWindow::_fill_toc_list() {
 void MainWindow::_on_generation_complete(bool success, const QString& message) {
     if (closing_) return;
     // The task no longer touches the project: from here on the window reads and writes it freely.
+    const QString finished_task = active_task_;
     task_active_ = false;
     active_task_.clear();
+    _update_stop_button();
     const auto auto_save = [this] {
         if (auto project = services_.ebook_generator.current_project) {
             services_.project_manager.auto_save_project(*project);
         }
     };
+    if (finished_task == QLatin1String("generate_all_chapters")) _show_last_run();
+
+    if (!success && GeneratorThread::is_stop_message(message)) {
+        // Buttons as after a failure; what step 4 wrote before the stop is on disk and shown.
+        progress_bar->setValue(0);
+        _enable_all_buttons();
+        if (finished_task == QLatin1String("generate_all_chapters")) {
+            _refresh_preview();
+            auto_save();
+        }
+        _report_stopped(message);
+        return;
+    }
 
     if (!success) {
         dialogs_.critical(this, QStringLiteral("Error"), message);
@@ -404,14 +422,18 @@ void MainWindow::_on_generation_complete(bool success, const QString& message) {
         const qsizetype count = project && project->table_of_contents.is_array()
                                     ? project->table_of_contents.size()
                                     : 0;
+        const qsizetype words =
+            project ? word_stats::count_book(*project, _chapter_token_budget()).total_words : 0;
         dialogs_.information(this, QStringLiteral("✅ Generation Complete!"),
                              QStringLiteral("🎉 Semua bab berhasil ditulis!\n\n"
                                             "📊 Total: %1 bab\n"
+                                            "📝 Total: %2 kata\n"
                                             "✅ Preview tersedia di tab 'Preview'\n"
                                             "✅ Proyek otomatis tersimpan\n"
                                             "✅ Siap untuk compile ke PDF/DOCX\n\n"
                                             "Lanjut ke STEP 5: Compile Ebook!")
-                                 .arg(count));
+                                 .arg(count)
+                                 .arg(text::grouped(words)));
         auto_save();
     } else if (message.startsWith(QLatin1String("ebook_compiled:"))) {
         const QString path = message.mid(message.indexOf(QLatin1Char(':')) + 1);

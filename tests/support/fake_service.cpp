@@ -1,6 +1,7 @@
 #include "support/fake_service.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QtGlobal>
 #include <chrono>
 #include <condition_variable>
@@ -256,6 +258,34 @@ void FakeService::reply_truncated_body() {
         Answer::with(200, completion_body(QStringLiteral("This answer never arrives whole.")));
     answer.truncate_body = true;
     push(std::move(answer));
+}
+
+Json FakeService::fixture(const std::string& name) {
+    // The source folder as the test command gives it; the build's own record of it otherwise.
+    QString root = qEnvironmentVariable("LIRAVON_SOURCE_DIR");
+    if (root.isEmpty()) root = QStringLiteral(LIRAVON_DEFAULT_SOURCE_DIR);
+    const QString path = root + QStringLiteral("/tests/fixtures/replies/") +
+                         QString::fromStdString(name) + QStringLiteral(".json");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read the fixture " << path.toStdString();
+        return Json();
+    }
+    const QByteArray bytes = file.readAll();
+    Json doc = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (doc.is_discarded()) {
+        ADD_FAILURE() << "the fixture is not JSON: " << path.toStdString();
+        return Json();
+    }
+    return doc;
+}
+
+void FakeService::reply_fixture(const std::string& name, const std::optional<QString>& content) {
+    Json doc = fixture(name);
+    if (content && doc.is_object()) {
+        doc["choices"][0]["message"]["content"] = content->toStdString();
+    }
+    push(Answer::with(200, doc.dump()));
 }
 
 void FakeService::set_default_text(const QString& content) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,9 @@ class FakeService {
     void reply_server_error();        // 500
     void reply_html_page(int status = 502);  // an HTML error page, as a proxy in front would send
     void drop_connection();                  // the socket closes without an answer
+    // A 200 whose body is the reply shape tests/fixtures/replies/{name}.json, as another server
+    // sends it, with the first choice's text replaced by `content` when given.
+    void reply_fixture(const std::string& name, const std::optional<QString>& content = {});
     void reply_truncated_body();             // a 200 whose body stops half-way
     // Answers every request with the given content (after the script is used up).
     void set_default_text(const QString& content);
@@ -78,6 +82,9 @@ class FakeService {
     std::vector<Request> requests() const;
     size_t request_count() const;
     void clear_requests();
+
+    // A reply shape of tests/fixtures/replies (fails the test when the file cannot be read).
+    static Json fixture(const std::string& name);
 
     // The body of a successful chat completion with the given content (null when nullopt).
     static std::string completion_body(const std::optional<QString>& content,
