@@ -240,7 +240,7 @@ ChatReply read_reply(const Response& response) {
             reply.content = json_io::qstr(content->get<std::string>());
         }
     }
-    reply.total_tokens = usage_total_tokens(doc);
+    reply.total_tokens = usage_total_tokens(*doc);
     return reply;
 }
 
