@@ -9,7 +9,7 @@
 
 #include "bench_main.h"
 #include "config/settings.h"
-#include "modules/ai_engine.h"
+#include "modules/generation/ai_engine.h"
 #include "platform/chat_client.h"
 #include "support/fake_service.h"
 #include "support/memory_credential_store.h"

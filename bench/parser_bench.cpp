@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "bench_main.h"
-#include "modules/ai_parsers.h"
+#include "modules/generation/ai_parsers.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <QListWidget>
 
 #include "bench_main.h"
-#include "modules/ebook_generator.h"
-#include "modules/project_manager.h"
+#include "modules/generation/ebook_generator.h"
+#include "modules/workspace/project_manager.h"
 #include "support/book_fixture.h"
 #include "support/temp_workdir.h"
 #include "ui/project_dialog.h"

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/book_renderers.h"
+#include "modules/book_output/book_renderers.h"
 #include "support/book_fixture.h"
 
 extern char** environ;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/run_app.h"
 #include "bench_main.h"
 #include "platform/json_io.h"
 #include "platform/logging.h"
@@ -18,7 +19,6 @@
 #include "support/memory_credential_store.h"
 #include "support/temp_workdir.h"
 #include "ui/main_window.h"
-#include "ui/run_app.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "modules/book_renderers.h"
+#include "modules/book_output/book_renderers.h"
 
 // The book writers as the fuzz targets call them. The writers' own entry points are called here
 // and nowhere else in fuzz/, so a change of their signature is a change of this file alone.

@@ -13,6 +13,8 @@ packages=(
   libasan8 libubsan1
   # fuzzing: clang with libFuzzer and its sanitizer runtimes (fuzz/run.sh)
   clang libclang-rt-14-dev
+  # the formatter the test command checks the tree with (scripts/check-format.sh)
+  clang-format
   gnome-keyring dbus dbus-x11 poppler-utils pandoc epubcheck
   # runtime: Unicode fonts for the PDF books, colour emoji for the labels, the platform plugins
   fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji fonts-symbola libqt6svg6 qt6-qpa-plugins

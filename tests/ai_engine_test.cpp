@@ -1,4 +1,4 @@
-#include "modules/ai_engine.h"
+#include "modules/generation/ai_engine.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "config/settings.h"
-#include "modules/ai_engine.h"
-#include "modules/ai_parsers.h"
+#include "modules/generation/ai_engine.h"
+#include "modules/generation/ai_parsers.h"
 #include "platform/logging.h"
 #include "support/engine_fixture.h"
 #include "support/fake_service.h"

@@ -1,4 +1,4 @@
-#include "modules/ai_parsers.h"
+#include "modules/generation/ai_parsers.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include <QRegularExpression>
 
 #include "config/settings.h"
-#include "modules/ai_engine.h"
-#include "modules/ebook_generator.h"
-#include "modules/validator.h"
+#include "modules/checks/validator.h"
+#include "modules/generation/ai_engine.h"
+#include "modules/generation/ebook_generator.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "support/book_readback.h"

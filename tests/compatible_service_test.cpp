@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "config/settings.h"
-#include "modules/ai_engine.h"
-#include "modules/ai_parsers.h"
-#include "modules/validator.h"
+#include "modules/checks/validator.h"
+#include "modules/generation/ai_engine.h"
+#include "modules/generation/ai_parsers.h"
 #include "support/engine_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The content enhancer against the fake service: the exact prompt, token limit and temperature of
 // each enrichment and of the polish, what comes back, and what the caller learns of a failure.
-#include "modules/content_enhancer.h"
+#include "modules/content_tools/content_enhancer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "config/settings.h"
-#include "modules/ai_engine.h"
+#include "modules/generation/ai_engine.h"
 #include "support/engine_fixture.h"
 #include "support/memory_credential_store.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "modules/cost_estimator.h"
-#include "modules/validator.h"
+#include "modules/checks/cost_estimator.h"
+#include "modules/checks/validator.h"
 
 namespace {
 

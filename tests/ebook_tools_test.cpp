@@ -1,7 +1,7 @@
 // The ebook tools against the fake service: the exact request of each tool (prompt bytes, token
 // limit, temperature), the language names, the table-of-contents preview, the summary map and
 // what the caller learns of a failed, empty or cut-off reply.
-#include "modules/ebook_tools.h"
+#include "modules/content_tools/ebook_tools.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "modules/ebook_generator.h"
+#include "modules/generation/ebook_generator.h"
 #include "support/engine_fixture.h"
 
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

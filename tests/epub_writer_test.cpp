@@ -7,8 +7,8 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
-#include "modules/book_renderers.h"
-#include "modules/xml_writer.h"
+#include "modules/book_output/book_renderers.h"
+#include "modules/book_output/xml_writer.h"
 #include "support/book_fixture.h"
 #include "support/book_readback.h"
 #include "support/temp_workdir.h"

@@ -16,13 +16,15 @@ const QString kKey = QStringLiteral("sk-keyring-test-0123456789abcdef");
 
 TEST(Keyring, StoresReadsAndRemovesTheKey) {
     KeychainCredentialStore store;
-    ASSERT_EQ(store.remove(kEntry), QString());  // removing a missing entry is success
+    QString error;
+    ASSERT_TRUE(store.remove(kEntry, &error))
+        << error.toStdString();  // removing a missing entry is success
 
     auto read = store.read(kEntry);
     ASSERT_TRUE(read.ok) << read.error.toStdString();
     EXPECT_FALSE(read.value.has_value());
 
-    ASSERT_EQ(store.write(kEntry, kKey), QString());
+    ASSERT_TRUE(store.write(kEntry, kKey, &error)) << error.toStdString();
     read = store.read(kEntry);
     ASSERT_TRUE(read.ok) << read.error.toStdString();
     EXPECT_EQ(read.value, kKey);
@@ -33,10 +35,11 @@ TEST(Keyring, StoresReadsAndRemovesTheKey) {
     ASSERT_TRUE(read.ok);
     EXPECT_FALSE(read.value.has_value());
 
-    ASSERT_EQ(store.write(kEntry, QStringLiteral("sk-second-ééé-🚀")), QString());
+    ASSERT_TRUE(store.write(kEntry, QStringLiteral("sk-second-ééé-🚀"), &error))
+        << error.toStdString();
     EXPECT_EQ(store.read(kEntry).value, QStringLiteral("sk-second-ééé-🚀"));
 
-    ASSERT_EQ(store.remove(kEntry), QString());
+    ASSERT_TRUE(store.remove(kEntry, &error)) << error.toStdString();
     read = store.read(kEntry);
     ASSERT_TRUE(read.ok);
     EXPECT_FALSE(read.value.has_value());

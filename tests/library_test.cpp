@@ -8,8 +8,8 @@
 #include <QRegularExpression>
 #include <csignal>
 
-#include "modules/ebook_generator.h"
-#include "modules/project_manager.h"
+#include "modules/generation/ebook_generator.h"
+#include "modules/workspace/project_manager.h"
 #include "platform/logging.h"
 #include "support/temp_workdir.h"
 

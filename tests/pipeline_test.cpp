@@ -7,8 +7,8 @@
 #include <QRegularExpression>
 
 #include "config/settings.h"
-#include "modules/ai_engine.h"
-#include "modules/ebook_generator.h"
+#include "modules/generation/ai_engine.h"
+#include "modules/generation/ebook_generator.h"
 #include "platform/logging.h"
 #include "support/engine_fixture.h"
 #include "support/fake_service.h"

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include "modules/ebook_generator.h"
+#include "modules/generation/ebook_generator.h"
 #include "platform/logging.h"
 #include "support/log_capture.h"
 #include "support/temp_workdir.h"

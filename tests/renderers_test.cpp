@@ -13,8 +13,8 @@
 #include <QXmlStreamReader>
 #include <map>
 
-#include "modules/book_markdown.h"
-#include "modules/book_renderers.h"
+#include "modules/book_output/book_markdown.h"
+#include "modules/book_output/book_renderers.h"
 #include "support/book_fixture.h"
 #include "support/book_readback.h"
 #include "support/file_size_limit.h"

@@ -5,8 +5,8 @@
 
 #include <QRegularExpression>
 
-#include "modules/ai_parsers.h"
-#include "modules/book_markdown.h"
+#include "modules/book_output/book_markdown.h"
+#include "modules/generation/ai_parsers.h"
 #include "platform/json_io.h"
 #include "support/engine_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "modules/validator.h"
+#include "modules/checks/validator.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 
 #include "app/services.h"
 #include "config/settings.h"
+#include "platform/curl_support.h"
 #include "platform/http_probe.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
@@ -333,10 +334,10 @@ TEST(HttpProbe, PlainHttpOnlyWhenAllowedAndASilentServerTimesOut) {
     plain.allow_plain_http = true;
     EXPECT_TRUE(http_probe::get(url, plain));
 
-    EXPECT_TRUE(http_probe::is_loopback_url(QStringLiteral("http://localhost:8080/x")));
-    EXPECT_TRUE(http_probe::is_loopback_url(QStringLiteral("http://[::1]/")));
-    EXPECT_FALSE(http_probe::is_loopback_url(QStringLiteral("http://127.0.0.1.example.com/")));
-    EXPECT_FALSE(http_probe::is_loopback_url(QStringLiteral("file://localhost/etc/passwd")));
+    EXPECT_TRUE(curl_support::is_loopback_url(QStringLiteral("http://localhost:8080/x")));
+    EXPECT_TRUE(curl_support::is_loopback_url(QStringLiteral("http://[::1]/")));
+    EXPECT_FALSE(curl_support::is_loopback_url(QStringLiteral("http://127.0.0.1.example.com/")));
+    EXPECT_FALSE(curl_support::is_loopback_url(QStringLiteral("file://localhost/etc/passwd")));
 
     // Accepts the connection (the kernel's backlog) and never answers.
     const int fd = socket(AF_INET, SOCK_STREAM, 0);

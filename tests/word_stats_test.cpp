@@ -1,6 +1,6 @@
 // Words per chapter and per book, counted as the edit dialog counts them, and the mark for a
 // chapter far below what its token budget allows.
-#include "modules/word_stats.h"
+#include "modules/generation/word_stats.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <QLabel>
 
 #include "app/services.h"
-#include "modules/ebook_generator.h"
+#include "modules/generation/ebook_generator.h"
 #include "platform/text_utils.h"
 #include "support/preview_fixture.h"
 #include "ui/main_window.h"

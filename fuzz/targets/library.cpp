@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "fuzz_support.h"
-#include "modules/ebook_generator.h"
-#include "modules/project_manager.h"
+#include "modules/generation/ebook_generator.h"
+#include "modules/workspace/project_manager.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // empty; the audience never empty; the record survives the working file's JSON form and the log's.
 
 #include "fuzz_support.h"
-#include "modules/ai_parsers.h"
+#include "modules/generation/ai_parsers.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // not a "#" heading; the prompt carries the idea unchanged whatever braces it holds.
 
 #include "fuzz_support.h"
-#include "modules/ai_parsers.h"
+#include "modules/generation/ai_parsers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -4,7 +4,7 @@
 // back to the same number; the entries feed the chapter prompt and the book text's header.
 
 #include "fuzz_support.h"
-#include "modules/ai_parsers.h"
+#include "modules/generation/ai_parsers.h"
 #include "platform/text_utils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,9 +6,9 @@
 
 #include "config/settings.h"
 #include "fuzz_support.h"
-#include "modules/ai_engine.h"
-#include "modules/ebook_generator.h"
-#include "modules/validator.h"
+#include "modules/checks/validator.h"
+#include "modules/generation/ai_engine.h"
+#include "modules/generation/ebook_generator.h"
 #include "platform/text_utils.h"
 #include "support/memory_credential_store.h"
 

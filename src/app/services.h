@@ -1,12 +1,12 @@
 #pragma once
 
 #include "config/settings.h"
-#include "modules/ai_engine.h"
-#include "modules/content_enhancer.h"
-#include "modules/ebook_generator.h"
-#include "modules/ebook_tools.h"
-#include "modules/project_manager.h"
-#include "modules/validator.h"
+#include "modules/checks/validator.h"
+#include "modules/content_tools/content_enhancer.h"
+#include "modules/content_tools/ebook_tools.h"
+#include "modules/generation/ai_engine.h"
+#include "modules/generation/ebook_generator.h"
+#include "modules/workspace/project_manager.h"
 
 // The process-wide services, constructed in declaration order: that order is the start-up order.
 struct Services {

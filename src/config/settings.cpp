@@ -8,13 +8,8 @@
 
 #include "platform/chat_client.h"
 #include "platform/credential_store.h"
+#include "platform/curl_support.h"
 #include "platform/text_utils.h"
-
-// The probe asks the API host itself: reaching it is what the program actually needs, and it
-// answers an unauthenticated GET at once with a small 401 body, so a quick answer of any status
-// means the network path to the service works.
-const QString Settings::default_connectivity_probe_url =
-    QStringLiteral("https://api.openai.com/v1/models");
 
 namespace {
 
@@ -45,11 +40,13 @@ Settings::Settings(CredentialStore& credentials) : credentials_(credentials) { l
 
 Json Settings::_get_default_settings() {
     Json defaults = Json::object();
-    defaults["model"] = "gpt-4o-mini";
-    defaults["max_tokens_per_chapter"] = 2000;
-    defaults["temperature"] = 0.7;
-    defaults["writing_style"] = "professional";
-    defaults["auto_save"] = true;
+    defaults[std::string(setting::model.key)] = std::string(setting::model.fallback);
+    defaults[std::string(setting::max_tokens_per_chapter.key)] =
+        setting::max_tokens_per_chapter.fallback;
+    defaults[std::string(setting::temperature.key)] = setting::temperature.fallback;
+    defaults[std::string(setting::writing_style.key)] =
+        std::string(setting::writing_style.fallback);
+    defaults[std::string(setting::auto_save.key)] = setting::auto_save.fallback;
     return defaults;
 }
 
@@ -79,8 +76,8 @@ void Settings::load_settings() {
     const auto member = loaded.find(kKeyMember);
     if (member != loaded.end() && member->is_string() && !is_empty_member(*member)) {
         key = json_io::qstr(member->get_ref<const std::string&>());
-        const QString error = credentials_.write(credential_entry, *key);
-        if (error.isEmpty())
+        QString error;
+        if (credentials_.write(credential_entry, *key, &error))
             key_member_taken = true;
         else
             print_save_error(error);
@@ -142,9 +139,11 @@ void Settings::set(const QString& key, const Json& value) {
             // The key never goes into the file, whatever the credential store answers below.
             settings_.erase(kKeyMember);
         }
-        const QString error = new_key.isEmpty() ? credentials_.remove(credential_entry)
-                                                : credentials_.write(credential_entry, new_key);
-        if (!error.isEmpty()) print_save_error(error);
+        QString error;
+        const bool stored = new_key.isEmpty()
+                                ? credentials_.remove(credential_entry, &error)
+                                : credentials_.write(credential_entry, new_key, &error);
+        if (!stored) print_save_error(error);
     } else {
         std::lock_guard lock(mutex_);
         settings_[json_io::sstr(key)] = value;  // an existing member keeps its place
@@ -201,29 +200,55 @@ bool Settings::get_bool(const QString& key, bool fallback) const {
     return v.is_boolean() ? v.get<bool>() : fallback;
 }
 
+namespace {
+
+QString key_text(std::string_view key) { return QString::fromLatin1(key); }
+
+}  // namespace
+
+QString Settings::value(const setting::Text& member) const {
+    return get_string(key_text(member.key), QString::fromUtf8(member.fallback));
+}
+
+int Settings::value(const setting::Member<int>& member) const {
+    return get_int(key_text(member.key), member.fallback);
+}
+
+double Settings::value(const setting::Member<double>& member) const {
+    return get_double(key_text(member.key), member.fallback);
+}
+
+bool Settings::value(const setting::Member<bool>& member) const {
+    return get_bool(key_text(member.key), member.fallback);
+}
+
+QStringList Settings::known_models() {
+    QStringList names;
+    for (const std::string_view name : setting::known_models) names << QString::fromLatin1(name);
+    return names;
+}
+
 QString Settings::api_key() const {
     std::lock_guard lock(mutex_);
     return api_key_.value_or(QString());
 }
 
 QString Settings::api_base_url() const {
-    QString url = get_string(QStringLiteral("api_base_url"), default_api_base_url).trimmed();
+    QString url = value(setting::api_base_url).trimmed();
     while (url.endsWith(QLatin1Char('/'))) url.chop(1);
     return url.isEmpty() ? default_api_base_url : url;
 }
 
 QString Settings::connectivity_probe_url() const {
-    const QString url =
-        get_string(QStringLiteral("connectivity_probe_url"), default_connectivity_probe_url)
-            .trimmed();
+    const QString url = value(setting::connectivity_probe_url).trimmed();
     return url.isEmpty() ? default_connectivity_probe_url : url;
 }
 
-bool Settings::api_key_required() const { return !is_loopback_url(api_base_url()); }
+bool Settings::api_key_required() const { return !curl_support::is_loopback_url(api_base_url()); }
 
 QStringList Settings::custom_models() const {
     QStringList names;
-    const Json stored = get(QStringLiteral("custom_models"), Json::array());
+    const Json stored = get(key_text(setting::custom_models), Json::array());
     if (!stored.is_array()) return names;
     for (const Json& item : stored) {
         if (!item.is_string()) continue;

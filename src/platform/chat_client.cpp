@@ -15,6 +15,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/curl_support.h"
 #include "platform/json_io.h"
 #include "platform/logging.h"
 
@@ -33,11 +34,6 @@ constexpr int kPollIntervalMs = 50;
 
 constexpr double kInitialRetryDelayS = 0.5;
 constexpr double kMaxRetryDelayS = 8.0;
-
-void global_init() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // The first n code points of a UTF-8 text, with a note when it was cut.
 QString bounded(const std::string& bytes, qsizetype max_code_points) {
@@ -269,27 +265,6 @@ ChatReply parse_chat_reply(const std::string& body, long status) {
     return read_reply(response);
 }
 
-bool is_loopback_host(const QString& host) {
-    if (host == QLatin1String("localhost") || host == QLatin1String("::1")) return true;
-    // 127.0.0.0/8 as a literal address; a name such as "127.example.com" is not loopback.
-    const QStringList parts = host.split(QLatin1Char('.'));
-    if (parts.size() != 4 || parts.front() != QLatin1String("127")) return false;
-    for (const QString& part : parts) {
-        bool ok = false;
-        const int n = part.toInt(&ok);
-        if (!ok || n < 0 || n > 255 || part.size() > 3) return false;
-    }
-    return true;
-}
-
-bool is_loopback_url(const QString& url) {
-    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
-    const QString scheme = parsed.scheme().toLower();
-    return parsed.isValid() &&
-           (scheme == QLatin1String("https") || scheme == QLatin1String("http")) &&
-           is_loopback_host(parsed.host());
-}
-
 BaseUrlVerdict check_base_url(const QString& base_url) {
     const QUrl parsed(base_url.trimmed(), QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
@@ -298,7 +273,7 @@ BaseUrlVerdict check_base_url(const QString& base_url) {
         !parsed.userInfo().isEmpty() || parsed.hasQuery() || parsed.hasFragment()) {
         return BaseUrlVerdict::Invalid;
     }
-    if (scheme == QLatin1String("http") && !is_loopback_host(parsed.host())) {
+    if (scheme == QLatin1String("http") && !curl_support::is_loopback_host(parsed.host())) {
         return BaseUrlVerdict::PlainHttpToRemote;
     }
     return BaseUrlVerdict::Ok;
@@ -430,7 +405,7 @@ struct ChatClient::Impl {
 
 ChatClient::ChatClient(QString api_key, ChatClientOptions options)
     : impl_(std::make_unique<Impl>()) {
-    global_init();
+    curl_support::ensure_global_init();
     // The key goes into a request header, where control characters could end or split it and blanks
     // or non-ASCII letters are mangled on the way; no key of the service has any of them.
     for (const QChar c : api_key) {
@@ -457,7 +432,7 @@ ChatClient::ChatClient(QString api_key, ChatClientOptions options)
                      .arg(parsed.host()));
     }
     impl_->api_key = api_key.toStdString();
-    impl_->loopback = is_loopback_host(parsed.host());
+    impl_->loopback = curl_support::is_loopback_host(parsed.host());
     impl_->url = (base + QStringLiteral("/chat/completions")).toStdString();
     impl_->options = std::move(options);
 }
@@ -507,7 +482,8 @@ ChatReply ChatClient::complete(const ChatRequest& request, const CancelToken& ca
                     : QStringLiteral("Connection error: %1")
                           .arg(QString::fromUtf8(error_buffer[0] ? error_buffer
                                                                  : curl_easy_strerror(result)));
-            if (retries_left && Impl::sleep_unless_stopped(backoff_seconds(attempt), stop)) continue;
+            if (retries_left && Impl::sleep_unless_stopped(backoff_seconds(attempt), stop))
+                continue;
             fail(d.redact(text));
         }
         if (response.status >= 200 && response.status < 300) {

@@ -21,7 +21,7 @@ struct ChatRequest {
 };
 
 struct ChatReply {
-    std::optional<QString> content;      // first choice's message content; nullopt when absent/null
+    std::optional<QString> content;  // first choice's message content; nullopt when absent/null
     // usage.total_tokens when the reply carries it as a whole number; other servers leave usage
     // out or shape it their own way, which never makes a reply with text a failure.
     std::optional<qint64> total_tokens;
@@ -85,8 +85,3 @@ ChatReply parse_chat_reply(const std::string& body, long status = 200);
 // password, query, fragment).
 enum class BaseUrlVerdict { Ok, Invalid, PlainHttpToRemote };
 BaseUrlVerdict check_base_url(const QString& base_url);
-
-// localhost, ::1 or a literal 127.x.y.z address. A name that merely starts with "127." is not.
-bool is_loopback_host(const QString& host);
-// Whether the address is an http(s) address of this machine.
-bool is_loopback_url(const QString& url);

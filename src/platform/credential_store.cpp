@@ -60,18 +60,20 @@ CredentialStore::ReadResult KeychainCredentialStore::read(const QString& entry) 
     return result;
 }
 
-QString KeychainCredentialStore::write(const QString& entry, const QString& value) {
+bool KeychainCredentialStore::write(const QString& entry, const QString& value, QString* error) {
     auto job = make_job<QKeychain::WritePasswordJob>(service_, entry);
     job->setTextData(value);
     run_to_completion(*job);
-    return job->error() == QKeychain::NoError ? QString() : error_text(*job);
+    if (job->error() == QKeychain::NoError) return true;
+    if (error) *error = error_text(*job);
+    return false;
 }
 
-QString KeychainCredentialStore::remove(const QString& entry) {
+bool KeychainCredentialStore::remove(const QString& entry, QString* error) {
     auto job = make_job<QKeychain::DeletePasswordJob>(service_, entry);
     run_to_completion(*job);
-    const auto error = job->error();
-    // Removing what is not there leaves the wanted state: success.
-    return error == QKeychain::NoError || error == QKeychain::EntryNotFound ? QString()
-                                                                            : error_text(*job);
+    const auto code = job->error();
+    if (code == QKeychain::NoError || code == QKeychain::EntryNotFound) return true;
+    if (error) *error = error_text(*job);
+    return false;
 }

@@ -6,15 +6,10 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/chat_client.h"
+#include "platform/curl_support.h"
 
 namespace http_probe {
 namespace {
-
-void global_init_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // The answer's status line is all we need: stop at the first body bytes instead of downloading.
 size_t discard_body(char*, size_t, size_t, void* userdata) {
@@ -28,15 +23,12 @@ struct EasyDeleter {
 
 }  // namespace
 
-// The chat client's rule: one idea of "this machine" for the key, the service and the probe.
-bool is_loopback_url(const QString& url) { return ::is_loopback_url(url); }
-
 bool get(const QString& url, const Options& options, QString* error) {
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return false;
     };
-    global_init_once();
+    curl_support::ensure_global_init();
     std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
     if (!curl) return fail(QStringLiteral("could not create an HTTP handle"));
 

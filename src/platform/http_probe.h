@@ -17,7 +17,4 @@ struct Options {
 // status; false on any failure, with *error (when given) saying why. The body is not read.
 bool get(const QString& url, const Options& options = {}, QString* error = nullptr);
 
-// True for http(s) addresses of this machine: localhost, ::1 or 127.x.y.z.
-bool is_loopback_url(const QString& url);
-
 }  // namespace http_probe

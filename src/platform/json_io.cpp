@@ -167,8 +167,8 @@ std::optional<QByteArray> read_file(const QString& path, QString* error) {
 bool write_file(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile file(path);
     // Unbuffered, written in a loop: when the disk fills, a write comes back short and the next one
-    // fails with the reason. Buffered, the last bytes would go out in commit()'s flush, whose failure
-    // QSaveFile does not report, and a truncated file would replace the old one.
+    // fails with the reason. Buffered, the last bytes would go out in commit()'s flush, whose
+    // failure QSaveFile does not report, and a truncated file would replace the old one.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error) *error = file.errorString();
         return false;

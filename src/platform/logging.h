@@ -3,8 +3,8 @@
 #include <QString>
 #include <functional>
 
-// The one log of the process. Before configure(): WARNING and ERROR go to standard error as the bare
-// message text, INFO goes nowhere. After: "YYYY-MM-DD HH:MM:SS,mmm - LEVEL - message\n" to
+// The one log of the process. Before configure(): WARNING and ERROR go to standard error as the
+// bare message text, INFO goes nowhere. After: "YYYY-MM-DD HH:MM:SS,mmm - LEVEL - message\n" to
 // logs/app.log (appended, UTF-8) and to standard error. Thread-safe.
 namespace logging {
 

@@ -10,9 +10,18 @@ class QObject;
 // the core stays free of Widgets and tests script the answers. `parent` is the widget the dialog
 // belongs to (a QWidget, passed as QObject to keep Widgets out of this header).
 class UserDialogs {
-public:
+  public:
     enum class Kind {
-        Information, Warning, Critical, Question, About, Input, Item, SaveFile, OpenFile, OpenFolder,
+        Information,
+        Warning,
+        Critical,
+        Question,
+        About,
+        Input,
+        Item,
+        SaveFile,
+        OpenFile,
+        OpenFolder,
         Dialog
     };
 
@@ -26,14 +35,15 @@ public:
     // Yes/No question; true for Yes. Escape answers No.
     virtual bool question(QObject* parent, const QString& title, const QString& text) = 0;
     // Line input; nullopt when cancelled.
-    virtual std::optional<QString> get_text(QObject* parent, const QString& title, const QString& label,
-                                            const QString& text) = 0;
+    virtual std::optional<QString> get_text(QObject* parent, const QString& title,
+                                            const QString& label, const QString& text) = 0;
     // Pick one of items; nullopt when cancelled.
-    virtual std::optional<QString> get_item(QObject* parent, const QString& title, const QString& label,
-                                            const QStringList& items, int current) = 0;
+    virtual std::optional<QString> get_item(QObject* parent, const QString& title,
+                                            const QString& label, const QStringList& items,
+                                            int current) = 0;
     // Save / open file dialogs; an empty text when cancelled.
-    virtual QString save_file_name(QObject* parent, const QString& caption, const QString& suggested,
-                                   const QString& filter) = 0;
+    virtual QString save_file_name(QObject* parent, const QString& caption,
+                                   const QString& suggested, const QString& filter) = 0;
     virtual QString open_file_name(QObject* parent, const QString& caption, const QString& dir,
                                    const QString& filter) = 0;
     // Opens a folder in the desktop's file browser without waiting.

@@ -10,6 +10,7 @@
 
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
+#include "ui/colours.h"
 
 EditDialog::EditDialog(qint64 number, const QString& title, const QString& content,
                        UserDialogs& dialogs, QWidget* parent)
@@ -35,15 +36,16 @@ EditDialog::EditDialog(qint64 number, const QString& title, const QString& conte
 
     auto* hint = new QLabel(
         QStringLiteral("Edit konten bab di bawah ini. Gunakan Markdown untuk formatting."));
-    hint->setStyleSheet(QStringLiteral("color: #7f8c8d; font-size: 11px; padding: 5px;"));
+    hint->setStyleSheet(
+        colours::themed(QStringLiteral("color: @grey; font-size: 11px; padding: 5px;")));
     layout->addWidget(hint);
 
     text_edit = new QTextEdit;
     text_edit->setObjectName(QStringLiteral("text_edit"));
     text_edit->setAcceptRichText(false);
-    text_edit->setStyleSheet(
-        QStringLiteral("QTextEdit { background-color: #f9f9f9; padding: 15px; font-size: 12px; "
-                       "font-family: Consolas, 'Courier New', monospace; }"));
+    text_edit->setStyleSheet(colours::themed(
+        QStringLiteral("QTextEdit { background-color: @paper; padding: 15px; font-size: 12px; "
+                       "font-family: Consolas, 'Courier New', monospace; }")));
     QFont mono;
     mono.setFamilies({QStringLiteral("Consolas"), QStringLiteral("Courier New")});
     mono.setStyleHint(QFont::Monospace);
@@ -57,7 +59,8 @@ EditDialog::EditDialog(qint64 number, const QString& title, const QString& conte
     char_count_label =
         new QLabel(QStringLiteral("Karakter: %1").arg(text::code_point_count(content)));
     char_count_label->setObjectName(QStringLiteral("char_count_label"));
-    char_count_label->setStyleSheet(QStringLiteral("color: #7f8c8d; font-size: 10px;"));
+    char_count_label->setStyleSheet(
+        colours::themed(QStringLiteral("color: @grey; font-size: 10px;")));
     layout->addWidget(char_count_label);
     connect(text_edit, &QTextEdit::textChanged, this, &EditDialog::_update_counter);
 
@@ -73,10 +76,10 @@ EditDialog::EditDialog(qint64 number, const QString& title, const QString& conte
     buttons->addWidget(cancel);
     auto* save = new QPushButton(text::ui_text(QStringLiteral("💾 Simpan")));
     save->setObjectName(QStringLiteral("btn_save"));
-    save->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: #27ae60; color: white; font-weight: bold; "
+    save->setStyleSheet(colours::themed(
+        QStringLiteral("QPushButton { background-color: @green; color: white; font-weight: bold; "
                        "padding: 10px 20px; border-radius: 5px; }\n"
-                       "QPushButton:hover { background-color: #229954; }"));
+                       "QPushButton:hover { background-color: @green_dark; }")));
     connect(save, &QPushButton::clicked, this, &EditDialog::_on_save);
     buttons->addWidget(save);
     layout->addLayout(buttons);

@@ -4,9 +4,10 @@
 #include <exception>
 #include <stdexcept>
 
-#include "modules/ai_engine.h"
-#include "modules/ebook_generator.h"
+#include "modules/generation/ai_engine.h"
+#include "modules/generation/ebook_generator.h"
 #include "platform/logging.h"
+#include "ui/worker_tasks.h"
 
 namespace {
 
@@ -70,17 +71,17 @@ void GeneratorThread::run() {
     }
     logging::info(QStringLiteral("Starting task: %1").arg(task));
     try {
-        if (task == QLatin1String("generate_titles")) {
+        if (task == worker_task::generate_titles) {
             _task_generate_titles(params, cancel);
-        } else if (task == QLatin1String("analyze_niche")) {
+        } else if (task == worker_task::analyze_niche) {
             _task_analyze_niche(params, cancel);
-        } else if (task == QLatin1String("generate_toc")) {
+        } else if (task == worker_task::generate_toc) {
             _task_generate_toc(params, cancel);
-        } else if (task == QLatin1String("generate_all_chapters")) {
+        } else if (task == worker_task::generate_all_chapters) {
             _task_generate_all_chapters(params, cancel);
-        } else if (task == QLatin1String("compile_ebook")) {
+        } else if (task == worker_task::compile_ebook) {
             _task_compile_ebook(params);
-        } else if (task == QLatin1String("regenerate_chapter")) {
+        } else if (task == worker_task::regenerate_chapter) {
             _task_regenerate_chapter(params, cancel);
         }
     } catch (const StepStopped&) {
@@ -103,21 +104,21 @@ void GeneratorThread::_task_generate_titles(const QVariantMap& params, const Can
     if (!generator_.current_project) generator_.create_new_project(idea);
     const QStringList titles = generator_.step1_generate_titles(num_titles, cancel);
     _send(&GeneratorThread::titles_generated, titles);
-    _send(&GeneratorThread::generation_complete, true, QStringLiteral("titles_generated"));
+    _send(&GeneratorThread::generation_complete, true, completion::titles_generated);
     logging::info(QStringLiteral("Generated %1 titles").arg(titles.size()));
 }
 
 void GeneratorThread::_task_analyze_niche(const QVariantMap& params, const CancelToken& cancel) {
     const QString title = params.value(QStringLiteral("title"), QString()).toString();
     generator_.step2_set_title_and_analyze(title, cancel);
-    _send(&GeneratorThread::generation_complete, true, QStringLiteral("niche_analyzed"));
+    _send(&GeneratorThread::generation_complete, true, completion::niche_analyzed);
     logging::info(QStringLiteral("Niche analyzed"));
 }
 
 void GeneratorThread::_task_generate_toc(const QVariantMap& params, const CancelToken& cancel) {
     const int num_chapters = params.value(QStringLiteral("num_chapters"), 10).toInt();
     generator_.step3_generate_toc(num_chapters, cancel);
-    _send(&GeneratorThread::generation_complete, true, QStringLiteral("toc_generated"));
+    _send(&GeneratorThread::generation_complete, true, completion::toc_generated);
     logging::info(QStringLiteral("TOC generated"));
 }
 
@@ -129,8 +130,7 @@ void GeneratorThread::_task_generate_all_chapters(const QVariantMap& params,
         generator_.set_progress_callback(
             [this](const QString& message, int percent) { _on_progress(message, percent); });
         if (generator_.step4_generate_content(nullptr, add_tables, add_quotes, cancel)) {
-            _send(&GeneratorThread::generation_complete, true,
-                  QStringLiteral("chapters_generated"));
+            _send(&GeneratorThread::generation_complete, true, completion::chapters_generated);
             logging::info(QStringLiteral("All chapters generation completed successfully"));
             return;
         }
@@ -183,8 +183,7 @@ void GeneratorThread::_task_compile_ebook(const QVariantMap& params) {
     generator_.set_progress_callback(
         [this](const QString& message, int percent) { _on_progress(message, percent); });
     const QString path = generator_.step5_compile_ebook(output_format);
-    _send(&GeneratorThread::generation_complete, true,
-          QStringLiteral("ebook_compiled:%1").arg(path));
+    _send(&GeneratorThread::generation_complete, true, completion::ebook_compiled(path));
     logging::info(QStringLiteral("Ebook compiled"));
 }
 
@@ -235,7 +234,6 @@ void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params,
     if (!project->chapters_content.is_object()) project->chapters_content = Json::object();
     project->chapters_content[std::to_string(number)] = json_io::sstr(*text);
     project->save_project();
-    _send(&GeneratorThread::generation_complete, true,
-          QStringLiteral("chapter_regenerated:%1").arg(number));
+    _send(&GeneratorThread::generation_complete, true, completion::chapter_regenerated(number));
     logging::info(QStringLiteral("Chapter %1 regenerated").arg(number));
 }

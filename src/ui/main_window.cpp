@@ -18,8 +18,10 @@
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
 #include "ui/background_call.h"
+#include "ui/colours.h"
 #include "ui/generator_thread.h"
 #include "ui/thread_handoff.h"
+#include "ui/worker_tasks.h"
 
 MainWindow::MainWindow(Services& services, UserDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), services_(services), dialogs_(dialogs) {
@@ -82,7 +84,7 @@ void MainWindow::_setup_ui() {
     header->setObjectName(QStringLiteral("header_label"));
     header->setFont(QFont(QStringLiteral("Arial"), 20, QFont::Bold));
     header->setAlignment(Qt::AlignHCenter);
-    header->setStyleSheet(QStringLiteral("color: #2c3e50; padding: 10px;"));
+    header->setStyleSheet(colours::themed(QStringLiteral("color: @ink; padding: 10px;")));
     layout->addWidget(header);
 
     tabs = new QTabWidget(central);
@@ -99,10 +101,10 @@ void MainWindow::_setup_ui() {
     progress_bar->setRange(0, 100);
     progress_bar->setValue(0);
     progress_bar->setTextVisible(true);
-    progress_bar->setStyleSheet(QStringLiteral(
-        "QProgressBar { border: 2px solid #bdc3c7; border-radius: 5px; text-align: center; "
+    progress_bar->setStyleSheet(colours::themed(QStringLiteral(
+        "QProgressBar { border: 2px solid @silver; border-radius: 5px; text-align: center; "
         "height: 25px; }\n"
-        "QProgressBar::chunk { background-color: #3498db; }"));
+        "QProgressBar::chunk { background-color: @blue; }")));
     btn_stop = new QPushButton(text::ui_text(QStringLiteral("⏹ Stop")), central);
     btn_stop->setObjectName(QStringLiteral("btn_stop"));
     btn_stop->setEnabled(false);
@@ -119,7 +121,7 @@ void MainWindow::_setup_ui() {
     // Status texts carry titles the model wrote: shown as text, never as markup.
     status_label->setTextFormat(Qt::PlainText);
     status_label->setObjectName(QStringLiteral("status_label"));
-    status_label->setStyleSheet(QStringLiteral("padding: 5px; color: #27ae60;"));
+    status_label->setStyleSheet(colours::themed(QStringLiteral("padding: 5px; color: @green;")));
     layout->addWidget(status_label);
 }
 
@@ -232,7 +234,7 @@ void MainWindow::_on_stop() {
 void MainWindow::_update_stop_button() {
     // A compilation never asks the model and cannot be stopped part-way; a stop asked for once
     // is not asked again.
-    const bool task = task_active_ && active_task_ != QLatin1String("compile_ebook") &&
+    const bool task = task_active_ && active_task_ != worker_task::compile_ebook &&
                       !(task_cancel_ && task_cancel_->load());
     btn_stop->setEnabled(task || (model_call && model_call->running() && !model_call->cancelled()));
 }

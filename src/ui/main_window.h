@@ -35,13 +35,11 @@ struct EnhanceOutcome;
 struct ToolOutcome;
 class SummaryMap;
 
-// The main window. One class because its operations are shared across pages; one .cpp per page:
-// main_window.cpp (frame, menu, about, close), main_window_wizard.cpp, main_window_preview.cpp,
-// main_window_actions.cpp (the preview's chapter actions), main_window_settings.cpp,
-// main_window_monitor.cpp, main_window_checks.cpp (start-up warnings, Validate API Key).
+// The main window. One class because its operations are shared across pages; its code is split
+// into main_window_<page or concern>.cpp files, marked by the section comments below.
 class MainWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     MainWindow(Services& services, UserDialogs& dialogs, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -58,11 +56,11 @@ public:
     // The rich text that shows a project's niche analysis (wizard, and after loading a project).
     static QString _niche_summary(const Json& metadata);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
 
-private:
+  private:
     Services& services_;
     UserDialogs& dialogs_;
 
@@ -79,6 +77,15 @@ private:
     QWidget* _create_wizard_tab();
     void _on_progress_update(const QString& message, int percent);
     void _on_generation_complete(bool success, const QString& message);
+    // One handler per successful completion message of the worker (ui/worker_tasks.h).
+    void _on_titles_generated();
+    void _on_niche_analyzed();
+    void _on_toc_generated();
+    void _on_chapters_generated();
+    void _on_ebook_compiled(const QString& path);
+    void _on_chapter_regenerated(qint64 number);
+    // Saves the current project into the library, as the wizard's milestones and edits do.
+    void _auto_save_current_project();
     void _on_titles_received(const QStringList& titles);
     void _on_new_project();
     void _on_save_project();

@@ -16,10 +16,12 @@
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
 #include "ui/background_call.h"
+#include "ui/colours.h"
 #include "ui/edit_dialog.h"
 #include "ui/enhance_options_dialog.h"
 #include "ui/main_window.h"
 #include "ui/page_helpers.h"
+#include "ui/worker_tasks.h"
 
 namespace {
 
@@ -65,12 +67,13 @@ void MainWindow::_create_preview_actions() {
     connect(edit, &QPushButton::clicked, this, &MainWindow::_on_edit_current_chapter);
     auto* regenerate = plain_button(QStringLiteral("🔄 Regenerate"), "btn_regenerate_chapter");
     connect(regenerate, &QPushButton::clicked, this, &MainWindow::_on_regenerate_current_chapter);
-    auto* enhance =
-        coloured_button(QStringLiteral("🎨 Enhance"), "btn_enhance_content", "#9b59b6", "#8e44ad");
+    auto* enhance = coloured_button(QStringLiteral("🎨 Enhance"), "btn_enhance_content",
+                                    colours::purple, colours::purple_dark);
     connect(enhance, &QPushButton::clicked, this, &MainWindow::_on_enhance_content);
     auto* improve = plain_button(QStringLiteral("✅ Improve"), "btn_quick_improve");
     connect(improve, &QPushButton::clicked, this, &MainWindow::_on_quick_improve);
-    auto* tools = coloured_button(QStringLiteral("🔧 Tools ▼"), "btn_tools", "#e67e22", "#d35400");
+    auto* tools = coloured_button(QStringLiteral("🔧 Tools ▼"), "btn_tools", colours::orange,
+                                  colours::orange_dark);
     tools_menu = new QMenu(this);
     tools_menu->setObjectName(QStringLiteral("tools_menu"));
     tools->setMenu(tools_menu);
@@ -230,7 +233,7 @@ void MainWindow::_on_regenerate_current_chapter() {
         if (!go_on) return;
         status_label->setText(QStringLiteral("🔄 Sedang regenerate Bab %1...").arg(pick->number));
         // A number without an entry is the worker's to report ("Chapter {n} not found").
-        _start_task(QStringLiteral("regenerate_chapter"),
+        _start_task(worker_task::regenerate_chapter,
                     {{QStringLiteral("chapter_number"), QVariant::fromValue(pick->number)}});
     } catch (const std::exception& e) {
         dialogs_.critical(this, QStringLiteral("Error"),

@@ -9,10 +9,11 @@
 #include <QVBoxLayout>
 
 #include "app/services.h"
-#include "modules/cost_estimator.h"
-#include "modules/word_stats.h"
+#include "modules/checks/cost_estimator.h"
+#include "modules/generation/word_stats.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
+#include "ui/colours.h"
 #include "ui/main_window.h"
 #include "ui/page_helpers.h"
 
@@ -54,15 +55,18 @@ QString error_detail(const Json& record, qsizetype length) {
 
 QString status_label_text(const QString& status, const QString& message) {
     if (status == QLatin1String("active")) {
-        return QStringLiteral("Status: <b style='color: #27ae60;'>✅ %1</b>").arg(message);
+        return colours::themed(QStringLiteral("Status: <b style='color: @green;'>✅ %1</b>"))
+            .arg(message);
     }
     if (status == QLatin1String("insufficient_quota")) {
-        return QStringLiteral("Status: <b style='color: #e74c3c;'>⚠️ %1</b>").arg(message);
+        return colours::themed(QStringLiteral("Status: <b style='color: @red;'>⚠️ %1</b>"))
+            .arg(message);
     }
     if (status == QLatin1String("rate_limited")) {
-        return QStringLiteral("Status: <b style='color: #f39c12;'>⚠️ %1</b>").arg(message);
+        return colours::themed(QStringLiteral("Status: <b style='color: @amber;'>⚠️ %1</b>"))
+            .arg(message);
     }
-    return QStringLiteral("Status: <b style='color: #e74c3c;'>❌ Error</b>");
+    return colours::themed(QStringLiteral("Status: <b style='color: @red;'>❌ Error</b>"));
 }
 
 QString details_html(const QString& status, const QString& message, const Json& record) {
@@ -138,10 +142,10 @@ QString unpriced_html(const QString& model, const Json& estimate) {
                                 ? chapters_it->get<qint64>()
                                 : 0;
     const QString row = QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>");
-    return QStringLiteral(
-               "<div style='background-color: #ecf0f1; padding: 15px; border-radius: 5px;'>"
-               "<h3 style='color: #2c3e50; margin-top: 0;'>💵 Estimasi Biaya Generate Ebook</h3>"
-               "<table width='100%'>") +
+    return colours::themed(QStringLiteral(
+               "<div style='background-color: @cloud; padding: 15px; border-radius: 5px;'>"
+               "<h3 style='color: @ink; margin-top: 0;'>💵 Estimasi Biaya Generate Ebook</h3>"
+               "<table width='100%'>")) +
            row.arg(QStringLiteral("Model:"), model.toHtmlEscaped()) +
            row.arg(QStringLiteral("Jumlah Bab:"), QStringLiteral("%1 bab").arg(chapters)) +
            row.arg(QStringLiteral("Total Tokens:"),
@@ -167,10 +171,10 @@ QString cost_html(const Json& estimate) {
     const QString highlighted = QStringLiteral(
         "<tr style='background-color: %1; color: white;'>"
         "<td><b>%2</b></td><td><b>%3</b></td></tr>");
-    return QStringLiteral(
-               "<div style='background-color: #ecf0f1; padding: 15px; border-radius: 5px;'>"
-               "<h3 style='color: #2c3e50; margin-top: 0;'>💵 Estimasi Biaya Generate Ebook</h3>"
-               "<table width='100%'>") +
+    return colours::themed(QStringLiteral(
+               "<div style='background-color: @cloud; padding: 15px; border-radius: 5px;'>"
+               "<h3 style='color: @ink; margin-top: 0;'>💵 Estimasi Biaya Generate Ebook</h3>"
+               "<table width='100%'>")) +
            row.arg(QStringLiteral("Model:"),
                    json_io::string_or(estimate, "model", QString()).toHtmlEscaped()) +
            row.arg(QStringLiteral("Jumlah Bab:"),
@@ -182,9 +186,9 @@ QString cost_html(const Json& estimate) {
                    QStringLiteral("$") + cost::dollar_text(real("input_cost_usd"))) +
            row.arg(QStringLiteral("Output Cost:"),
                    QStringLiteral("$") + cost::dollar_text(real("output_cost_usd"))) +
-           highlighted.arg(QStringLiteral("#3498db"), QStringLiteral("TOTAL (USD):"),
+           highlighted.arg(QLatin1StringView(colours::blue), QStringLiteral("TOTAL (USD):"),
                            QStringLiteral("$") + cost::dollar_text(real("total_cost_usd"))) +
-           highlighted.arg(QStringLiteral("#27ae60"), QStringLiteral("TOTAL (IDR):"),
+           highlighted.arg(QLatin1StringView(colours::green), QStringLiteral("TOTAL (IDR):"),
                            QStringLiteral("Rp ") + text::grouped(integer("total_cost_idr"))) +
            QStringLiteral(
                "</table><br><i>⚠️ Ini adalah estimasi kasar. Biaya aktual bisa berbeda "
@@ -220,7 +224,7 @@ QWidget* MainWindow::_create_monitor_tab() {
 
     auto* check_button = pages::styled_button(QStringLiteral("🔄 Check API Status"),
                                               QStringLiteral("btn_check_api_status"),
-                                              button_style("#3498db", "#2980b9"));
+                                              button_style(colours::blue, colours::blue_dark));
     check_button->setMinimumHeight(35);
     connect(check_button, &QPushButton::clicked, this, &MainWindow::_on_check_api_status);
     status_layout->addWidget(check_button);
@@ -258,7 +262,7 @@ QWidget* MainWindow::_create_monitor_tab() {
 
     auto* cost_button = pages::styled_button(QStringLiteral("🧮 Hitung Estimasi Biaya"),
                                              QStringLiteral("btn_calculate_cost"),
-                                             button_style("#27ae60", "#229954"));
+                                             button_style(colours::green, colours::green_dark));
     cost_button->setMinimumHeight(35);
     connect(cost_button, &QPushButton::clicked, this, &MainWindow::_on_calculate_cost);
     cost_layout->addWidget(cost_button);

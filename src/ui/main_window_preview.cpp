@@ -6,8 +6,9 @@
 #include <QVBoxLayout>
 
 #include "app/services.h"
-#include "modules/word_stats.h"
+#include "modules/generation/word_stats.h"
 #include "platform/text_utils.h"
+#include "ui/colours.h"
 #include "ui/main_window.h"
 #include "ui/page_helpers.h"
 
@@ -44,15 +45,16 @@ QWidget* MainWindow::_create_preview_tab() {
     preview_text = new QTextEdit;
     preview_text->setObjectName(QStringLiteral("preview_text"));
     preview_text->setReadOnly(true);
-    preview_text->setStyleSheet(
-        QStringLiteral("background-color: #f9f9f9; padding: 15px; font-size: 12px;"));
+    preview_text->setStyleSheet(colours::themed(
+        QStringLiteral("background-color: @paper; padding: 15px; font-size: 12px;")));
     layout->addWidget(preview_text, 1);
 
     preview_word_count = new QLabel;
     preview_word_count->setObjectName(QStringLiteral("preview_word_count"));
     // Chapter titles come from the model: shown as text, never as markup.
     preview_word_count->setTextFormat(Qt::PlainText);
-    preview_word_count->setStyleSheet(QStringLiteral("color: #7f8c8d; padding: 2px 5px;"));
+    preview_word_count->setStyleSheet(
+        colours::themed(QStringLiteral("color: @grey; padding: 2px 5px;")));
     layout->addWidget(preview_word_count);
 
     connect(preview_chapter_combo, &QComboBox::currentIndexChanged, this,
@@ -87,7 +89,7 @@ void MainWindow::_on_preview_chapter_changed() {
 }
 
 int MainWindow::_chapter_token_budget() const {
-    return services_.app_settings.get_int(QStringLiteral("max_tokens_per_chapter"), 2000);
+    return services_.app_settings.value(setting::max_tokens_per_chapter);
 }
 
 void MainWindow::_show_word_counts() {

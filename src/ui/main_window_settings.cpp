@@ -16,13 +16,18 @@
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
+#include "ui/colours.h"
 #include "ui/main_window.h"
 #include "ui/page_helpers.h"
 
 namespace {
 
-const QStringList model_items = {QStringLiteral("gpt-4o-mini"), QStringLiteral("gpt-4o"),
-                                 QStringLiteral("gpt-4-turbo"), QStringLiteral("gpt-3.5-turbo")};
+// The settings file's name of a member of the table (config/setting_members.h).
+template <typename Member>
+QString key(const Member& member) {
+    return QString::fromLatin1(member.key);
+}
+
 const QStringList style_items = {QStringLiteral("professional"), QStringLiteral("casual"),
                                  QStringLiteral("educational"), QStringLiteral("storytelling"),
                                  QStringLiteral("academic")};
@@ -82,7 +87,7 @@ QWidget* MainWindow::_create_settings_tab() {
 
     // Known models first; names typed and saved earlier follow, so a stored one shows again. A
     // stored name that is neither shows the first item.
-    QStringList models = model_items;
+    QStringList models = Settings::known_models();
     for (const QString& name : settings.custom_models()) {
         if (!models.contains(name)) models << name;
     }
@@ -95,7 +100,7 @@ QWidget* MainWindow::_create_settings_tab() {
     // one.
     if (model_combo->completer()) model_combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
     model_combo->setCurrentIndex(
-        index_of(models, settings.get(QStringLiteral("model"), "gpt-4o-mini")));
+        index_of(models, settings.get(key(setting::model), setting::model.fallback)));
     model_combo->setToolTip(QStringLiteral("Pilih model, atau ketik nama model lain."));
     api_layout->addLayout(pages::labelled_row(QStringLiteral("Model AI:"), model_combo));
 
@@ -105,8 +110,8 @@ QWidget* MainWindow::_create_settings_tab() {
     tokens_spin->setSingleStep(100);
     {
         // Hand-edited files may hold any number; clamp in double before narrowing to int.
-        const double stored =
-            number_of(settings.get(QStringLiteral("max_tokens_per_chapter"), 2000)).value_or(2000);
+        const double stored = number_of(settings.get(key(setting::max_tokens_per_chapter), nullptr))
+                                  .value_or(setting::max_tokens_per_chapter.fallback);
         tokens_spin->setValue(static_cast<int>(std::nearbyint(std::clamp(stored, 500.0, 4000.0))));
     }
     api_layout->addLayout(pages::labelled_row(QStringLiteral("Max Tokens per Bab:"), tokens_spin));
@@ -118,8 +123,8 @@ QWidget* MainWindow::_create_settings_tab() {
     temp_spin->setSuffix(QStringLiteral("%"));
     {
         // 0.29 * 100 is 28.999999999999996: round to the nearest whole percent (ties to even).
-        const double stored =
-            number_of(settings.get(QStringLiteral("temperature"), 0.7)).value_or(0.7);
+        const double stored = number_of(settings.get(key(setting::temperature), nullptr))
+                                  .value_or(setting::temperature.fallback);
         const double percent = std::clamp(std::nearbyint(stored * 100.0), 0.0, 100.0);
         temp_spin->setValue(static_cast<int>(percent));
     }
@@ -133,14 +138,14 @@ QWidget* MainWindow::_create_settings_tab() {
     style_combo = new QComboBox;
     style_combo->setObjectName(QStringLiteral("style_combo"));
     style_combo->addItems(style_items);
-    style_combo->setCurrentIndex(
-        index_of(style_items, settings.get(QStringLiteral("writing_style"), "professional")));
+    style_combo->setCurrentIndex(index_of(
+        style_items, settings.get(key(setting::writing_style), setting::writing_style.fallback)));
     writing_layout->addLayout(pages::labelled_row(QStringLiteral("Gaya Penulisan:"), style_combo));
 
     checkbox_auto_save = new QCheckBox(text::ui_text(QStringLiteral("Auto-save draft setiap bab")));
     checkbox_auto_save->setObjectName(QStringLiteral("checkbox_auto_save"));
     {
-        const Json stored = settings.get(QStringLiteral("auto_save"), true);
+        const Json stored = settings.get(key(setting::auto_save), setting::auto_save.fallback);
         bool checked = true;
         if (stored.is_boolean()) {
             checked = stored.get<bool>();
@@ -153,9 +158,10 @@ QWidget* MainWindow::_create_settings_tab() {
 
     auto* save_button = pages::styled_button(
         QStringLiteral("💾 Simpan Pengaturan"), QStringLiteral("btn_save_settings"),
-        QStringLiteral("QPushButton { background-color: #27ae60; color: white; font-weight: bold; "
-                       "font-size: 13px; padding: 12px; border-radius: 5px; }"
-                       "QPushButton:hover { background-color: #229954; }"));
+        colours::themed(QStringLiteral(
+            "QPushButton { background-color: @green; color: white; font-weight: bold; "
+            "font-size: 13px; padding: 12px; border-radius: 5px; }"
+            "QPushButton:hover { background-color: @green_dark; }")));
     save_button->setMinimumHeight(45);
     connect(save_button, &QPushButton::clicked, this, &MainWindow::_on_save_settings);
     layout->addWidget(save_button);
@@ -209,24 +215,24 @@ void MainWindow::_on_save_settings() {
     if (!_check_service_fields(&base_url, &model)) return;
     // Each set writes through at once; the order is the order of the file's members.
     settings.set(QStringLiteral("openai_api_key"), json_io::sstr(api_key_input->text().trimmed()));
-    settings.set(QStringLiteral("model"), json_io::sstr(model));
-    settings.set(QStringLiteral("max_tokens_per_chapter"), tokens_spin->value());
-    settings.set(QStringLiteral("temperature"), temp_spin->value() / 100.0);
-    settings.set(QStringLiteral("writing_style"), json_io::sstr(style_combo->currentText()));
-    settings.set(QStringLiteral("auto_save"), checkbox_auto_save->isChecked());
+    settings.set(key(setting::model), json_io::sstr(model));
+    settings.set(key(setting::max_tokens_per_chapter), tokens_spin->value());
+    settings.set(key(setting::temperature), temp_spin->value() / 100.0);
+    settings.set(key(setting::writing_style), json_io::sstr(style_combo->currentText()));
+    settings.set(key(setting::auto_save), checkbox_auto_save->isChecked());
     // Members of our own are written only when they say something: the default address is not.
     if (base_url == Settings::default_api_base_url) {
-        settings.remove(QStringLiteral("api_base_url"));
+        settings.remove(key(setting::api_base_url));
     } else if (base_url != settings.api_base_url()) {
-        settings.set(QStringLiteral("api_base_url"), json_io::sstr(base_url));
+        settings.set(key(setting::api_base_url), json_io::sstr(base_url));
     }
-    if (!model_items.contains(model)) {
+    if (!Settings::known_models().contains(model)) {
         QStringList custom = settings.custom_models();
         if (!custom.contains(model)) {
             custom << model;
             Json names = Json::array();
             for (const QString& name : custom) names.push_back(json_io::sstr(name));
-            settings.set(QStringLiteral("custom_models"), names);
+            settings.set(QString::fromLatin1(setting::custom_models), names);
             model_combo->addItem(model);
         }
     }

@@ -14,14 +14,16 @@
 #include <exception>
 
 #include "app/services.h"
-#include "modules/word_stats.h"
+#include "modules/generation/word_stats.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
 #include "ui/background_call.h"
+#include "ui/colours.h"
 #include "ui/generator_thread.h"
 #include "ui/main_window.h"
 #include "ui/page_helpers.h"
+#include "ui/worker_tasks.h"
 
 namespace {
 
@@ -35,17 +37,17 @@ struct ButtonLook {
 
 QPushButton* make_step_button(const QString& text, const char* name, const ButtonLook& look,
                               bool enabled) {
-    auto* button =
-        pages::styled_button(text, QString::fromLatin1(name),
-                             QStringLiteral("QPushButton { background-color: %1; color: white; "
-                                            "font-weight: bold; padding: %2; font-size: %3; "
-                                            "border-radius: 5px; min-height: %4px; }\n"
-                                            "QPushButton:hover { background-color: %5; }\n"
-                                            "QPushButton:disabled { background-color: #bdc3c7; }")
-                                 .arg(QLatin1String(look.background), QLatin1String(look.padding),
-                                      QLatin1String(look.font_size))
-                                 .arg(look.min_height)
-                                 .arg(QLatin1String(look.hover)));
+    auto* button = pages::styled_button(
+        text, QString::fromLatin1(name),
+        colours::themed(QStringLiteral("QPushButton { background-color: %1; color: white; "
+                                       "font-weight: bold; padding: %2; font-size: %3; "
+                                       "border-radius: 5px; min-height: %4px; }\n"
+                                       "QPushButton:hover { background-color: %5; }\n"
+                                       "QPushButton:disabled { background-color: @silver; }"))
+            .arg(QLatin1String(look.background), QLatin1String(look.padding),
+                 QLatin1String(look.font_size))
+            .arg(look.min_height)
+            .arg(QLatin1String(look.hover)));
     button->setEnabled(enabled);
     return button;
 }
@@ -97,11 +99,11 @@ QWidget* MainWindow::_create_wizard_tab() {
         QStringLiteral("QWidget#wizard_content { background: transparent; }"));
     QVBoxLayout* layout = page.layout;
 
-    const ButtonLook small_blue{"#3498db", "#2980b9", "10px", "13px", 40};
-    const ButtonLook small_green{"#27ae60", "#229954", "10px", "13px", 40};
-    const ButtonLook small_orange{"#e67e22", "#d35400", "10px", "13px", 40};
-    const ButtonLook big_purple{"#9b59b6", "#8e44ad", "15px", "14px", 50};
-    const ButtonLook big_red{"#e74c3c", "#c0392b", "15px", "14px", 50};
+    const ButtonLook small_blue{colours::blue, colours::blue_dark, "10px", "13px", 40};
+    const ButtonLook small_green{colours::green, colours::green_dark, "10px", "13px", 40};
+    const ButtonLook small_orange{colours::orange, colours::orange_dark, "10px", "13px", 40};
+    const ButtonLook big_purple{colours::purple, colours::purple_dark, "15px", "14px", 50};
+    const ButtonLook big_red{colours::red, colours::red_dark, "15px", "14px", 50};
 
     // Step 1
     QVBoxLayout* step1 =
@@ -206,7 +208,7 @@ bool MainWindow::_warn_if_task_running(bool reading_only) {
     if (!_project_busy()) return false;
     // A compilation only reads the project; a model call works on copies and writes only on this
     // thread when it ends: reading beside either is safe.
-    if (reading_only && (!task_active_ || active_task_ == QLatin1String("compile_ebook"))) {
+    if (reading_only && (!task_active_ || active_task_ == worker_task::compile_ebook)) {
         return false;
     }
     dialogs_.warning(this, QStringLiteral("Proses Berjalan"),
@@ -249,7 +251,7 @@ void MainWindow::_on_generate_titles() {
         btn_generate_titles->setEnabled(false);
         status_label->setText(QStringLiteral("🔄 Generating titles..."));
         progress_bar->setValue(10);
-        _start_task(QStringLiteral("generate_titles"),
+        _start_task(worker_task::generate_titles,
                     {{QStringLiteral("idea"), idea}, {QStringLiteral("num_titles"), num_titles}});
     } catch (const std::exception& e) {
         const QString error = QString::fromUtf8(e.what());
@@ -279,7 +281,7 @@ void MainWindow::_on_select_title() {
     btn_select_title->setEnabled(false);
     status_label->setText(QStringLiteral("📊 Sedang analisis niche..."));
     progress_bar->setValue(25);
-    _start_task(QStringLiteral("analyze_niche"), {{QStringLiteral("title"), title}});
+    _start_task(worker_task::analyze_niche, {{QStringLiteral("title"), title}});
 }
 
 void MainWindow::_on_generate_toc() {
@@ -287,7 +289,7 @@ void MainWindow::_on_generate_toc() {
     btn_generate_toc->setEnabled(false);
     status_label->setText(QStringLiteral("📚 Sedang membuat daftar isi..."));
     progress_bar->setValue(40);
-    _start_task(QStringLiteral("generate_toc"),
+    _start_task(worker_task::generate_toc,
                 {{QStringLiteral("num_chapters"), num_chapters_spin->value()}});
 }
 
@@ -305,7 +307,7 @@ void MainWindow::_on_generate_chapters() {
     btn_generate_chapters->setEnabled(false);
     status_label->setText(QStringLiteral("✍️ Sedang menulis semua bab..."));
     progress_bar->setValue(50);
-    _start_task(QStringLiteral("generate_all_chapters"),
+    _start_task(worker_task::generate_all_chapters,
                 {{QStringLiteral("add_tables"), checkbox_add_tables->isChecked()},
                  {QStringLiteral("add_quotes"), checkbox_add_quotes->isChecked()}});
 }
@@ -329,8 +331,7 @@ void MainWindow::_on_compile_ebook() {
     status_label->setText(
         QStringLiteral("📦 Sedang kompilasi ebook (%1)...").arg(output_format.toUpper()));
     progress_bar->setValue(92);
-    _start_task(QStringLiteral("compile_ebook"),
-                {{QStringLiteral("output_format"), output_format}});
+    _start_task(worker_task::compile_ebook, {{QStringLiteral("output_format"), output_format}});
 }
 
 void MainWindow::_on_progress_update(const QString& message, int percent) {
@@ -359,20 +360,15 @@ void MainWindow::_on_generation_complete(bool success, const QString& message) {
     task_active_ = false;
     active_task_.clear();
     _update_stop_button();
-    const auto auto_save = [this] {
-        if (auto project = services_.ebook_generator.current_project) {
-            services_.project_manager.auto_save_project(*project);
-        }
-    };
-    if (finished_task == QLatin1String("generate_all_chapters")) _show_last_run();
+    if (finished_task == worker_task::generate_all_chapters) _show_last_run();
 
     if (!success && GeneratorThread::is_stop_message(message)) {
         // Buttons as after a failure; what step 4 wrote before the stop is on disk and shown.
         progress_bar->setValue(0);
         _enable_all_buttons();
-        if (finished_task == QLatin1String("generate_all_chapters")) {
+        if (finished_task == worker_task::generate_all_chapters) {
             _refresh_preview();
-            auto_save();
+            _auto_save_current_project();
         }
         _report_stopped(message);
         return;
@@ -386,79 +382,108 @@ void MainWindow::_on_generation_complete(bool success, const QString& message) {
         return;
     }
 
-    if (message == QLatin1String("titles_generated")) {
-        btn_select_title->setEnabled(true);
-        btn_generate_titles->setEnabled(true);
-        status_label->setText(QStringLiteral("✅ Judul berhasil digenerate!"));
-        progress_bar->setValue(20);
-        dialogs_.information(
-            this, QStringLiteral("Sukses"),
-            QStringLiteral("Judul berhasil digenerate!\n\nPilih salah satu dari list."));
-    } else if (message == QLatin1String("niche_analyzed")) {
-        if (auto project = services_.ebook_generator.current_project) {
-            niche_result->setHtml(_niche_summary(project->metadata));
-        }
-        btn_generate_toc->setEnabled(true);
-        btn_select_title->setEnabled(true);
-        status_label->setText(QStringLiteral("✅ Analisis niche selesai!"));
-        progress_bar->setValue(35);
-        auto_save();
-    } else if (message == QLatin1String("toc_generated")) {
-        _fill_toc_list();
-        btn_generate_chapters->setEnabled(true);
-        btn_generate_toc->setEnabled(true);
-        status_label->setText(QStringLiteral("✅ Daftar isi berhasil dibuat!"));
-        progress_bar->setValue(50);
-        dialogs_.information(this, QStringLiteral("Sukses"),
-                             QStringLiteral("Daftar isi berhasil dibuat!\n\nLanjut ke Step 4."));
-        auto_save();
-    } else if (message == QLatin1String("chapters_generated")) {
-        btn_compile->setEnabled(true);
-        btn_generate_chapters->setEnabled(true);
-        _refresh_preview();
-        status_label->setText(QStringLiteral("✅ Semua bab berhasil ditulis!"));
-        progress_bar->setValue(100);
-        const auto project = services_.ebook_generator.current_project;
-        const qsizetype count = project && project->table_of_contents.is_array()
-                                    ? project->table_of_contents.size()
-                                    : 0;
-        const qsizetype words =
-            project ? word_stats::count_book(*project, _chapter_token_budget()).total_words : 0;
-        dialogs_.information(this, QStringLiteral("✅ Generation Complete!"),
-                             QStringLiteral("🎉 Semua bab berhasil ditulis!\n\n"
-                                            "📊 Total: %1 bab\n"
-                                            "📝 Total: %2 kata\n"
-                                            "✅ Preview tersedia di tab 'Preview'\n"
-                                            "✅ Proyek otomatis tersimpan\n"
-                                            "✅ Siap untuk compile ke PDF/DOCX\n\n"
-                                            "Lanjut ke STEP 5: Compile Ebook!")
-                                 .arg(count)
-                                 .arg(text::grouped(words)));
-        auto_save();
-    } else if (message.startsWith(QLatin1String("ebook_compiled:"))) {
-        const QString path = message.mid(message.indexOf(QLatin1Char(':')) + 1);
-        const qsizetype cut =
-            std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-        const QString file = cut < 0 ? path : path.mid(cut + 1);
-        const QString folder = cut < 0 ? QString() : path.left(cut);
-        btn_compile->setEnabled(true);
-        status_label->setText(QStringLiteral("✅ Ebook berhasil dibuat!"));
-        progress_bar->setValue(100);
-        const bool open = dialogs_.question(
-            this, QStringLiteral("Sukses!"),
-            QStringLiteral("🎉 Ebook berhasil dibuat!\n\n📁 File: %1\n📂 Lokasi: %2\n\nBuka folder "
-                           "output?")
-                .arg(file, folder));
-        if (open) {
-            dialogs_.open_folder(
-                QDir::current().absoluteFilePath(services_.ebook_generator.output_dir));
-        }
-    } else if (message.startsWith(QLatin1String("chapter_regenerated:"))) {
-        const int number = message.mid(message.indexOf(QLatin1Char(':')) + 1).toInt();
-        _refresh_preview();
-        status_label->setText(QStringLiteral("✅ Bab %1 berhasil di-regenerate!").arg(number));
-        dialogs_.information(this, QStringLiteral("Sukses"),
-                             QStringLiteral("Bab %1 berhasil di-regenerate!").arg(number));
-        auto_save();
+    // One handler per completion message; a message of no task (none is sent) changes nothing.
+    if (message == completion::titles_generated) {
+        _on_titles_generated();
+    } else if (message == completion::niche_analyzed) {
+        _on_niche_analyzed();
+    } else if (message == completion::toc_generated) {
+        _on_toc_generated();
+    } else if (message == completion::chapters_generated) {
+        _on_chapters_generated();
+    } else if (message.startsWith(completion::ebook_compiled_prefix)) {
+        _on_ebook_compiled(message.mid(completion::ebook_compiled_prefix.size()));
+    } else if (message.startsWith(completion::chapter_regenerated_prefix)) {
+        _on_chapter_regenerated(
+            message.mid(completion::chapter_regenerated_prefix.size()).toLongLong());
     }
+}
+
+void MainWindow::_auto_save_current_project() {
+    if (auto project = services_.ebook_generator.current_project) {
+        services_.project_manager.auto_save_project(*project);
+    }
+}
+
+void MainWindow::_on_titles_generated() {
+    btn_select_title->setEnabled(true);
+    btn_generate_titles->setEnabled(true);
+    status_label->setText(QStringLiteral("✅ Judul berhasil digenerate!"));
+    progress_bar->setValue(20);
+    dialogs_.information(
+        this, QStringLiteral("Sukses"),
+        QStringLiteral("Judul berhasil digenerate!\n\nPilih salah satu dari list."));
+}
+
+void MainWindow::_on_niche_analyzed() {
+    if (auto project = services_.ebook_generator.current_project) {
+        niche_result->setHtml(_niche_summary(project->metadata));
+    }
+    btn_generate_toc->setEnabled(true);
+    btn_select_title->setEnabled(true);
+    status_label->setText(QStringLiteral("✅ Analisis niche selesai!"));
+    progress_bar->setValue(35);
+    _auto_save_current_project();
+}
+
+void MainWindow::_on_toc_generated() {
+    _fill_toc_list();
+    btn_generate_chapters->setEnabled(true);
+    btn_generate_toc->setEnabled(true);
+    status_label->setText(QStringLiteral("✅ Daftar isi berhasil dibuat!"));
+    progress_bar->setValue(50);
+    dialogs_.information(this, QStringLiteral("Sukses"),
+                         QStringLiteral("Daftar isi berhasil dibuat!\n\nLanjut ke Step 4."));
+    _auto_save_current_project();
+}
+
+void MainWindow::_on_chapters_generated() {
+    btn_compile->setEnabled(true);
+    btn_generate_chapters->setEnabled(true);
+    _refresh_preview();
+    status_label->setText(QStringLiteral("✅ Semua bab berhasil ditulis!"));
+    progress_bar->setValue(100);
+    const auto project = services_.ebook_generator.current_project;
+    const qsizetype count =
+        project && project->table_of_contents.is_array() ? project->table_of_contents.size() : 0;
+    const qsizetype words =
+        project ? word_stats::count_book(*project, _chapter_token_budget()).total_words : 0;
+    dialogs_.information(this, QStringLiteral("✅ Generation Complete!"),
+                         QStringLiteral("🎉 Semua bab berhasil ditulis!\n\n"
+                                        "📊 Total: %1 bab\n"
+                                        "📝 Total: %2 kata\n"
+                                        "✅ Preview tersedia di tab 'Preview'\n"
+                                        "✅ Proyek otomatis tersimpan\n"
+                                        "✅ Siap untuk compile ke PDF/DOCX\n\n"
+                                        "Lanjut ke STEP 5: Compile Ebook!")
+                             .arg(count)
+                             .arg(text::grouped(words)));
+    _auto_save_current_project();
+}
+
+void MainWindow::_on_ebook_compiled(const QString& path) {
+    const qsizetype cut =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const QString file = cut < 0 ? path : path.mid(cut + 1);
+    const QString folder = cut < 0 ? QString() : path.left(cut);
+    btn_compile->setEnabled(true);
+    status_label->setText(QStringLiteral("✅ Ebook berhasil dibuat!"));
+    progress_bar->setValue(100);
+    const bool open = dialogs_.question(
+        this, QStringLiteral("Sukses!"),
+        QStringLiteral("🎉 Ebook berhasil dibuat!\n\n📁 File: %1\n📂 Lokasi: %2\n\nBuka folder "
+                       "output?")
+            .arg(file, folder));
+    if (open) {
+        dialogs_.open_folder(
+            QDir::current().absoluteFilePath(services_.ebook_generator.output_dir));
+    }
+}
+
+void MainWindow::_on_chapter_regenerated(qint64 number) {
+    _refresh_preview();
+    status_label->setText(QStringLiteral("✅ Bab %1 berhasil di-regenerate!").arg(number));
+    dialogs_.information(this, QStringLiteral("Sukses"),
+                         QStringLiteral("Bab %1 berhasil di-regenerate!").arg(number));
+    _auto_save_current_project();
 }

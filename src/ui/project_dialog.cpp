@@ -9,9 +9,10 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-#include "modules/project_manager.h"
+#include "modules/workspace/project_manager.h"
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
+#include "ui/colours.h"
 #include "ui/page_helpers.h"
 
 namespace {
@@ -69,17 +70,17 @@ void ProjectDialog::_setup_ui() {
 
     pages::add_header(layout, QStringLiteral("📂 Proyek Ebook Tersimpan"));
     auto* hint = new QLabel(QStringLiteral("Pilih proyek yang ingin dimuat:"));
-    hint->setStyleSheet(QStringLiteral("color: #7f8c8d; padding: 5px;"));
+    hint->setStyleSheet(colours::themed(QStringLiteral("color: @grey; padding: 5px;")));
     layout->addWidget(hint);
 
     project_list = new QListWidget;
     project_list->setObjectName(QStringLiteral("project_list"));
     project_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    project_list->setStyleSheet(
+    project_list->setStyleSheet(colours::themed(
         QStringLiteral("QListWidget { padding: 5px; font-size: 12px; }\n"
-                       "QListWidget::item { padding: 10px; border-bottom: 1px solid #ecf0f1; }\n"
-                       "QListWidget::item:hover { background-color: #ecf0f1; }\n"
-                       "QListWidget::item:selected { background-color: #3498db; color: white; }"));
+                       "QListWidget::item { padding: 10px; border-bottom: 1px solid @cloud; }\n"
+                       "QListWidget::item:hover { background-color: @cloud; }\n"
+                       "QListWidget::item:selected { background-color: @blue; color: white; }")));
     connect(project_list, &QListWidget::itemDoubleClicked, this, &ProjectDialog::_on_double_click);
     layout->addWidget(project_list);
 
@@ -89,9 +90,10 @@ void ProjectDialog::_setup_ui() {
     QPushButton* cancel = plain_button(QStringLiteral("❌ Batal"), "btn_cancel");
     QPushButton* load = pages::styled_button(
         QStringLiteral("📂 Muat Proyek"), QStringLiteral("btn_load"),
-        QStringLiteral("QPushButton { background-color: #3498db; color: white; font-weight: bold; "
-                       "padding: 10px 20px; border-radius: 5px; }\n"
-                       "QPushButton:hover { background-color: #2980b9; }"));
+        colours::themed(QStringLiteral(
+            "QPushButton { background-color: @blue; color: white; font-weight: bold; "
+            "padding: 10px 20px; border-radius: 5px; }\n"
+            "QPushButton:hover { background-color: @blue_dark; }")));
     connect(refresh, &QPushButton::clicked, this, &ProjectDialog::_load_projects);
     connect(remove, &QPushButton::clicked, this, &ProjectDialog::_delete_selected);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

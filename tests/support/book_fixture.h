@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "modules/book_renderers.h"
+#include "modules/book_output/book_renderers.h"
 
 // A book that goes where renderers break, generated deterministically: 30 chapters of about 60,000
 // words in all, with tables, nested lists (an ordered one starting at 3), block quotes, code,

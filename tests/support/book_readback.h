@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "modules/book_renderers.h"
+#include "modules/book_output/book_renderers.h"
 
 // Reading compiled books back the way a reader meets them: through independent tools (pandoc,
 // epubcheck, poppler) and the zip archive itself.

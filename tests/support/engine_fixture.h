@@ -6,8 +6,8 @@
 #include <string>
 
 #include "config/settings.h"
-#include "modules/ai_engine.h"
-#include "modules/ebook_generator.h"
+#include "modules/generation/ai_engine.h"
+#include "modules/generation/ebook_generator.h"
 #include "platform/json_io.h"
 #include "support/fake_service.h"
 #include "support/log_capture.h"

@@ -318,8 +318,8 @@ void FakeService::clear_requests() {
     impl_->requests.clear();
 }
 
-std::string FakeService::completion_body(const std::optional<QString>& content,
-                                         qint64 total_tokens, const std::string& finish_reason) {
+std::string FakeService::completion_body(const std::optional<QString>& content, qint64 total_tokens,
+                                         const std::string& finish_reason) {
     Json message = Json::object();
     message["role"] = "assistant";
     message["content"] = content ? Json(content->toStdString()) : Json(nullptr);

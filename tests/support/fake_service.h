@@ -69,7 +69,7 @@ class FakeService {
     // A 200 whose body is the reply shape tests/fixtures/replies/{name}.json, as another server
     // sends it, with the first choice's text replaced by `content` when given.
     void reply_fixture(const std::string& name, const std::optional<QString>& content = {});
-    void reply_truncated_body();             // a 200 whose body stops half-way
+    void reply_truncated_body();  // a 200 whose body stops half-way
     // Answers every request with the given content (after the script is used up).
     void set_default_text(const QString& content);
     // While on, every request beyond the script has its connection dropped (a service that is

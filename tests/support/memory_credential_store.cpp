@@ -11,14 +11,20 @@ CredentialStore::ReadResult MemoryCredentialStore::read(const QString& entry) {
     return result;
 }
 
-QString MemoryCredentialStore::write(const QString& entry, const QString& value) {
-    if (!fail_write.isEmpty()) return fail_write;
+bool MemoryCredentialStore::write(const QString& entry, const QString& value, QString* error) {
+    if (!fail_write.isEmpty()) {
+        if (error) *error = fail_write;
+        return false;
+    }
     entries.insert(entry, value);
-    return {};
+    return true;
 }
 
-QString MemoryCredentialStore::remove(const QString& entry) {
-    if (!fail_write.isEmpty()) return fail_write;
+bool MemoryCredentialStore::remove(const QString& entry, QString* error) {
+    if (!fail_write.isEmpty()) {
+        if (error) *error = fail_write;
+        return false;
+    }
     entries.remove(entry);
-    return {};
+    return true;
 }

@@ -7,12 +7,12 @@
 
 // An in-memory credential store; can be told to fail, like a locked or absent keyring.
 class MemoryCredentialStore : public CredentialStore {
-public:
+  public:
     QMap<QString, QString> entries;
     QString fail_read;   // non-empty: read() fails with this text
     QString fail_write;  // non-empty: write() and remove() fail with this text
 
     ReadResult read(const QString& entry) override;
-    QString write(const QString& entry, const QString& value) override;
-    QString remove(const QString& entry) override;
+    bool write(const QString& entry, const QString& value, QString* error) override;
+    bool remove(const QString& entry, QString* error) override;
 };

@@ -133,8 +133,13 @@ bool ScriptedDialogs::run_dialog(QObject* object) {
         ADD_FAILURE() << "run_dialog without a dialog";
         return false;
     }
-    records.push_back(
-        {Kind::Dialog, dialog->windowTitle(), dialog->objectName(), dialog->parent(), QString(), {}, -1});
+    records.push_back({Kind::Dialog,
+                       dialog->windowTitle(),
+                       dialog->objectName(),
+                       dialog->parent(),
+                       QString(),
+                       {},
+                       -1});
     if (script_.empty() || script_.front().kind != Kind::Dialog) {
         ADD_FAILURE() << "Unexpected dialog \"" << dialog->windowTitle().toStdString() << "\"";
         return false;

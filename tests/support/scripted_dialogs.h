@@ -15,7 +15,7 @@ class QObject;
 // Records every dialog (kind, title, text, parent) and answers from a script. A dialog that was not
 // expected fails the current test; no modal loop ever runs.
 class ScriptedDialogs : public UserDialogs {
-public:
+  public:
     struct Record {
         Kind kind;
         QString title;
@@ -58,12 +58,13 @@ public:
     void open_folder(const QString& path) override;
     bool run_dialog(QObject* dialog) override;
 
-private:
+  private:
     struct Step {
         Kind kind;
         std::optional<QString> answer;
         Driver driver;
     };
-    std::optional<QString> take(Kind kind, QObject* parent, const QString& title, const QString& text);
+    std::optional<QString> take(Kind kind, QObject* parent, const QString& title,
+                                const QString& text);
     std::deque<Step> script_;
 };

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+// Every member of config/settings.json, declared once: its key, its type and its default. Readers
+// go through Settings::value(member), which gives the default for a missing member or one of the
+// wrong type (the file may be edited by hand).
+namespace setting {
+
+template <typename T>
+struct Member {
+    std::string_view key;
+    T fallback;
+};
+
+using Text = Member<std::string_view>;
+
+// The five members a new file holds, in the order it holds them.
+inline constexpr Text model{"model", "gpt-4o-mini"};
+inline constexpr Member<int> max_tokens_per_chapter{"max_tokens_per_chapter", 2000};
+inline constexpr Member<double> temperature{"temperature", 0.7};
+inline constexpr Text writing_style{"writing_style", "professional"};
+inline constexpr Member<bool> auto_save{"auto_save", true};
+
+// Members of our own, written only when they differ from the default, so that a default file
+// stays the five members above.
+inline constexpr Text api_base_url{"api_base_url", "https://api.openai.com/v1"};
+// The probe asks the API host itself: reaching it is what the program actually needs, and it
+// answers an unauthenticated GET at once with a small 401 body, so a quick answer of any status
+// means the network path to the service works.
+inline constexpr Text connectivity_probe_url{"connectivity_probe_url",
+                                             "https://api.openai.com/v1/models"};
+// Model names the user typed on the Settings tab (a JSON array of texts; default: none).
+inline constexpr std::string_view custom_models = "custom_models";
+
+// The models the Settings tab offers and the status probe reports, in this order.
+inline constexpr std::array<std::string_view, 4> known_models = {"gpt-4o-mini", "gpt-4o",
+                                                                 "gpt-4-turbo", "gpt-3.5-turbo"};
+
+}  // namespace setting

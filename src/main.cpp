@@ -1,9 +1,0 @@
-#include "platform/credential_store.h"
-#include "ui/qt_user_dialogs.h"
-#include "ui/run_app.h"
-
-int main(int argc, char** argv) {
-    KeychainCredentialStore credentials;
-    QtUserDialogs dialogs;
-    return run_app(argc, argv, credentials, dialogs);
-}

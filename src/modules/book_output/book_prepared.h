@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+#include "modules/book_output/book_markdown.h"
+#include "modules/book_output/book_renderers.h"
+
+// The book as every writer sees it: each text cleaned, each chapter's Markdown parsed once, so the
+// PDF, the DOCX and the EPUB show the same structure.
+struct PreparedChapter {
+    QString label;                 // "Bab {n}: {title}"
+    book_markdown::Blocks blocks;  // empty: the placeholder is shown
+    int top_heading = 7;
+};
+
+struct PreparedBook {
+    QString title;
+    QString niche;
+    QString audience;
+    std::vector<PreparedChapter> chapters;
+};
+
+PreparedBook prepare(const BookContent& book);
+
+// Words every format prints the same way.
+namespace book_text {
+inline const QString kPlaceholder = QStringLiteral("(Bab ini belum ditulis.)");
+inline const QString kContentsHeading = QStringLiteral("Daftar Isi");
+inline const QString kUntitled = QStringLiteral("(Tanpa judul)");
+inline const QString kNicheLabel = QStringLiteral("Niche: ");
+inline const QString kAudienceLabel = QStringLiteral("Target pembaca: ");
+inline const QString kApplication = QStringLiteral("Liravon Pro");
+}  // namespace book_text
+
+// Headings inside a chapter sit under the chapter's own level-1 heading, whatever level the model
+// started at: its shallowest level becomes 2, deeper ones follow down to 4.
+int chapter_heading_level(int level, int top);
+
+// "Cannot write {path}: {reason}", the one form of a writer's failure.
+QString write_error(const QString& path, const QString& reason);
+
+// Replaces the file only when every byte reached the disk (a temporary file beside it, renamed
+// into place); a failure leaves no partial file. False with *error set on failure.
+bool save_whole(const QString& path, const QByteArray& bytes, QString* error);
+
+// A fixed part of a book package (a Qt resource under ":/book/"), read whole.
+QByteArray fixed_part(const char* name);

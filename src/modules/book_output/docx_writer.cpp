@@ -1,0 +1,493 @@
+// DOCX: WordprocessingML written by hand, zipped in memory. The parts that never change are
+// resources; the document, its numbering and its properties are written here.
+#include <QDateTime>
+#include <algorithm>
+
+#include "modules/book_output/book_prepared.h"
+#include "modules/book_output/book_renderers.h"
+#include "modules/book_output/book_zip.h"
+#include "modules/book_output/xml_writer.h"
+
+namespace {
+
+using book_markdown::Align;
+using book_markdown::Block;
+using book_markdown::Blocks;
+using book_markdown::Inlines;
+using book_markdown::Span;
+using namespace book_text;
+using xml::append_escaped;
+
+QByteArray escaped(const QString& text) {
+    QByteArray out;
+    append_escaped(out, text);
+    return out;
+}
+
+constexpr const char* kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr const char* kWordNs =
+    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+
+// A5 in twentieths of a point, and the margins around the text.
+constexpr int kPageWidthTw = 8391;
+constexpr int kPageHeightTw = 11906;
+constexpr int kMarginSideTw = 1021;
+constexpr int kTextWidthTw = kPageWidthTw - 2 * kMarginSideTw;
+constexpr int kListIndentTw = 432;
+constexpr int kQuoteIndentTw = 425;
+
+QByteArray numbering_xml(const std::vector<std::pair<bool, std::pair<int, int>>>& nums) {
+    static const char* const kBullets[] = {"\xE2\x80\xA2", "\xE2\x80\x93", "\xE2\x96\xAA"};
+    QByteArray out = kXmlHead;
+    out += "<w:numbering ";
+    out += kWordNs;
+    out += ">\n";
+    for (int abstract = 0; abstract < 2; ++abstract) {
+        out += "<w:abstractNum w:abstractNumId=\"" + QByteArray::number(abstract) +
+               "\"><w:multiLevelType w:val=\"multilevel\"/>";
+        for (int level = 0; level < 9; ++level) {
+            const QByteArray lvl = QByteArray::number(level);
+            out += "<w:lvl w:ilvl=\"" + lvl + "\"><w:start w:val=\"1\"/>";
+            if (abstract == 0) {
+                out += "<w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"";
+                out += kBullets[level % 3];
+            } else {
+                // Decimal at every level: the numbers the model wrote, as the PDF shows them.
+                out += "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%" +
+                       QByteArray::number(level + 1) + ".";
+            }
+            out += "\"/><w:lvlJc w:val=\"left\"/><w:pPr><w:ind w:left=\"" +
+                   QByteArray::number(kListIndentTw * (level + 1)) +
+                   "\" w:hanging=\"360\"/></w:pPr></w:lvl>";
+        }
+        out += "</w:abstractNum>\n";
+    }
+    for (size_t i = 0; i < nums.size(); ++i) {
+        const bool ordered = nums[i].first;
+        out += "<w:num w:numId=\"" + QByteArray::number(static_cast<qulonglong>(i + 1)) +
+               "\"><w:abstractNumId w:val=\"" + QByteArray(ordered ? "1" : "0") + "\"/>";
+        // Every ordered list counts from its own start instead of continuing the previous one.
+        if (ordered) {
+            out += "<w:lvlOverride w:ilvl=\"" + QByteArray::number(nums[i].second.first) +
+                   "\"><w:startOverride w:val=\"" + QByteArray::number(nums[i].second.second) +
+                   "\"/></w:lvlOverride>";
+        }
+        out += "</w:num>\n";
+    }
+    out += "</w:numbering>\n";
+    return out;
+}
+
+QByteArray utc_stamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8(); }
+
+class DocxBuilder {
+  public:
+    explicit DocxBuilder(const PreparedBook& book) : book_(book) {}
+
+    QByteArray document() {
+        out_ = kXmlHead;
+        out_ += "<w:document ";
+        out_ += kWordNs;
+        out_ += "><w:body>\n";
+        title_page();
+        contents();
+        for (size_t i = 0; i < book_.chapters.size(); ++i) chapter(i);
+        out_ +=
+            "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rId4\"/>"
+            "<w:pgSz w:w=\"" +
+            QByteArray::number(kPageWidthTw) + "\" w:h=\"" + QByteArray::number(kPageHeightTw) +
+            "\"/><w:pgMar w:top=\"1134\" w:right=\"" + QByteArray::number(kMarginSideTw) +
+            "\" w:bottom=\"1134\" w:left=\"" + QByteArray::number(kMarginSideTw) +
+            "\" w:header=\"567\" w:footer=\"567\" w:gutter=\"0\"/><w:titlePg/></w:sectPr>\n";
+        out_ += "</w:body></w:document>\n";
+        return std::move(out_);
+    }
+
+    QByteArray numbering() const { return numbering_xml(nums_); }
+
+  private:
+    struct Para {
+        QByteArray style;
+        bool page_break = false;
+        int num_id = 0;  // 0: not a numbered paragraph
+        int ilvl = 0;
+        int indent = -1;  // twips from the left, -1: the style's
+        QByteArray jc;
+        bool bidi = false;
+        bool rule = false;
+    };
+
+    struct Context {
+        int list_level = -1;  // -1: not in a list
+        int quote_depth = 0;
+        int top_heading = 7;
+    };
+
+    void open_paragraph(const Para& p) {
+        out_ += "<w:p>";
+        QByteArray ppr;
+        if (!p.style.isEmpty()) ppr += "<w:pStyle w:val=\"" + p.style + "\"/>";
+        if (p.page_break) ppr += "<w:pageBreakBefore/>";
+        if (p.num_id > 0) {
+            ppr += "<w:numPr><w:ilvl w:val=\"" + QByteArray::number(p.ilvl) +
+                   "\"/><w:numId w:val=\"" + QByteArray::number(p.num_id) + "\"/></w:numPr>";
+        }
+        if (p.rule) {
+            ppr +=
+                "<w:pBdr><w:bottom w:val=\"single\" w:sz=\"6\" w:space=\"1\" "
+                "w:color=\"999999\"/></w:pBdr>";
+        }
+        if (p.bidi) ppr += "<w:bidi/>";
+        if (p.indent >= 0) ppr += "<w:ind w:left=\"" + QByteArray::number(p.indent) + "\"/>";
+        if (!p.jc.isEmpty()) ppr += "<w:jc w:val=\"" + p.jc + "\"/>";
+        if (!ppr.isEmpty()) out_ += "<w:pPr>" + ppr + "</w:pPr>";
+    }
+
+    void close_paragraph() { out_ += "</w:p>\n"; }
+
+    void run(const QString& text, unsigned style, bool rtl) {
+        if (text.isEmpty()) return;
+        out_ += "<w:r>";
+        if (style != 0 || rtl) {
+            out_ += "<w:rPr>";
+            if (style & book_markdown::kCode) out_ += "<w:rStyle w:val=\"VerbatimChar\"/>";
+            if (style & book_markdown::kBold) out_ += "<w:b/><w:bCs/>";
+            if (style & book_markdown::kItalic) out_ += "<w:i/><w:iCs/>";
+            if (style & book_markdown::kStrike) out_ += "<w:strike/>";
+            if (rtl) out_ += "<w:rtl/>";
+            out_ += "</w:rPr>";
+        }
+        // Tabs and line feeds are elements of their own in WordprocessingML.
+        qsizetype from = 0;
+        auto flush = [&](qsizetype to) {
+            if (to > from) {
+                out_ += "<w:t xml:space=\"preserve\">";
+                append_escaped(out_, text.mid(from, to - from));
+                out_ += "</w:t>";
+            }
+        };
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c != u'\t' && c != u'\n' && c != u'\r') continue;
+            flush(i);
+            if (c == u'\t') out_ += "<w:tab/>";
+            if (c == u'\n') out_ += "<w:br/>";
+            from = i + 1;
+        }
+        flush(text.size());
+        out_ += "</w:r>";
+    }
+
+    void inlines(const Inlines& spans, unsigned extra_style, bool rtl) {
+        for (const Span& span : spans) {
+            if (span.line_break) {
+                out_ += "<w:r><w:br/></w:r>";
+                continue;
+            }
+            QString text = span.text;
+            // A soft line break inside a paragraph is only a space to the reader.
+            // Inline text never breaks a line by itself; only a hard break (above) does.
+            text.replace(u'\n', u' ').replace(u'\r', u' ');
+            run(text, span.style | extra_style, rtl);
+        }
+    }
+
+    static bool right_to_left(const Inlines& spans) {
+        return book_markdown::plain_text(spans).isRightToLeft();
+    }
+
+    void title_page() {
+        Para title;
+        title.style = "Title";
+        open_paragraph(title);
+        run(book_.title.trimmed().isEmpty() ? kUntitled : book_.title, 0,
+            book_.title.isRightToLeft());
+        close_paragraph();
+        Para sub;
+        sub.style = "Subtitle";
+        if (!book_.niche.isEmpty()) {
+            open_paragraph(sub);
+            run(kNicheLabel + book_.niche, 0, false);
+            close_paragraph();
+        }
+        if (!book_.audience.isEmpty()) {
+            open_paragraph(sub);
+            run(kAudienceLabel + book_.audience, 0, false);
+            close_paragraph();
+        }
+    }
+
+    void contents() {
+        Para heading;
+        heading.style = "TOCHeading";
+        heading.page_break = true;
+        open_paragraph(heading);
+        run(kContentsHeading, 0, false);
+        close_paragraph();
+        Para entry;
+        entry.style = "TOC1";
+        for (size_t i = 0; i < book_.chapters.size(); ++i) {
+            open_paragraph(entry);
+            out_ += "<w:hyperlink w:anchor=\"" + anchor(i) + "\" w:history=\"1\">";
+            out_ +=
+                "<w:r><w:rPr><w:rStyle w:val=\"Hyperlink\"/></w:rPr><w:t xml:space=\"preserve\">";
+            append_escaped(out_, book_.chapters[i].label);
+            out_ += "</w:t></w:r></w:hyperlink>";
+            close_paragraph();
+        }
+    }
+
+    static QByteArray anchor(size_t index) {
+        return "bab_" + QByteArray::number(static_cast<qulonglong>(index + 1));
+    }
+
+    void chapter(size_t index) {
+        const PreparedChapter& ch = book_.chapters[index];
+        Para heading;
+        heading.style = "Heading1";
+        heading.page_break = true;
+        heading.bidi = ch.label.isRightToLeft();
+        open_paragraph(heading);
+        const QByteArray id = QByteArray::number(static_cast<qulonglong>(index + 1));
+        out_ += "<w:bookmarkStart w:id=\"" + id + "\" w:name=\"" + anchor(index) + "\"/>";
+        run(ch.label, 0, false);
+        out_ += "<w:bookmarkEnd w:id=\"" + id + "\"/>";
+        close_paragraph();
+        if (ch.blocks.empty()) {
+            open_paragraph(Para{});
+            run(kPlaceholder, book_markdown::kItalic, false);
+            close_paragraph();
+            return;
+        }
+        Context ctx;
+        ctx.top_heading = ch.top_heading;
+        blocks(ch.blocks, ctx);
+    }
+
+    // A paragraph's place: its style and indentation follow the quote and list it sits in.
+    Para body_para(const Context& ctx) const {
+        Para p;
+        if (ctx.quote_depth > 0) {
+            p.style = "Quote";
+            p.indent = kQuoteIndentTw * ctx.quote_depth + kListIndentTw * (ctx.list_level + 1);
+        } else if (ctx.list_level >= 0) {
+            p.style = "ListParagraph";
+            p.indent = kListIndentTw * (ctx.list_level + 1);
+        }
+        return p;
+    }
+
+    void blocks(const Blocks& list, const Context& ctx, int num_id = 0) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            // The first block of a list item carries the item's number or bullet.
+            const int number = i == 0 ? num_id : 0;
+            block(list[i], ctx, number);
+        }
+    }
+
+    void block(const Block& b, const Context& ctx, int num_id) {
+        const bool numbered_paragraph = num_id > 0 && b.kind == Block::Kind::Paragraph;
+        if (num_id > 0 && !numbered_paragraph) {
+            // An item that opens with something other than text still shows its marker.
+            Para p = body_para(ctx);
+            p.num_id = num_id;
+            p.ilvl = ctx.list_level;
+            p.indent = -1;
+            open_paragraph(p);
+            close_paragraph();
+        }
+        switch (b.kind) {
+            case Block::Kind::Paragraph: {
+                Para p = body_para(ctx);
+                if (numbered_paragraph) {
+                    p.num_id = num_id;
+                    p.ilvl = ctx.list_level;
+                    if (ctx.quote_depth == 0) p.indent = -1;
+                }
+                p.bidi = right_to_left(b.inlines);
+                open_paragraph(p);
+                inlines(b.inlines, 0, p.bidi);
+                close_paragraph();
+                break;
+            }
+            case Block::Kind::Heading: {
+                Para p;
+                p.style =
+                    "Heading" + QByteArray::number(chapter_heading_level(b.level, ctx.top_heading));
+                p.bidi = right_to_left(b.inlines);
+                open_paragraph(p);
+                inlines(b.inlines, 0, p.bidi);
+                close_paragraph();
+                break;
+            }
+            case Block::Kind::Code: {
+                Para p;
+                p.style = "SourceCode";
+                if (ctx.list_level >= 0 || ctx.quote_depth > 0)
+                    p.indent =
+                        kListIndentTw * (ctx.list_level + 1) + kQuoteIndentTw * ctx.quote_depth;
+                open_paragraph(p);
+                QString code = b.code;
+                code.replace(QStringLiteral("\r"), QString());
+                run(code, 0, false);
+                close_paragraph();
+                break;
+            }
+            case Block::Kind::Quote: {
+                Context inner = ctx;
+                ++inner.quote_depth;
+                blocks(b.children, inner);
+                break;
+            }
+            case Block::Kind::List: {
+                Context inner = ctx;
+                inner.list_level = std::min(ctx.list_level + 1, 8);
+                nums_.push_back({b.ordered, {inner.list_level, b.start}});
+                const int id = static_cast<int>(nums_.size());
+                for (const Blocks& item : b.items) {
+                    if (item.empty()) {
+                        Para p = body_para(inner);
+                        p.num_id = id;
+                        p.ilvl = inner.list_level;
+                        p.indent = -1;
+                        open_paragraph(p);
+                        close_paragraph();
+                        continue;
+                    }
+                    blocks(item, inner, id);
+                }
+                break;
+            }
+            case Block::Kind::Table:
+                table(b, ctx);
+                break;
+            case Block::Kind::Rule: {
+                Para p;
+                p.rule = true;
+                open_paragraph(p);
+                close_paragraph();
+                break;
+            }
+        }
+    }
+
+    void table(const Block& b, const Context& ctx) {
+        const int columns = static_cast<int>(b.aligns.size());
+        if (columns == 0 || b.rows.empty()) return;
+        const int width = std::max(
+            kTextWidthTw - kListIndentTw * (ctx.list_level + 1) - kQuoteIndentTw * ctx.quote_depth,
+            kTextWidthTw / 2);
+        const QByteArray cell_width = QByteArray::number(width / columns);
+        out_ += "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"" +
+                QByteArray::number(width) + "\" w:type=\"dxa\"/>";
+        if (ctx.list_level >= 0 || ctx.quote_depth > 0) {
+            out_ += "<w:tblInd w:w=\"" +
+                    QByteArray::number(kListIndentTw * (ctx.list_level + 1) +
+                                       kQuoteIndentTw * ctx.quote_depth) +
+                    "\" w:type=\"dxa\"/>";
+        }
+        out_ += "<w:tblBorders>";
+        for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"}) {
+            out_ += "<w:";
+            out_ += side;
+            out_ += " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"808080\"/>";
+        }
+        out_ +=
+            "</w:tblBorders><w:tblLayout w:type=\"fixed\"/><w:tblLook w:val=\"04A0\" "
+            "w:firstRow=\"1\" w:lastRow=\"0\" w:firstColumn=\"0\" w:lastColumn=\"0\" "
+            "w:noHBand=\"0\" w:noVBand=\"1\"/></w:tblPr><w:tblGrid>";
+        for (int c = 0; c < columns; ++c) out_ += "<w:gridCol w:w=\"" + cell_width + "\"/>";
+        out_ += "</w:tblGrid>\n";
+        for (size_t r = 0; r < b.rows.size(); ++r) {
+            const bool header = r == 0;
+            out_ += "<w:tr>";
+            if (header) out_ += "<w:trPr><w:tblHeader/></w:trPr>";
+            for (int c = 0; c < columns; ++c) {
+                out_ += "<w:tc><w:tcPr><w:tcW w:w=\"" + cell_width + "\" w:type=\"dxa\"/>";
+                if (header) out_ += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"E7E7E7\"/>";
+                out_ += "</w:tcPr>";
+                Para p;
+                p.style = "Compact";
+                const Align align = b.aligns[static_cast<size_t>(c)];
+                p.jc = align == Align::Center ? "center" : align == Align::Right ? "right" : "";
+                const Inlines& cell = b.rows[r][static_cast<size_t>(c)];
+                p.bidi = right_to_left(cell);
+                open_paragraph(p);
+                inlines(cell, header ? unsigned{book_markdown::kBold} : 0u, p.bidi);
+                close_paragraph();
+                out_ += "</w:tc>";
+            }
+            out_ += "</w:tr>\n";
+        }
+        out_ += "</w:tbl>\n";
+        // Word needs a paragraph between two tables, and it spaces the table from what follows.
+        Para spacer;
+        spacer.style = "Compact";
+        open_paragraph(spacer);
+        close_paragraph();
+    }
+
+    const PreparedBook& book_;
+    QByteArray out_;
+    // Per list: ordered, and (level, start) of its numbering.
+    std::vector<std::pair<bool, std::pair<int, int>>> nums_;
+};
+
+QByteArray core_xml(const PreparedBook& book) {
+    const QByteArray now = utc_stamp();
+    QByteArray out = kXmlHead;
+    out +=
+        "<cp:coreProperties "
+        "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+        "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
+    out += "<dc:title>" + escaped(book.title) + "</dc:title>";
+    if (!book.niche.isEmpty()) out += "<dc:subject>" + escaped(book.niche) + "</dc:subject>";
+    if (!book.audience.isEmpty())
+        out += "<dc:description>" + escaped(kAudienceLabel + book.audience) + "</dc:description>";
+    out += "<dcterms:created xsi:type=\"dcterms:W3CDTF\">" + now + "</dcterms:created>";
+    out += "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + now + "</dcterms:modified>";
+    out += "</cp:coreProperties>\n";
+    return out;
+}
+
+QByteArray app_xml() {
+    QByteArray out = kXmlHead;
+    out +=
+        "<Properties "
+        "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+        "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+        "<Application>" +
+        escaped(kApplication) + "</Application></Properties>\n";
+    return out;
+}
+
+}  // namespace
+
+bool render_docx(const BookContent& book, const QString& path, QString* error) {
+    const PreparedBook prepared = prepare(book);
+    DocxBuilder builder(prepared);
+    const QByteArray document = builder.document();
+    // [Content_Types].xml goes first: some readers sniff the package from its first entry.
+    const std::vector<ZipPart> parts = {
+        {"[Content_Types].xml", fixed_part("docx/content_types.xml")},
+        {"_rels/.rels", fixed_part("docx/package.rels")},
+        {"word/document.xml", document},
+        {"word/_rels/document.xml.rels", fixed_part("docx/document.xml.rels")},
+        {"word/styles.xml", fixed_part("docx/styles.xml")},
+        {"word/numbering.xml", builder.numbering()},
+        {"word/settings.xml", fixed_part("docx/settings.xml")},
+        {"word/footer1.xml", fixed_part("docx/footer1.xml")},
+        {"docProps/core.xml", core_xml(prepared)},
+        {"docProps/app.xml", app_xml()},
+    };
+    QByteArray archive;
+    QString reason;
+    if (!zip_parts(parts, &archive, &reason)) {
+        *error = write_error(path, reason);
+        return false;
+    }
+    return save_whole(path, archive, error);
+}

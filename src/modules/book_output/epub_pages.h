@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "modules/book_output/book_prepared.h"
+
+// The XHTML pages of the EPUB, each a whole document: the cover, the title page (niche and
+// audience as the PDF shows them), the navigation document that is the book's table of contents,
+// and one page per chapter.
+namespace epub_pages {
+
+// The files the pages link to, named by position: chapter numbers may repeat or be huge.
+QString chapter_file(size_t index);
+inline constexpr char kCoverImage[] = "cover.png";
+inline constexpr char kCoverPage[] = "cover.xhtml";
+inline constexpr char kTitlePage[] = "title.xhtml";
+inline constexpr char kContentsPage[] = "nav.xhtml";
+inline constexpr char kStylesheet[] = "style.css";
+
+// The title shown and stored: "(Tanpa judul)" for a blank one.
+QString display_title(const PreparedBook& book);
+
+QByteArray cover_page(const PreparedBook& book);
+QByteArray title_page(const PreparedBook& book);
+QByteArray contents_page(const PreparedBook& book);
+QByteArray chapter_page(const PreparedChapter& chapter);
+
+}  // namespace epub_pages

@@ -1,0 +1,110 @@
+// The PDF's drawing: the laid-out pages painted one by one into a QPdfWriter, with the page number
+// in the footer.
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextLayout>
+#include <cmath>
+
+#include "modules/book_output/book_prepared.h"
+#include "modules/book_output/book_renderers.h"
+#include "modules/book_output/pdf_layout.h"
+
+namespace {
+
+bool failed(QString* error, const QString& path, const QString& reason) {
+    *error = write_error(path, reason);
+    return false;
+}
+
+}  // namespace
+
+bool render_pdf(const BookContent& book, const QString& path, QString* error) {
+    const PreparedBook prepared = prepare(book);
+
+    // Made in memory and saved whole, the same way as the other formats: a full disk then fails
+    // the save, never a half-written PDF.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(600);
+    writer.setPageSize(QPageSize(QPageSize::A5));
+    writer.setPageMargins(QMarginsF(17, 16, 17, 10), QPageLayout::Millimeter);
+    writer.setTitle(prepared.title);
+    writer.setCreator(book_text::kApplication);
+
+    const qreal dpi = writer.resolution();
+    const QRectF paint = writer.pageLayout().paintRectPixels(writer.resolution());
+    const qreal footer = 10.0 * dpi / 25.4;
+    // Whole device pixels: the layout works in fixed point, and a fractional page height drifts
+    // from page to page until a line starts a hair above the page it belongs to.
+    const qreal width = std::floor(paint.width());
+    const qreal height = std::floor(paint.height() - footer);
+
+    const PdfPages laid_out = lay_out_pages(prepared, &writer, dpi, width, height);
+    if (laid_out.count == 0)
+        return failed(error, path, QStringLiteral("the book could not be laid out in pages"));
+    QTextDocument& doc = *laid_out.document;
+    const int pages = laid_out.count;
+    const auto& across = laid_out.across;
+
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return failed(error, path, QStringLiteral("the PDF writer could not start"));
+    QFont footer_font(QStringLiteral("DejaVu Sans"));
+    footer_font.setPointSizeF(8.5);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0 && !writer.newPage()) {
+            painter.end();
+            return failed(error, path, QStringLiteral("the PDF writer could not add a page"));
+        }
+        const QRectF view(0, page * height, width, height);
+        painter.save();
+        painter.translate(0, -page * height);
+        painter.setClipRect(view);
+        // Lines that only touch the page's edge belong to the neighbour page; drawing them here
+        // too would put their text into this page twice (clipped away, but still extractable).
+        ctx.clip = view.adjusted(0, 1, 0, -1);
+        // Qt draws every line of a block that reaches into the page, the neighbour page's lines
+        // too. Blocks that run over the page edge are hidden from it and drawn here line by line.
+        const auto crossing = across.find(page);
+        if (crossing != across.end()) {
+            for (QTextBlock block : crossing->second) block.setVisible(false);
+        }
+        doc.documentLayout()->draw(&painter, ctx);
+        if (crossing != across.end()) {
+            for (QTextBlock block : crossing->second) {
+                block.setVisible(true);
+                const QRectF box = doc.documentLayout()->blockBoundingRect(block);
+                const QBrush background = block.blockFormat().background();
+                if (background.style() != Qt::NoBrush)
+                    painter.fillRect(box.intersected(view), background);
+                painter.setPen(Qt::black);
+                // Line by line: QTextLayout::draw with a clip also draws the line above it.
+                // The box's corner is the layout's position in the page, also inside a table
+                // cell, where the layout's own position is relative to the cell.
+                const QTextLayout* layout = block.layout();
+                for (int i = 0; i < layout->lineCount(); ++i) {
+                    const QTextLine line = layout->lineAt(i);
+                    const qreal top = box.top() + line.y();
+                    if (top >= ctx.clip.top() - 1 && top < ctx.clip.bottom())
+                        line.draw(&painter, box.topLeft());
+                }
+            }
+        }
+        painter.restore();
+        // The title page carries no number.
+        if (page > 0) {
+            painter.setFont(footer_font);
+            painter.setPen(QColor(0x55, 0x55, 0x55));
+            painter.drawText(QRectF(0, height, width, footer), Qt::AlignHCenter | Qt::AlignBottom,
+                             QString::number(page + 1));
+        }
+    }
+    if (!painter.end()) return failed(error, path, QStringLiteral("the PDF writer failed"));
+    return save_whole(path, bytes, error);
+}

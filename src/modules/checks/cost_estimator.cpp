@@ -1,0 +1,77 @@
+#include "modules/checks/cost_estimator.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "modules/checks/validator.h"
+
+namespace cost {
+
+bool price_of(const QString& model, Price* price) {
+    static constexpr Price prices[] = {{0.15, 0.60}, {2.50, 10.00}, {10.00, 30.00}, {0.50, 1.50}};
+    for (size_t i = 0; i < std::size(priced_models); ++i) {
+        if (model == QLatin1String(priced_models[i])) {
+            *price = prices[i];
+            return true;
+        }
+    }
+    return false;
+}
+
+double round_to(double value, int decimals) {
+    if (!std::isfinite(value)) return value;
+    // Fixed notation of a double needs at most ~310 integer digits plus the decimals.
+    char buffer[512];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (written.ec != std::errc()) return value;
+    double result = value;
+    std::from_chars(buffer, written.ptr, result, std::chars_format::fixed);
+    return result;
+}
+
+QString dollar_text(double value) {
+    if (!std::isfinite(value)) return QString::number(value);
+    char buffer[512];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (written.ec != std::errc()) return QString::number(value, 'f');
+    QString text = QString::fromLatin1(buffer, written.ptr - buffer);
+    if (!text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
+    return text;
+}
+
+}  // namespace cost
+
+Json Validator::estimate_cost(int num_chapters, int tokens_per_chapter, const QString& model) {
+    QString priced = model;
+    cost::Price price{};
+    if (!cost::price_of(priced, &price)) {
+        priced = QStringLiteral("gpt-4o-mini");
+        cost::price_of(priced, &price);
+    }
+
+    // 64-bit counts: the inputs are not validated, so their product must not overflow.
+    const qint64 chapters = num_chapters;
+    const qint64 input_tokens = cost::input_tokens_per_chapter * chapters;
+    const qint64 output_tokens = static_cast<qint64>(tokens_per_chapter) * chapters;
+    const qint64 total_tokens = input_tokens + output_tokens;
+
+    // Divide first, then multiply: the rounded figures depend on the exact doubles this yields.
+    const double input_cost = (static_cast<double>(input_tokens) / 1'000'000.0) * price.input;
+    const double output_cost = (static_cast<double>(output_tokens) / 1'000'000.0) * price.output;
+    const double total_cost = input_cost + output_cost;
+
+    Json result = Json::object();
+    result["model"] = json_io::sstr(priced);
+    result["num_chapters"] = num_chapters;
+    result["total_input_tokens"] = input_tokens;
+    result["total_output_tokens"] = output_tokens;
+    result["total_tokens"] = total_tokens;
+    result["input_cost_usd"] = cost::round_to(input_cost, 4);
+    result["output_cost_usd"] = cost::round_to(output_cost, 4);
+    result["total_cost_usd"] = cost::round_to(total_cost, 4);
+    result["total_cost_idr"] = cost::round_to(total_cost * cost::rupiah_per_dollar, 0);
+    return result;
+}

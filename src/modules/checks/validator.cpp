@@ -1,0 +1,134 @@
+#include "modules/checks/validator.h"
+
+#include <exception>
+
+#include "config/settings.h"
+#include "platform/chat_client.h"
+#include "platform/curl_support.h"
+#include "platform/http_probe.h"
+#include "platform/text_utils.h"
+
+namespace {
+
+const QString test_model = QStringLiteral("gpt-3.5-turbo");
+
+struct TestOutcome {
+    bool ok = false;
+    ChatReply reply;
+    QString error;  // the failure's text when !ok
+};
+
+// The key check's request: the cheapest possible completion, sent by a client made for this key
+// alone (the engine's client may still hold an older key).
+TestOutcome send_test_request(const Settings& settings, const QString& key) {
+    TestOutcome outcome;
+    try {
+        ChatClientOptions options;
+        options.base_url = settings.api_base_url();
+        const ChatClient client(key, options);
+        ChatRequest request;
+        request.model = test_model;
+        request.messages.push_back({QStringLiteral("user"), QStringLiteral("test")});
+        request.max_tokens = 5;
+        outcome.reply = client.complete(request);
+        outcome.ok = true;
+    } catch (const std::exception& e) {
+        outcome.error = QString::fromUtf8(e.what());
+    } catch (...) {
+        outcome.error = QStringLiteral("unknown failure of the test request");
+    }
+    if (!outcome.ok && key.size() >= 8) {
+        // Error texts end up in boxes and the monitor: never let a whole key through. (Shorter
+        // texts are no secret, and masking them would garble the message.)
+        outcome.error.replace(key, QStringLiteral("***"));
+    }
+    return outcome;
+}
+
+}  // namespace
+
+Validator::Validator(Settings& settings) : settings_(settings) {}
+
+Validator::Check Validator::validate_api_key(const std::optional<QString>& api_key) const {
+    const QString key = api_key ? *api_key : settings_.api_key();
+    if (key.isEmpty()) return {false, QStringLiteral("API key kosong")};
+    if (text::code_point_count(key) < 20) {
+        return {false, QStringLiteral("API key terlalu pendek (minimal 20 karakter)")};
+    }
+    if (!key.startsWith(Settings::key_prefix, Qt::CaseSensitive)) {
+        return {false, QStringLiteral("Format API key tidak valid (harus dimulai dengan '%1')")
+                           .arg(Settings::key_prefix)};
+    }
+
+    const TestOutcome outcome = send_test_request(settings_, key);
+    if (outcome.ok) return {true, QStringLiteral("API key valid")};
+
+    const QString lowered = outcome.error.toLower();
+    if (lowered.contains(QLatin1String("incorrect api key"))) {
+        return {false, QStringLiteral("API key tidak valid atau salah")};
+    }
+    if (lowered.contains(QLatin1String("insufficient_quota"))) {
+        return {false, QStringLiteral("API key valid, tapi saldo tidak cukup")};
+    }
+    if (lowered.contains(QLatin1String("rate_limit"))) {
+        return {false, QStringLiteral("API key valid, tapi terkena rate limit")};
+    }
+    return {false,
+            QStringLiteral("Error testing API key: ") + text::left_code_points(outcome.error, 100)};
+}
+
+Validator::Check Validator::check_api_balance() const {
+    const auto [valid, message] = validate_api_key();
+    if (valid) return {true, QStringLiteral("API key siap digunakan")};
+    if (message.contains(QLatin1String("saldo tidak cukup"))) {
+        return {false, QStringLiteral("Saldo API tidak cukup")};
+    }
+    return {false, message};
+}
+
+Validator::Check Validator::check_internet_connection() const {
+    const QString url = settings_.connectivity_probe_url();
+    http_probe::Options options;
+    // Plain HTTP only to this machine (local test servers); anything going out uses HTTPS.
+    options.allow_plain_http = curl_support::is_loopback_url(url);
+    if (http_probe::get(url, options)) return {true, QStringLiteral("Koneksi internet OK")};
+    return {false, QStringLiteral("Tidak ada koneksi internet")};
+}
+
+Json Validator::get_api_usage_info() const {
+    const QString key = settings_.api_key();
+    Json record = Json::object();
+    if (key.isEmpty()) {
+        record["status"] = "error";
+        record["message"] = "API key tidak diatur";
+        return record;
+    }
+
+    const TestOutcome outcome = send_test_request(settings_, key);
+    if (outcome.ok) {
+        record["status"] = "active";
+        record["message"] = "API key active dan berfungsi";
+        record["model_tested"] = json_io::sstr(test_model);
+        Json models = Json::array();
+        for (const std::string_view name : setting::known_models) models.push_back(name);
+        record["available_models"] = std::move(models);
+        record["tokens_used"] = outcome.reply.total_tokens.value_or(0);
+        return record;
+    }
+
+    const QString lowered = outcome.error.toLower();
+    const std::string error = json_io::sstr(outcome.error);
+    if (lowered.contains(QLatin1String("insufficient_quota"))) {
+        record["status"] = "insufficient_quota";
+        record["message"] = "Saldo tidak cukup atau limit tercapai";
+    } else if (lowered.contains(QLatin1String("rate_limit"))) {
+        record["status"] = "rate_limited";
+        record["message"] = "Rate limit exceeded - terlalu banyak request";
+    } else {
+        record["status"] = "error";
+        record["message"] =
+            json_io::sstr(QStringLiteral("Error: ") + text::left_code_points(outcome.error, 200));
+    }
+    record["error"] = error;
+    return record;
+}

@@ -1,0 +1,86 @@
+#include "modules/generation/ai_engine.h"
+
+#include <limits>
+
+#include "config/settings.h"
+#include "platform/logging.h"
+
+AIEngine::AIEngine(Settings& settings) : settings_(settings) { initialize(); }
+
+bool AIEngine::initialize() {
+    const QString key = settings_.api_key();
+    if (key.isEmpty() && settings_.api_key_required()) {
+        logging::warning(QStringLiteral("OpenAI API key belum diatur"));
+        return false;
+    }
+    try {
+        ChatClientOptions options;
+        options.base_url = settings_.api_base_url();
+        options.abort_flag = abort_flag_;
+        auto client = std::make_shared<const ChatClient>(key, std::move(options));
+        // The settings file may be edited by hand: a value of the wrong type reads as the default.
+        const QString model = settings_.value(setting::model);
+        const int max_tokens = settings_.value(setting::max_tokens_per_chapter);
+        const double temperature = settings_.value(setting::temperature);
+        {
+            std::lock_guard lock(mutex_);
+            // A request in flight keeps its own shared copy of the old client.
+            state_ = Snapshot{std::move(client), model, max_tokens, temperature};
+        }
+        logging::info(QStringLiteral("AI Engine initialized with model: ") + model);
+        return true;
+    } catch (const std::exception& e) {
+        logging::error(QStringLiteral("Error initializing AI Engine: ") +
+                       QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+bool AIEngine::reinitialize() { return initialize(); }
+
+std::optional<QString> AIEngine::generate_completion(const QString& prompt, int max_tokens,
+                                                     double temperature) {
+    return complete(prompt, max_tokens, temperature).text;
+}
+
+AIEngine::Completion AIEngine::complete(const QString& prompt, int max_tokens, double temperature,
+                                        const CancelToken& cancel) {
+    Completion result;
+    const Snapshot state = snapshot();
+    if (!state.client) {
+        result.error = QStringLiteral("OpenAI client belum diinisialisasi");
+        logging::error(result.error);
+        return result;
+    }
+    try {
+        ChatRequest request;
+        request.model = state.model.value_or(QString::fromLatin1(setting::model.fallback));
+        request.messages.push_back({QStringLiteral("user"), prompt});
+        request.max_tokens = max_tokens;
+        request.temperature = temperature;
+        ChatReply reply = state.client->complete(request, cancel);
+        result.text = std::move(reply.content);
+        result.finish_reason = std::move(reply.finish_reason);
+    } catch (const std::exception& e) {
+        result.error = QString::fromUtf8(e.what());
+        logging::error(QStringLiteral("Error generate completion: ") + result.error);
+    }
+    return result;
+}
+
+void AIEngine::abort_requests() { abort_flag_->store(true); }
+
+bool AIEngine::abort_requested() const { return abort_flag_->load(); }
+
+std::optional<QString> AIEngine::model() const { return snapshot().model; }
+
+std::optional<int> AIEngine::max_tokens() const { return snapshot().max_tokens; }
+
+std::optional<double> AIEngine::temperature() const { return snapshot().temperature; }
+
+bool AIEngine::has_client() const { return snapshot().client != nullptr; }
+
+AIEngine::Snapshot AIEngine::snapshot() const {
+    std::lock_guard lock(mutex_);
+    return state_;
+}

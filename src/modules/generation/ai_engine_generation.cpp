@@ -1,0 +1,132 @@
+// The four generation operations of the engine: titles, niche analysis, table of contents and
+// chapter text. Each takes one snapshot of the engine at its start, makes one request, and on any
+// failure writes exactly one ERROR line and returns its empty result; none throws.
+
+#include <exception>
+#include <stdexcept>
+
+#include "modules/generation/ai_engine.h"
+#include "modules/generation/ai_parsers.h"
+#include "platform/logging.h"
+
+namespace {
+
+const QString kTitlesSystem =
+    QStringLiteral("You are a professional ebook title creator and copywriter.");
+const QString kNicheSystem = QStringLiteral(
+    "You are an expert market research analyst and SEO specialist. Always respond in the exact "
+    "format requested.");
+const QString kTocSystem = QStringLiteral("You are an expert ebook content strategist.");
+
+// The four operations do not check for a client beforehand; the request itself fails with this.
+const char* const kNoClient =
+    "no OpenAI client exists (the API key is not set or the client could not be created)";
+const char* const kNoText = "the reply has no text";
+
+ChatReply send(const AIEngine::Snapshot& snap, const QString& system, const QString& prompt,
+               int max_tokens, double temperature, const CancelToken& cancel) {
+    if (!snap.client) throw std::runtime_error(kNoClient);
+    ChatRequest request;
+    request.model = snap.model.value_or(QString());
+    request.messages = {{QStringLiteral("system"), system}, {QStringLiteral("user"), prompt}};
+    request.max_tokens = max_tokens;
+    request.temperature = temperature;
+    return snap.client->complete(request, cancel);
+}
+
+QString reply_text_or_throw(const ChatReply& reply) {
+    if (!reply.content) throw std::runtime_error(kNoText);
+    return *reply.content;
+}
+
+void log_failure(const char* prefix, const char* what) {
+    logging::error(QString::fromUtf8(prefix) + QStringLiteral(": ") + QString::fromUtf8(what));
+}
+
+// A chapter entry from a hand-edited file may carry any JSON type; missing fields are an error.
+QString entry_field(const Json& entry, const char* key) {
+    if (!entry.is_object() || !entry.contains(key)) {
+        throw std::runtime_error(std::string("chapter entry has no ") + key);
+    }
+    const Json& value = entry.at(key);
+    if (value.is_string()) return json_io::qstr(value.get<std::string>());
+    return ai_parsers::repr(value);
+}
+
+}  // namespace
+
+QStringList AIEngine::generate_titles(const QString& idea, int num_titles,
+                                      const CancelToken& cancel) {
+    const Snapshot snap = snapshot();
+    try {
+        const ChatReply reply = send(snap, kTitlesSystem,
+                                     ai_parsers::titles_prompt(idea, num_titles), 500, 0.8, cancel);
+        return ai_parsers::parse_titles(reply_text_or_throw(reply), num_titles);
+    } catch (const std::exception& e) {
+        log_failure("Error generating titles", e.what());
+    } catch (...) {
+        log_failure("Error generating titles", "unknown error");
+    }
+    return {};
+}
+
+Json AIEngine::analyze_niche(const QString& title, const CancelToken& cancel) {
+    const Snapshot snap = snapshot();
+    try {
+        const ChatReply reply =
+            send(snap, kNicheSystem, ai_parsers::niche_prompt(title), 800, 0.3, cancel);
+        const QString text = reply_text_or_throw(reply).trimmed();
+        logging::info(QStringLiteral("Raw niche analysis response:\n") + text);
+        Json record = ai_parsers::parse_niche(text, title);
+        logging::info(QStringLiteral("Parsed niche info: ") + ai_parsers::repr(record));
+        return record;
+    } catch (const std::exception& e) {
+        log_failure("Error analyzing niche", e.what());
+    } catch (...) {
+        log_failure("Error analyzing niche", "unknown error");
+    }
+    return ai_parsers::niche_error_record(title);
+}
+
+Json AIEngine::generate_table_of_contents(const QString& title, const Json& niche_info,
+                                          int num_chapters, const CancelToken& cancel) {
+    const Snapshot snap = snapshot();
+    try {
+        const ChatReply reply =
+            send(snap, kTocSystem, ai_parsers::toc_prompt(title, niche_info, num_chapters), 1000,
+                 0.6, cancel);
+        return ai_parsers::parse_table_of_contents(reply_text_or_throw(reply));
+    } catch (const std::exception& e) {
+        log_failure("Error generating TOC", e.what());
+    } catch (...) {
+        log_failure("Error generating TOC", "unknown error");
+    }
+    return Json::array();
+}
+
+std::optional<QString> AIEngine::generate_chapter_content(const Json& chapter_info,
+                                                          const QString& writing_style,
+                                                          bool add_tables, bool add_quotes,
+                                                          const CancelToken& cancel) {
+    const Snapshot snap = snapshot();
+    try {
+        const QString number = entry_field(chapter_info, "chapter_number");
+        const QString chapter_title = entry_field(chapter_info, "chapter_title");
+        if (!snap.client) throw std::runtime_error(kNoClient);
+        // The budget and temperature come from the snapshot, so a settings change made meanwhile
+        // applies from the next chapter on.
+        const int max_tokens = snap.max_tokens.value_or(2000);
+        const double temperature = snap.temperature.value_or(0.7);
+        const QString prompt = ai_parsers::chapter_prompt(number, chapter_title, writing_style,
+                                                          max_tokens, add_tables, add_quotes);
+        const ChatReply reply = send(snap, ai_parsers::chapter_system_message(writing_style),
+                                     prompt, max_tokens, temperature, cancel);
+        // No text is not a failure here: the caller simply stores nothing.
+        return reply.content;
+    } catch (const std::exception& e) {
+        log_failure("Error generating chapter content", e.what());
+    } catch (...) {
+        log_failure("Error generating chapter content", "unknown error");
+    }
+    return std::nullopt;
+}

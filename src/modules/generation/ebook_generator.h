@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/chat_client.h"
+#include "platform/json_io.h"
+
+class AIEngine;
+class Settings;
+
+// A failed step of the pipeline; the text is the message the user sees after "Error: ".
+class PipelineError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+    QString text() const { return QString::fromUtf8(what()); }
+};
+
+// A step ended by its cancel token (the user pressed Stop): nothing of the step was stored.
+class StepStopped : public PipelineError {
+  public:
+    StepStopped() : PipelineError("Dihentikan") {}
+};
+
+// One book in the making and its working file project.json.
+class EbookProject {
+  public:
+    explicit EbookProject(std::optional<QString> project_path = std::nullopt);
+
+    std::optional<QString> project_path;
+    Json metadata = Json::object();
+    Json table_of_contents = Json::array();
+    Json chapters_content = Json::object();
+    Json generation_status = Json::object();
+    // The library file this book was loaded from or last saved to by name, if any. Kept in memory
+    // only: neither the working file nor the library file records it.
+    std::optional<QString> library_file;
+
+    QString project_name() const;
+    // Rewrites the working file; on failure false, and *error (when given) says why.
+    bool save_project(QString* error = nullptr);
+    bool load_project();
+
+    // The four sections in order, as written to the working file.
+    Json to_document() const;
+    // Replaces each section with the document's member, or an empty value where it is absent.
+    // Taken by value: a book's texts are moved in, not copied.
+    void set_from_document(Json document);
+};
+
+// The one chapter-number rule: a table-of-contents entry's `chapter_number` is a JSON integer that
+// fits 64 bits. Anything else (text, a fraction, a larger number, nothing) is no chapter number, so
+// the entry can be neither looked up nor written; nothing wraps into another chapter's number.
+std::optional<qint64> chapter_number_of(const Json& entry);
+
+using ProgressCallback = std::function<void(const QString& message, int percent)>;
+using ChapterCallback = std::function<void(int position, int total, const QString& title)>;
+
+class EbookGenerator {
+  public:
+    EbookGenerator(Settings& settings, AIEngine& engine);
+
+    std::shared_ptr<EbookProject> current_project;
+    const QString output_dir = QStringLiteral("output");
+
+    std::shared_ptr<EbookProject> create_new_project(
+        const std::optional<QString>& idea = std::nullopt);
+    std::shared_ptr<EbookProject> load_project(const QString& project_path);
+    // Makes the saved project `document` (the library's load result) the current project, in a
+    // working folder of its own made as for a new project, whose working file is written at once.
+    // The project remembers `library_file`; the library file itself is not touched.
+    std::shared_ptr<EbookProject> open_saved_project(Json document, const QString& library_file);
+
+    // Steps 1-4 throw PipelineError (logged as "Error in step{N}: ..."). `cancel` (optional) stops
+    // the step's request in flight: steps 1-3 then throw StepStopped and store nothing; step 4
+    // ends at that chapter, keeps every chapter written so far and returns false.
+    QStringList step1_generate_titles(int num_titles = 5, const CancelToken& cancel = {});
+    Json step2_set_title_and_analyze(const QString& title, const CancelToken& cancel = {});
+    Json step3_generate_toc(int num_chapters = 10, const CancelToken& cancel = {});
+    bool step4_generate_content(const ChapterCallback& progress_callback = nullptr,
+                                bool add_tables = false, bool add_quotes = false,
+                                const CancelToken& cancel = {});
+    void set_progress_callback(ProgressCallback callback);
+
+    std::optional<QString> get_chapter_content(qint64 chapter_number) const;
+    std::optional<Json> get_project_summary() const;
+
+    // Compiles the current project into output/; returns the written file's relative path.
+    QString step5_compile_ebook(const QString& output_format = QStringLiteral("pdf"));
+    void _compile_to_pdf(const QString& output_path);
+    void _compile_to_docx(const QString& output_path);
+    void _compile_to_epub(const QString& output_path);
+    QString get_all_chapters_text() const;
+
+  private:
+    // output/ebook_{compact stamp}, with the next free suffix when that folder exists; created here
+    // so that two projects of one second never share it.
+    QString claim_working_folder() const;
+
+    Settings& settings_;
+    AIEngine& engine_;
+    ProgressCallback progress_callback_;
+};
