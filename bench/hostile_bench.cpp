@@ -7,9 +7,10 @@
 //
 // Arguments of each benchmark: the input and its size in MB (default 10; LIRAVON_HOSTILE_MB sets
 // another, e.g. "1,2,5,10" to see how the times grow). A step that runs past LIRAVON_HOSTILE_LIMIT
-// seconds (default 300) ends the program with the figures so far; LIRAVON_HOSTILE_SKIP names formats
-// left out (e.g. "pdf").
+// seconds (default 300) ends the program with the figures so far; LIRAVON_HOSTILE_SKIP names
+// formats left out (e.g. "pdf").
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFile>
@@ -18,7 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
-#include <unistd.h>
 
 #include "app/services.h"
 #include "bench_main.h"

@@ -39,8 +39,8 @@ QString chapter_label(qint64 number, const QString& title);
 // beyond the 64-bit range is no number: it never wraps into another chapter's.
 std::optional<qint64> chapter_number_from_label(const QString& label);
 
-// Qt reads "&" in button, check box, group box, tab and menu texts as a shortcut marker; doubling it
-// shows the text as written.
+// Qt reads "&" in button, check box, group box, tab and menu texts as a shortcut marker; doubling
+// it shows the text as written.
 QString ui_text(const QString& s);
 
 // 1234567 -> "1,234,567"

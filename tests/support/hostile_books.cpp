@@ -23,8 +23,7 @@ QString long_word(qsizetype bytes) {
 QString long_paragraph(qsizetype bytes) {
     QString out;
     out.reserve(bytes + 16);
-    for (qsizetype i = 0; out.size() < bytes; ++i)
-        out += QStringLiteral("kata%1 ").arg(i % 1000);
+    for (qsizetype i = 0; out.size() < bytes; ++i) out += QStringLiteral("kata%1 ").arg(i % 1000);
     return out;
 }
 
@@ -32,8 +31,7 @@ QString table(qsizetype columns, qsizetype rows) {
     QString out;
     const auto row = [&](const QString& cell) {
         QStringList cells;
-        for (qsizetype c = 0; c < columns; ++c)
-            cells << (cell.contains('%') ? cell.arg(c) : cell);
+        for (qsizetype c = 0; c < columns; ++c) cells << (cell.contains('%') ? cell.arg(c) : cell);
         out += QStringLiteral("| ") + cells.join(QStringLiteral(" | ")) + QStringLiteral(" |\n");
     };
     row(QStringLiteral("K%1"));
@@ -127,7 +125,9 @@ BookContent book_with(const QString& hostile_text) {
 
 Json saved_project_with(const QString& hostile_text) {
     Json doc = Json::object();
-    doc["metadata"] = {{"idea", "Uji"}, {"title", "Buku Uji"}, {"niche", "Ketahanan"},
+    doc["metadata"] = {{"idea", "Uji"},
+                       {"title", "Buku Uji"},
+                       {"niche", "Ketahanan"},
                        {"target_audience", "Penguji"}};
     doc["table_of_contents"] = Json::array({{{"chapter_number", 1}, {"chapter_title", "Biasa"}},
                                             {{"chapter_number", 2}, {"chapter_title", "Liar"}}});
@@ -144,7 +144,8 @@ QByteArray broken_saved_project(qsizetype bytes) {
     static const char raw[] = "teks \xff\xfe \xc3\x28 \x80 \xc0\x80 nul\0nul \xed\xa0\x80 akhir ";
     const QByteArray piece(raw, sizeof raw - 1);
     while (text.size() < bytes) text += piece;
-    QByteArray doc = json_io::dump(saved_project_with(QStringLiteral("@@")), json_io::Form::Library);
+    QByteArray doc =
+        json_io::dump(saved_project_with(QStringLiteral("@@")), json_io::Form::Library);
     doc.replace("@@", text);
     return doc;
 }

@@ -25,8 +25,8 @@ Step timed(AppFixture& app, size_t boxes, int timeout_ms, const std::function<vo
     QElapsedTimer clock;
     clock.start();
     act();
-    step.finished = spin_until([&] { return app.dialogs.records.size() >= before + boxes; },
-                               timeout_ms);
+    step.finished =
+        spin_until([&] { return app.dialogs.records.size() >= before + boxes; }, timeout_ms);
     step.seconds = clock.nsecsElapsed() / 1e9;
     if (boxes > 0 && app.dialogs.records.size() > before)
         step.box = app.dialogs.records.back().text;
@@ -44,9 +44,8 @@ Step load_project(AppFixture& app, const QString& library_file, bool loads) {
     app.dialogs.expect_dialog(project_browser::pick(library_file));
     app.dialogs.expect(loads ? Kind::Information : Kind::Critical);
     boxes += 1;
-    return timed(app, boxes, 60000, [&] {
-        app.find<QAction>(QStringLiteral("action_load_project"))->trigger();
-    });
+    return timed(app, boxes, 60000,
+                 [&] { app.find<QAction>(QStringLiteral("action_load_project"))->trigger(); });
 }
 
 Step browse(AppFixture& app, QStringList* listed) {
@@ -76,9 +75,8 @@ Step show_chapter(AppFixture& app, int index) {
 Step export_txt(AppFixture& app, const QString& path) {
     app.dialogs.expect(Kind::SaveFile, path);
     app.dialogs.expect(Kind::Information);
-    return timed(app, 2, 60000, [&] {
-        app.find<QPushButton>(QStringLiteral("btn_export_txt"))->click();
-    });
+    return timed(app, 2, 60000,
+                 [&] { app.find<QPushButton>(QStringLiteral("btn_export_txt"))->click(); });
 }
 
 Step compile(AppFixture& app, const QString& format, bool compiles, int timeout_ms) {
