@@ -417,3 +417,30 @@ TEST(Text, UiTextDoublesAmpersands) {
     EXPECT_EQ(text::ui_text(QStringLiteral("a&&b")), QStringLiteral("a&&&&b"));
     EXPECT_EQ(text::ui_text(QStringLiteral("none")), QStringLiteral("none"));
 }
+
+// Long lines are broken for display only: removing the inserted line ends gives the text back.
+TEST(TextUtils, BreakLongLinesBreaksAtSpacesOrHardAndKeepsEveryCharacter) {
+    const QString emoji = QStringLiteral("😀");  // a surrogate pair
+    struct Case {
+        QString in;
+        QString out;
+    } cases[] = {
+        {QStringLiteral("short\nlines"), QStringLiteral("short\nlines")},
+        {QStringLiteral("aa bb cc dd"), QStringLiteral("aa \nbb \ncc dd")},
+        {QStringLiteral("abcdefghij"), QStringLiteral("abcde\nfghij")},
+        {QStringLiteral("x\nabcdefg h"), QStringLiteral("x\nabcde\nfg h")},
+        {QStringLiteral("abcd") + emoji + QStringLiteral("e"),
+         QStringLiteral("abcd\n") + emoji + QStringLiteral("e")},
+        {QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        const QString out = text::break_long_lines(c.in, 5);
+        EXPECT_EQ(out, c.out) << c.in.toStdString();
+        for (const QString& line : out.split('\n')) EXPECT_LE(line.size(), 5);
+    }
+    // A long word after many short words costs no rescans: linear, and all of it kept.
+    const QString big = QStringLiteral("a ").repeated(1000) + QString(2'000'000, 'z');
+    const QString broken = text::break_long_lines(big, 10000);
+    EXPECT_EQ(QString(broken).remove('\n'), big);
+    for (const QString& line : broken.split('\n')) EXPECT_LE(line.size(), 10000);
+}

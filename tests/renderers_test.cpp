@@ -14,6 +14,7 @@
 #include <map>
 
 #include "modules/book_output/book_markdown.h"
+#include "modules/book_output/book_prepared.h"
 #include "modules/book_output/book_renderers.h"
 #include "support/book_fixture.h"
 #include "support/book_readback.h"
@@ -349,6 +350,81 @@ TEST(PdfRenderer, TableRowsAcrossPagesRepeatNothing) {
         EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\bbaris%1\\b").arg(i))), 1) << i;
         EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\bakhir%1\\b").arg(i))), 1) << i;
     }
+}
+
+// Past 12 columns and 20 rows a table prints as several: every cell once, none lost at a seam.
+TEST(PdfRenderer, WideAndLongTablesPrintEveryCellOnce) {
+    TempWorkdir dir;
+    constexpr int kColumns = 26, kRows = 38;
+    // Two-character tokens: short enough that no narrow cell wraps them, and without "f", "i" or
+    // "l", which the PDF may join into a ligature.
+    const auto token = [](int r, int c) {
+        static const QString kAlphabet = QStringLiteral("abcdeghjkmnpqrstuvwxyz0123456789");
+        const int n = r * kColumns + c;
+        return QString(kAlphabet[n / 32]) + kAlphabet[n % 32];
+    };
+    QString table;
+    for (int r = 0; r <= kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) table += QStringLiteral("| ") + token(r, c) + ' ';
+        table += QStringLiteral("|\n");
+        if (r == 0) table += QStringLiteral("|---").repeated(kColumns) + QStringLiteral("|\n");
+    }
+    BookContent book;
+    book.title = QStringLiteral("Tabel");
+    book.chapters.push_back({1, QStringLiteral("Satu"), table});
+    const QString path = dir.file(QStringLiteral("tabel.pdf"));
+    ASSERT_EQ(failure_of(render_pdf, book, path), QString());
+    const QString text = pdf_text(path);
+    // The header row heads every part (and every page): at least once; every other row once.
+    for (int r = 0; r <= kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            const qsizetype n =
+                text.count(QRegularExpression(QStringLiteral("\\b") + token(r, c) + "\\b"));
+            if (r == 0)
+                EXPECT_GE(n, 1) << c;
+            else
+                EXPECT_EQ(n, 1) << r << "," << c;
+        }
+    }
+}
+
+// A chapter longer than the PDF's layout takes in good time prints up to there, then a note that
+// names how much is left out; the other formats and the other chapters keep everything.
+TEST(PdfRenderer, AnOverlongChapterIsCutWithANoteAndOthersKeepAll) {
+    QString words;
+    for (int i = 0; i < 70000; ++i) words += QStringLiteral("w%1 ").arg(i);
+    BookContent book;
+    book.title = QStringLiteral("Panjang");
+    book.chapters.push_back({1, QStringLiteral("Satu"), words});
+    book.chapters.push_back({2, QStringLiteral("Dua"), QStringLiteral("Akhir buku.")});
+
+    const PreparedBook whole = prepare(book);
+    const PreparedBook cut = prepare(book, 400000);
+    ASSERT_EQ(cut.chapters[0].blocks.size(), 2u);
+    const QString kept = cut.chapters[0].blocks[0].inlines[0].text;
+    EXPECT_TRUE(whole.chapters[0].blocks[0].inlines[0].text.startsWith(kept));
+    const qsizetype left_out = whole.chapters[0].blocks[0].inlines[0].text.size() - kept.size();
+    EXPECT_GT(left_out, 0);
+    EXPECT_EQ(cut.chapters[0].blocks[1].inlines[0].text, book_text::cut_note(left_out));
+    EXPECT_EQ(cut.chapters[0].blocks[1].inlines[0].style, book_markdown::kItalic);
+    EXPECT_EQ(cut.chapters[1].blocks.size(), whole.chapters[1].blocks.size());
+    EXPECT_EQ(book_text::cut_note(1234567),
+              QStringLiteral("(Bab ini terlalu panjang untuk PDF: 1,234,567 karakter terakhirnya "
+                             "tidak dicetak di sini. Teks lengkapnya tetap tersimpan di proyek; "
+                             "Export TXT, DOCX dan EPUB memuat semuanya.)"));
+
+    TempWorkdir dir;
+    const QString pdf = dir.file(QStringLiteral("panjang.pdf"));
+    ASSERT_EQ(failure_of(render_pdf, book, pdf), QString());
+    const QString text = squeezed(pdf_text(pdf));
+    EXPECT_TRUE(text.contains(QStringLiteral("w0 w1 w2")));
+    EXPECT_FALSE(text.contains(QStringLiteral("w69999")));
+    EXPECT_TRUE(text.contains(squeezed(book_text::cut_note(left_out))));
+    EXPECT_TRUE(text.contains(QStringLiteral("Akhir buku.")));
+
+    const QString docx = dir.file(QStringLiteral("panjang.docx"));
+    ASSERT_EQ(failure_of(render_docx, book, docx), QString());
+    EXPECT_TRUE(unzip(docx)[QStringLiteral("word/document.xml")].contains("w69998 w69999"));
 }
 
 // ---------------------------------------------------------------------------------------------

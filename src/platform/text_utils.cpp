@@ -63,6 +63,34 @@ QString left_code_points(const QString& s, qsizetype n) {
     return s.left(it.index());
 }
 
+QString break_long_lines(const QString& s, qsizetype limit) {
+    if (limit < 2) return s;
+    QString out;
+    qsizetype copied = 0;  // s up to here is in out
+    for (qsizetype start = 0; start < s.size();) {
+        qsizetype end = s.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) end = s.size();
+        while (end - start > limit) {
+            // After the last space that fits, the space kept on its line; none: a hard break.
+            // Searched within the line's window only, so a long word costs no rescans.
+            const qsizetype space = QStringView(s).mid(start, limit).lastIndexOf(QLatin1Char(' '));
+            qsizetype cut = start + space + 1;
+            if (space < 0) {
+                cut = start + limit;
+                if (s[cut - 1].isHighSurrogate()) --cut;
+            }
+            if (out.isEmpty()) out.reserve(s.size() + s.size() / limit + 1);
+            out += QStringView(s).mid(copied, cut - copied);
+            out += QLatin1Char('\n');
+            copied = start = cut;
+        }
+        start = end + 1;
+    }
+    if (copied == 0) return s;
+    out += QStringView(s).mid(copied);
+    return out;
+}
+
 QString safe_name(const QString& s) {
     QString kept;
     kept.reserve(s.size());

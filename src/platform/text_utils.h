@@ -28,6 +28,11 @@ QString iso_format(const Timestamp& t);
 // 20250131_140509
 QString compact_format(const Timestamp& t);
 
+// The text with every line longer than `limit` UTF-16 units broken into lines of at most that many:
+// after the last space within the limit, or hard at the limit (never inside a surrogate pair).
+// Text views lay a line out in more than linear time; this keeps one long line from freezing them.
+QString break_long_lines(const QString& s, qsizetype limit);
+
 // "Bab {n}: {title}"
 QString chapter_label(qint64 number, const QString& title);
 // Text before the first colon, every "Bab" deleted, trimmed, read as a decimal integer. A number

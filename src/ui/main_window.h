@@ -147,6 +147,8 @@ class MainWindow : public QMainWindow {
     void _on_preview_chapter_changed();
     // The line under the text view: the shown chapter's words and the book's (word_stats).
     void _show_word_counts();
+    // Puts a chapter's text into the text view as plain text (display only; see the .cpp).
+    void _show_in_preview(const QString& text);
     QLabel* preview_word_count = nullptr;
     int _chapter_token_budget() const;
     // "Bab {n}: {title}" for each chapter entry, in order (entries without a number are left out).

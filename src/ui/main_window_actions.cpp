@@ -132,7 +132,7 @@ bool MainWindow::_store_chapter_text(const ChapterPick& pick, const QString& tex
     const bool saved = project.save_project(error);
     if (services_.ebook_generator.current_project == pick.project &&
         text::chapter_number_from_label(preview_chapter_combo->currentText()) == pick.number) {
-        preview_text->setPlainText(text);
+        _show_in_preview(text);
     }
     _show_word_counts();
     // A project without a working folder keeps its edits in memory by design; only a failed write

@@ -83,9 +83,17 @@ void MainWindow::_on_preview_chapter_changed() {
     if (!number) return;
     preview_shown_index_ = preview_chapter_combo->currentIndex();
     const auto content = services_.ebook_generator.get_chapter_content(*number);
-    preview_text->setPlainText(
-        content && !content->isEmpty() ? *content : QStringLiteral("(Bab ini belum digenerate)"));
+    _show_in_preview(content && !content->isEmpty() ? *content
+                                                    : QStringLiteral("(Bab ini belum digenerate)"));
     _show_word_counts();
+}
+
+void MainWindow::_show_in_preview(const QString& text) {
+    // Qt lays out one line in worse than linear time: a 100,000-character line freezes the window
+    // for seconds, a 10 MB one for hours. The view breaks such lines (far longer than any
+    // paragraph) into shorter ones; the chapter's stored text stays as it is.
+    constexpr qsizetype kLongestShownLine = 10000;
+    preview_text->setPlainText(text::break_long_lines(text, kLongestShownLine));
 }
 
 int MainWindow::_chapter_token_budget() const {

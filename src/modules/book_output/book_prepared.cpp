@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/json_io.h"
+#include "platform/text_utils.h"
 
 namespace {
 
@@ -18,9 +19,153 @@ QString one_line(const QString& text) {
     return out;
 }
 
+using book_markdown::Block;
+using book_markdown::Blocks;
+using book_markdown::Inlines;
+
+// What a block costs a page layout, in characters' worth: its text, and for each block and each
+// table cell a fixed amount (a cell costs Qt about as much as a hundred characters).
+constexpr qsizetype kBlockCost = 50;
+constexpr qsizetype kCellCost = 100;
+// Each of the tables the PDF prints a wide table as costs about as much as this many characters.
+constexpr qsizetype kTablePartCost = 2000;
+
+qsizetype text_size(const Inlines& inlines) {
+    qsizetype n = 0;
+    for (const auto& span : inlines) n += span.text.size();
+    return n;
+}
+
+// Keeps what fits in *budget (counted down) and drops the rest, depth first in reading order;
+// *dropped counts the characters of text left out. True when anything was dropped.
+class Fitter {
+  public:
+    explicit Fitter(qsizetype budget) : budget_(budget) {}
+    qsizetype dropped = 0;
+
+    bool fit(Blocks& blocks) {
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            if (fit(blocks[i])) {
+                for (size_t j = i + 1; j < blocks.size(); ++j) drop(blocks[j]);
+                blocks.resize(i + 1);
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    // True when the block was cut (it keeps what fitted, possibly nothing).
+    bool fit(Block& b) {
+        budget_ -= kBlockCost;
+        switch (b.kind) {
+            case Block::Kind::Paragraph:
+            case Block::Kind::Heading:
+                return fit(b.inlines);
+            case Block::Kind::Code:
+                if (b.code.size() <= budget_) {
+                    budget_ -= b.code.size();
+                    return budget_ < 0;
+                }
+                dropped += b.code.size() - std::max<qsizetype>(budget_, 0);
+                b.code.truncate(std::max<qsizetype>(budget_, 0));
+                budget_ = -1;
+                return true;
+            case Block::Kind::Quote:
+                return fit(b.children) || budget_ < 0;
+            case Block::Kind::List:
+                for (size_t i = 0; i < b.items.size(); ++i) {
+                    if (fit(b.items[i]) || budget_ < 0) {
+                        for (size_t j = i + 1; j < b.items.size(); ++j) drop(b.items[j]);
+                        b.items.resize(i + 1);
+                        return true;
+                    }
+                }
+                return false;
+            case Block::Kind::Table:
+                fit_columns(b);
+                for (size_t r = 0; r < b.rows.size(); ++r) {
+                    for (const Inlines& cell : b.rows[r]) budget_ -= kCellCost + text_size(cell);
+                    // The header row stays with at least one row under it.
+                    if (budget_ < 0 && r >= 1) {
+                        for (size_t j = r + 1; j < b.rows.size(); ++j) {
+                            for (const Inlines& cell : b.rows[j]) dropped += text_size(cell);
+                        }
+                        b.rows.resize(r + 1);
+                        return true;
+                    }
+                }
+                return budget_ < 0;
+            case Block::Kind::Rule:
+                return budget_ < 0;
+        }
+        return false;
+    }
+
+    // A table too wide for its header and first row to fit keeps the columns that do.
+    void fit_columns(Block& b) {
+        const auto columns = static_cast<qsizetype>(b.aligns.size());
+        const qsizetype rows = std::min<qsizetype>(2, static_cast<qsizetype>(b.rows.size()));
+        const qsizetype per_column = kTablePartCost / kPdfTableColumns + rows * kCellCost;
+        const qsizetype keep = std::max<qsizetype>(1, budget_ / per_column);
+        if (columns <= keep) return;
+        b.aligns.resize(static_cast<size_t>(keep));
+        for (auto& row : b.rows) {
+            for (size_t c = static_cast<size_t>(keep); c < row.size(); ++c)
+                dropped += text_size(row[c]);
+            row.resize(static_cast<size_t>(keep));
+        }
+    }
+
+    bool fit(Inlines& inlines) {
+        for (size_t i = 0; i < inlines.size(); ++i) {
+            QString& text = inlines[i].text;
+            if (text.size() <= budget_) {
+                budget_ -= text.size();
+                continue;
+            }
+            qsizetype keep = std::max<qsizetype>(budget_, 0);
+            if (keep > 0 && text[keep - 1].isHighSurrogate()) --keep;
+            dropped += text.size() - keep;
+            text.truncate(keep);
+            for (size_t j = i + 1; j < inlines.size(); ++j) dropped += inlines[j].text.size();
+            inlines.resize(i + 1);
+            budget_ = -1;
+            return true;
+        }
+        return budget_ < 0;
+    }
+
+    void drop(const Blocks& blocks) {
+        for (const Block& b : blocks) drop(b);
+    }
+    void drop(const Block& b) {
+        dropped += text_size(b.inlines) + b.code.size();
+        drop(b.children);
+        for (const Blocks& item : b.items) drop(item);
+        for (const auto& row : b.rows) {
+            for (const Inlines& cell : row) dropped += text_size(cell);
+        }
+    }
+
+    qsizetype budget_;
+};
+
 }  // namespace
 
-PreparedBook prepare(const BookContent& book) {
+namespace book_text {
+
+QString cut_note(qsizetype left_out) {
+    return QStringLiteral(
+               "(Bab ini terlalu panjang untuk PDF: %1 karakter terakhirnya tidak dicetak di "
+               "sini. Teks lengkapnya tetap tersimpan di proyek; Export TXT, DOCX dan EPUB "
+               "memuat semuanya.)")
+        .arg(text::grouped(left_out));
+}
+
+}  // namespace book_text
+
+PreparedBook prepare(const BookContent& book, qsizetype longest_chapter) {
     PreparedBook out;
     out.title = one_line(book.title);
     out.niche = one_line(book.niche).trimmed();
@@ -34,6 +179,13 @@ PreparedBook prepare(const BookContent& book) {
         if (!chapter.text.trimmed().isEmpty()) {
             prepared.blocks = book_markdown::parse(chapter.text);
             book_markdown::drop_repeated_title(prepared.blocks, chapter.number, title);
+            if (Fitter fitter(longest_chapter);
+                longest_chapter > 0 && fitter.fit(prepared.blocks)) {
+                Block note;
+                note.inlines.push_back({book_text::cut_note(std::max<qsizetype>(fitter.dropped, 1)),
+                                        book_markdown::kItalic});
+                prepared.blocks.push_back(std::move(note));
+            }
             prepared.top_heading = book_markdown::top_heading_level(prepared.blocks);
         }
         out.chapters.push_back(std::move(prepared));

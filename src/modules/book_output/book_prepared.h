@@ -22,7 +22,17 @@ struct PreparedBook {
     std::vector<PreparedChapter> chapters;
 };
 
-PreparedBook prepare(const BookContent& book);
+// With `longest_chapter` > 0, a chapter that would cost a page layout more than that many
+// characters' worth (its text, plus a fixed amount per block and per table cell) keeps what fits,
+// in reading order, followed by book_text::cut_note: for a format whose layout cannot take any
+// length in reasonable time. The chapter's stored text is untouched.
+PreparedBook prepare(const BookContent& book, qsizetype longest_chapter = -1);
+
+// Qt lays a table out in worse than linear time in its rows and its columns (5,000 rows take
+// minutes, 500 columns seconds): the PDF prints a larger table as several, each of at most this
+// many columns and this many rows under the header row.
+inline constexpr int kPdfTableColumns = 12;
+inline constexpr int kPdfTableRows = 20;
 
 // Words every format prints the same way.
 namespace book_text {
@@ -32,6 +42,9 @@ inline const QString kUntitled = QStringLiteral("(Tanpa judul)");
 inline const QString kNicheLabel = QStringLiteral("Niche: ");
 inline const QString kAudienceLabel = QStringLiteral("Target pembaca: ");
 inline const QString kApplication = QStringLiteral("Liravon Pro");
+// What closes a chapter cut for its length; `left_out` is the number of characters of text (UTF-16
+// units) not shown.
+QString cut_note(qsizetype left_out);
 }  // namespace book_text
 
 // Headings inside a chapter sit under the chapter's own level-1 heading, whatever level the model

@@ -28,9 +28,13 @@ bool zip_parts(const std::vector<ZipPart>& parts, QByteArray* archive_bytes, QSt
                                                  static_cast<zip_uint64_t>(part.data.size()), 0);
         const zip_int64_t index =
             source ? zip_file_add(archive, part.name, source, ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0 ||
-            (part.stored && zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-                                                     ZIP_CM_STORE, 0) < 0)) {
+        // A part of many megabytes (a book of hostile size) is deflated at the fastest level: the
+        // default level spends seconds on it for a few percent of size. Ordinary parts keep it.
+        constexpr qsizetype kLargePart = 8 * 1024 * 1024;
+        const zip_int32_t method = part.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+        const bool set = part.stored || part.data.size() > kLargePart;
+        if (index < 0 || (set && zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                                                          method, part.stored ? 0 : 1) < 0)) {
             if (source && index < 0) zip_source_free(source);
             *error = QString::fromUtf8(zip_strerror(archive));
             zip_discard(archive);

@@ -495,10 +495,24 @@ class PdfBuilder {
         }
     }
 
+    // A table beyond kPdfTableColumns or kPdfTableRows is printed as several tables, each of a
+    // group of columns and a run of rows under the header row; smaller ones stay whole.
     void table(const Block& b, const Context& ctx) {
         const int columns = static_cast<int>(b.aligns.size());
         const int rows = static_cast<int>(b.rows.size());
         if (columns == 0 || rows == 0) return;
+        for (int column = 0; column < columns; column += kPdfTableColumns) {
+            const int column_end = std::min(columns, column + kPdfTableColumns);
+            for (int row = 1; row == 1 || row < rows; row += kPdfTableRows)
+                table_part(b, ctx, column, column_end, row, std::min(rows, row + kPdfTableRows));
+        }
+    }
+
+    // The header row and rows [row_from, row_end) of columns [column_from, column_end).
+    void table_part(const Block& b, const Context& ctx, int column_from, int column_end,
+                    int row_from, int row_end) {
+        const int columns = column_end - column_from;
+        const int rows = 1 + row_end - row_from;
         // The grid is drawn by the cells (collapsed into single lines); a table border of its own
         // would be scaled differently by Qt and come out heavier than the inner lines.
         QTextTableFormat tf;
@@ -526,13 +540,15 @@ class PdfBuilder {
                 if (r == 0) f.setFontWeight(QFont::Bold);
                 QTextCursor cc = cell.firstCursorPosition();
                 QTextBlockFormat bf;
-                const Align align = b.aligns[static_cast<size_t>(c)];
+                const auto column = static_cast<size_t>(column_from + c);
+                const auto row = static_cast<size_t>(r == 0 ? 0 : row_from + r - 1);
+                const Align align = b.aligns[column];
                 bf.setAlignment(align == Align::Center  ? Qt::AlignHCenter
                                 : align == Align::Right ? Qt::AlignRight
                                                         : Qt::AlignLeft);
                 cc.setBlockFormat(bf);
                 cc.setBlockCharFormat(f);
-                spans(cc, b.rows[static_cast<size_t>(r)][static_cast<size_t>(c)], f);
+                spans(cc, b.rows[row][column], f);
                 // After the text: the cell's format lives where the text's formats are set.
                 QTextTableCellFormat cf = cell.format().toTableCellFormat();
                 cf.setBorder(ref_pt(0.5));

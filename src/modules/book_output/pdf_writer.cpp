@@ -13,6 +13,11 @@
 
 namespace {
 
+// Qt's layout takes a few seconds per million characters: a chapter that costs more than this
+// (some 60,000 words of plain text, a whole book's worth; see prepare) is printed up to there,
+// with a note that says so.
+constexpr qsizetype kLongestChapter = 400000;
+
 bool failed(QString* error, const QString& path, const QString& reason) {
     *error = write_error(path, reason);
     return false;
@@ -21,7 +26,7 @@ bool failed(QString* error, const QString& path, const QString& reason) {
 }  // namespace
 
 bool render_pdf(const BookContent& book, const QString& path, QString* error) {
-    const PreparedBook prepared = prepare(book);
+    const PreparedBook prepared = prepare(book, kLongestChapter);
 
     // Made in memory and saved whole, the same way as the other formats: a full disk then fails
     // the save, never a half-written PDF.
