@@ -10,7 +10,7 @@ class CredentialStore;
 
 // The user's settings: five in config/settings.json, the API key in the credential store.
 class Settings {
-public:
+  public:
     // The marker with which the provider's secret keys begin.
     static inline const QString key_prefix = QStringLiteral("sk-");
     static inline const QString credential_entry = QStringLiteral("openai_api_key");
@@ -25,7 +25,8 @@ public:
     bool save_settings();
     static Json _get_default_settings();
 
-    // The value, or `fallback` when the key is not present. `openai_api_key` reads the key in memory.
+    // The value, or `fallback` when the key is not present. `openai_api_key` reads the key in
+    // memory.
     Json get(const QString& key, const Json& fallback = nullptr) const;
     void set(const QString& key, const Json& value);
     // Takes a member of our own out of the file (and saves) when it is there: a setting put back
@@ -38,15 +39,20 @@ public:
     int get_int(const QString& key, int fallback) const;           // integers in int range only
     double get_double(const QString& key, double fallback) const;  // any finite number
     bool get_bool(const QString& key, bool fallback) const;
-    QString api_key() const;                 // empty when none
-    QString api_base_url() const;            // `api_base_url`, default above, without a final slash
+    QString api_key() const;       // empty when none
+    QString api_base_url() const;  // `api_base_url`, default above, without a final slash
     // A service on this machine needs no key; every other address does.
     bool api_key_required() const;
     // Known model names are the window's fixed list; these are the names the user typed and saved.
     QStringList custom_models() const;       // `custom_models`
     QString connectivity_probe_url() const;  // `connectivity_probe_url`
+    // How many chapters step 4 keeps in flight at once: `parallel_chapters`, 1 (one after another)
+    // when absent. A hand-edited value that is no whole number reads as 1, one out of range is
+    // clamped; both with a WARNING in the log.
+    static constexpr int max_parallel_chapters = 8;
+    int parallel_chapters() const;
 
-private:
+  private:
     CredentialStore& credentials_;
     mutable std::mutex mutex_;
     Json settings_ = Json::object();

@@ -15,7 +15,7 @@ class Settings;
 
 // A failed step of the pipeline; the text is the message the user sees after "Error: ".
 class PipelineError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
     QString text() const { return QString::fromUtf8(what()); }
 };
@@ -28,7 +28,7 @@ class StepStopped : public PipelineError {
 
 // One book in the making and its working file project.json.
 class EbookProject {
-public:
+  public:
     explicit EbookProject(std::optional<QString> project_path = std::nullopt);
 
     std::optional<QString> project_path;
@@ -61,13 +61,14 @@ using ProgressCallback = std::function<void(const QString& message, int percent)
 using ChapterCallback = std::function<void(int position, int total, const QString& title)>;
 
 class EbookGenerator {
-public:
+  public:
     EbookGenerator(Settings& settings, AIEngine& engine);
 
     std::shared_ptr<EbookProject> current_project;
     const QString output_dir = QStringLiteral("output");
 
-    std::shared_ptr<EbookProject> create_new_project(const std::optional<QString>& idea = std::nullopt);
+    std::shared_ptr<EbookProject> create_new_project(
+        const std::optional<QString>& idea = std::nullopt);
     std::shared_ptr<EbookProject> load_project(const QString& project_path);
     // Makes the saved project `document` (the library's load result) the current project, in a
     // working folder of its own made as for a new project, whose working file is written at once.
@@ -76,7 +77,8 @@ public:
 
     // Steps 1-4 throw PipelineError (logged as "Error in step{N}: ..."). `cancel` (optional) stops
     // the step's request in flight: steps 1-3 then throw StepStopped and store nothing; step 4
-    // ends at that chapter, keeps every chapter written so far and returns false.
+    // ends at that chapter, keeps every chapter written so far and returns false. Step 4 keeps
+    // up to the setting `parallel_chapters` chapter requests in flight at once.
     QStringList step1_generate_titles(int num_titles = 5, const CancelToken& cancel = {});
     Json step2_set_title_and_analyze(const QString& title, const CancelToken& cancel = {});
     Json step3_generate_toc(int num_chapters = 10, const CancelToken& cancel = {});
@@ -95,7 +97,14 @@ public:
     void _compile_to_epub(const QString& output_path);
     QString get_all_chapters_text() const;
 
-private:
+  private:
+    enum class ParallelEnd { Finished, Stopped, Aborted };
+    // Step 4's walk with up to `parallel` chapters in flight; Finished also when the account ran
+    // out of quota (the chapters left without text are counted as failed).
+    ParallelEnd step4_in_parallel(EbookProject& p, const Json& entries, const QString& style,
+                                  int parallel, const ChapterCallback& progress_callback,
+                                  bool add_tables, bool add_quotes, const CancelToken& cancel);
+
     // output/ebook_{compact stamp}, with the next free suffix when that folder exists; created here
     // so that two projects of one second never share it.
     QString claim_working_folder() const;
