@@ -242,7 +242,8 @@ int Settings::parallel_chapters() const {
         return 1;
     }
     // Compared before narrowing: any 64-bit value clamps, none wraps.
-    const bool too_low = stored.is_number_unsigned() ? false : stored.get<std::int64_t>() < 1;
+    const bool too_low = stored.is_number_unsigned() ? stored.get<std::uint64_t>() < 1
+                                                     : stored.get<std::int64_t>() < 1;
     const bool too_high = stored.is_number_unsigned()
                               ? stored.get<std::uint64_t>() > std::uint64_t(max_parallel_chapters)
                               : stored.get<std::int64_t>() > max_parallel_chapters;

@@ -41,7 +41,7 @@ class SummaryMap;
 // main_window_monitor.cpp, main_window_checks.cpp (start-up warnings, Validate API Key).
 class MainWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     MainWindow(Services& services, UserDialogs& dialogs, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -58,11 +58,11 @@ public:
     // The rich text that shows a project's niche analysis (wizard, and after loading a project).
     static QString _niche_summary(const Json& metadata);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
 
-private:
+  private:
     Services& services_;
     UserDialogs& dialogs_;
 
@@ -252,6 +252,8 @@ private:
     QSpinBox* temp_spin = nullptr;
     QComboBox* style_combo = nullptr;
     QCheckBox* checkbox_auto_save = nullptr;
+    // Chapters step 4 writes at once (`parallel_chapters`).
+    QSpinBox* parallel_spin = nullptr;
     // settings members: end
 
     // ---- API monitor tab (main_window_monitor.cpp)
