@@ -108,7 +108,7 @@ EbookGenerator::ParallelEnd EbookGenerator::step4_in_parallel(
         seen = hits;
         if (limit.on_rate_limited(request, pool.started()))
             logging::warning(
-                QStringLiteral("Rate limited (HTTP 429): at most %1 chapters at once from now on")
+                QStringLiteral("Rate limited (HTTP 429): chapters in flight now at most %1")
                     .arg(limit.current()));
     };
     const auto store = [&](const Job& job, const QString& text) {
@@ -138,8 +138,8 @@ EbookGenerator::ParallelEnd EbookGenerator::step4_in_parallel(
         return first;
     };
     // Replies that came back whole before everything was stopped are kept.
-    const auto stop_everything = [&] {
-        for (const auto& outcome : pool.cancel_all()) {
+    const auto keep_whole_replies = [&](const std::deque<ChapterRequestPool::Outcome>& finished) {
+        for (const auto& outcome : finished) {
             const auto job = in_flight.find(outcome.position);
             if (job != in_flight.end() && outcome.text && !outcome.text->isEmpty())
                 store(job->second, *outcome.text);
@@ -148,19 +148,20 @@ EbookGenerator::ParallelEnd EbookGenerator::step4_in_parallel(
     };
 
     for (;;) {
-        if (engine_.abort_requested()) {
+        if (engine_.abort_requested() || stopped(cancel)) {
             const int at = first_open_position();
-            stop_everything();
-            logging::warning(QStringLiteral("Step 4 stopped at chapter %1 of %2: the requests were "
-                                            "aborted")
-                                 .arg(at)
-                                 .arg(n));
-            return ParallelEnd::Aborted;
-        }
-        if (stopped(cancel)) {
+            // Closing the window raises the Stop token and then aborts the engine: once every
+            // request has ended, the abort decides.
+            const auto finished = pool.cancel_all();
+            if (engine_.abort_requested()) {
+                keep_whole_replies(finished);
+                logging::warning(QStringLiteral("Step 4 stopped at chapter %1 of %2: the requests "
+                                                "were aborted")
+                                     .arg(at)
+                                     .arg(n));
+                return ParallelEnd::Aborted;
+            }
             // As with one chapter at a time, a reply not yet stored stays unwritten.
-            const int at = first_open_position();
-            pool.cancel_all();
             logging::info(
                 QStringLiteral("Chapter generation stopped at chapter %1/%2").arg(at).arg(n));
             return ParallelEnd::Stopped;
@@ -199,8 +200,8 @@ EbookGenerator::ParallelEnd EbookGenerator::step4_in_parallel(
         if (has_reply) {
             store(job, *outcome->text);
             if (limit.on_success(outcome->request, pool.started()))
-                logging::info(
-                    QStringLiteral("Up to %1 chapters at once again").arg(limit.current()));
+                logging::info(QStringLiteral("Chapters in flight back up to at most %1")
+                                  .arg(limit.current()));
         } else {
             logging::error(QStringLiteral("Failed to generate chapter %1").arg(job.position));
         }
@@ -210,7 +211,7 @@ EbookGenerator::ParallelEnd EbookGenerator::step4_in_parallel(
                                           "quota left (insufficient_quota)")
                                .arg(job.position)
                                .arg(n));
-            stop_everything();
+            keep_whole_replies(pool.cancel_all());
             return ParallelEnd::Finished;
         }
         report(job);
