@@ -301,9 +301,12 @@ TEST_F(ParallelStep4Test, AnEmptyAccountStopsEveryRequestAtOnceAndKeepsWhatWasWr
     auto project = new_project();
     EXPECT_FALSE(generator->step4_generate_content());
 
-    // The first four were written; those in flight beside chapter 7 were cut off, not waited for
-    // (their replies would have come 500 ms later and been kept), and nothing more was asked.
-    EXPECT_EQ(chapters_on_disk(working_file(*project)), one_to(4));
+    // Chapter 7 goes out once 1 to 3 are back; 4 may come back before or after its answer. Those
+    // in flight beside it were cut off, not waited for (their replies would have come 500 ms
+    // later and been kept), and nothing more was asked.
+    const std::vector<qint64> kept = chapters_on_disk(working_file(*project));
+    EXPECT_TRUE(kept == one_to(3) || kept == one_to(4)) << kept.size();
+    EXPECT_EQ(lines_with("INFO - Generated chapter").size(), kept.size());
     std::set<qint64> asked;
     for (const auto& [n, body] : chapter_requests()) EXPECT_TRUE(asked.insert(n).second) << n;
     EXPECT_LE(*asked.rbegin(), 8);
@@ -311,13 +314,15 @@ TEST_F(ParallelStep4Test, AnEmptyAccountStopsEveryRequestAtOnceAndKeepsWhatWasWr
     // Every other request the service saw was cut off (one started last may have been stopped
     // before it was even sent).
     const auto aborted = lines_with("Request was aborted.");
-    EXPECT_GE(aborted.size(), asked.size() - 5);
-    EXPECT_LE(aborted.size(), 3u);
+    EXPECT_GE(aborted.size(), asked.size() - 1 - kept.size());
+    EXPECT_LE(aborted.size(), 4u);
     EXPECT_EQ(lines_with("Failed to generate chapter"),
               std::vector<std::string>{"ERROR - Failed to generate chapter 7"});
     EXPECT_THAT(log.lines, Contains("ERROR - Step 4 stopped at chapter 7 of 30: the API key has no "
                                     "quota left (insufficient_quota)"));
-    EXPECT_EQ(log.lines.back(), "ERROR - 26 of 30 chapters failed");
+    EXPECT_EQ(
+        log.lines.back(),
+        QStringLiteral("ERROR - %1 of 30 chapters failed").arg(30 - kept.size()).toStdString());
     EXPECT_EQ(read_json(working_file(*project))["generation_status"]["content_generated"], false);
 
     // Another run writes only the chapters still missing.
@@ -326,7 +331,7 @@ TEST_F(ParallelStep4Test, AnEmptyAccountStopsEveryRequestAtOnceAndKeepsWhatWasWr
     fake.set_latency_ms(0);
     EXPECT_TRUE(generator->step4_generate_content());
     EXPECT_EQ(chapters_on_disk(working_file(*project)), one_to(kChapters));
-    EXPECT_EQ(fake.request_count(), size_t(kChapters - 4));
+    EXPECT_EQ(fake.request_count(), kChapters - kept.size());
 }
 
 // A chapter text stored earlier stays where it is; a chapter the table does not name stays too,

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <deque>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "modules/ai_engine.h"
@@ -74,6 +75,7 @@ EbookGenerator::ParallelEnd EbookGenerator::step4_in_parallel(
     const CancelToken& cancel) {
     const int n = static_cast<int>(entries.size());
     std::deque<Job> pending;
+    std::set<int> unsettled;  // positions of the run's chapters not yet written or failed
     std::unordered_map<std::string, int> position_of;
     // Chapters of the table that need no request (more) in this run; the progress counts them.
     int settled = 0;
@@ -94,6 +96,7 @@ EbookGenerator::ParallelEnd EbookGenerator::step4_in_parallel(
             continue;
         }
         pending.push_back({i, *number, json_io::sstr(key), chapter_title(entry)});
+        unsettled.insert(i);
     }
 
     logging::info(QStringLiteral("Writing up to %1 chapters at once").arg(parallel));
@@ -117,12 +120,14 @@ EbookGenerator::ParallelEnd EbookGenerator::step4_in_parallel(
         ensure_object(p.generation_status, "generation_status");
         p.generation_status["current_chapter"] = job.position;
         p.save_project();
+        unsettled.erase(job.position);
         logging::info(QStringLiteral("Generated chapter %1: %2").arg(job.position).arg(job.title));
     };
     // The progress counts finished chapters and names the one that just finished: several are in
     // flight, so the count, the bar and the named chapter agree only on what is done.
     const auto report = [&](const Job& job) {
         ++settled;
+        unsettled.erase(job.position);
         if (progress_callback) progress_callback(settled, n, job.title);
         if (progress_callback_) {
             const int percent =
@@ -132,11 +137,8 @@ EbookGenerator::ParallelEnd EbookGenerator::step4_in_parallel(
                 percent);
         }
     };
-    const auto first_open_position = [&] {
-        int first = pending.empty() ? n : pending.front().position;
-        if (!in_flight.empty()) first = std::min(first, in_flight.begin()->first);
-        return first;
-    };
+    // Where a stop leaves the walk: the first chapter of the run neither written nor failed.
+    const auto first_open_position = [&] { return unsettled.empty() ? n : *unsettled.begin(); };
     // Replies that came back whole before everything was stopped are kept.
     const auto keep_whole_replies = [&](const std::deque<ChapterRequestPool::Outcome>& finished) {
         for (const auto& outcome : finished) {
