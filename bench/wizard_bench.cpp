@@ -5,6 +5,9 @@
 //   answers at once and one that takes 20 ms per chapter.
 // - BM_Step4Overhead: the wall time of the whole run against a service that answers at once, which
 //   is the application's own cost plus the local HTTP round trips (goal: under 1 s in total).
+// - BM_Step4Parallel: the same run with a service that takes 200 ms per chapter and 1, 2, 4 or 8
+//   chapters in flight: the wall time against the ideal ceil(30 / k) x 200 ms (goal: within 15 %
+//   at k = 4) and the longest event-loop gap (goal: under 50 ms at every k).
 // - BM_EnhanceEventLoopGap: the same gap while the preview enriches a 4,000-word chapter against a
 //   service that answers after 2 s (goal: under 50 ms), next to step 4's figure in the same run.
 #include <benchmark/benchmark.h>
@@ -74,10 +77,12 @@ LoopRun measure_loop(const std::function<void()>& start, const std::function<boo
     return run;
 }
 
-// A project with a 30-chapter table of contents, then step 4 with the confirmation answered "yes".
-LoopRun run_step4(int delay_ms) {
+// A project with a 30-chapter table of contents, then step 4 with the confirmation answered "yes",
+// `parallel` chapters in flight at once.
+LoopRun run_step4(int delay_ms, int parallel = 1) {
     AppFixture app;
-    app.start();
+    app.start(AppFixture::test_key,
+              parallel == 1 ? Json::object() : Json{{"parallel_chapters", parallel}});
     app.window->show();
     auto project = app.services->ebook_generator.create_new_project(
         QStringLiteral("Berkebun sayur di halaman rumah"));
@@ -129,6 +134,27 @@ void BM_Step4Overhead(benchmark::State& state) {
         }
         state.SetIterationTime(run.seconds);
     }
+}
+
+void BM_Step4Parallel(benchmark::State& state) {
+    constexpr int kLatencyMs = 200;
+    const int parallel = int(state.range(0));
+    double worst_gap = 0;
+    double slowest = 0;
+    for (auto _ : state) {
+        const LoopRun run = run_step4(kLatencyMs, parallel);
+        if (!run.completed) {
+            state.SkipWithError("step 4 did not complete with 30 requests");
+            return;
+        }
+        worst_gap = std::max(worst_gap, run.max_gap_ms);
+        slowest = std::max(slowest, run.seconds);
+        state.SetIterationTime(run.seconds);
+    }
+    const double ideal_ms = double((kChapters + parallel - 1) / parallel) * kLatencyMs;
+    state.counters["ideal_ms"] = ideal_ms;
+    state.counters["slowest_over_ideal_pct"] = (slowest * 1000.0 / ideal_ms - 1.0) * 100.0;
+    state.counters["max_gap_ms"] = worst_gap;
 }
 
 // A 4,000-word chapter enriched ("expand") through the preview's Enhance button, the model
@@ -190,6 +216,15 @@ BENCHMARK(BM_Step4EventLoopGap)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step4Overhead)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step4Parallel)
+    ->ArgName("k")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

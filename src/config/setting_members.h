@@ -31,6 +31,9 @@ inline constexpr Text api_base_url{"api_base_url", "https://api.openai.com/v1"};
 // means the network path to the service works.
 inline constexpr Text connectivity_probe_url{"connectivity_probe_url",
                                              "https://api.openai.com/v1/models"};
+// How many chapters step 4 keeps in flight at once: 1 is one after another.
+inline constexpr Member<int> parallel_chapters{"parallel_chapters", 1};
+inline constexpr int max_parallel_chapters = 8;
 // Model names the user typed on the Settings tab (a JSON array of texts; default: none).
 inline constexpr std::string_view custom_models = "custom_models";
 

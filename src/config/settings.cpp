@@ -9,6 +9,7 @@
 #include "platform/chat_client.h"
 #include "platform/credential_store.h"
 #include "platform/curl_support.h"
+#include "platform/logging.h"
 #include "platform/text_utils.h"
 
 namespace {
@@ -256,4 +257,27 @@ QStringList Settings::custom_models() const {
         if (!name.isEmpty() && !names.contains(name)) names << name;
     }
     return names;
+}
+
+int Settings::parallel_chapters() const {
+    const Json stored =
+        get(key_text(setting::parallel_chapters.key), setting::parallel_chapters.fallback);
+    if (!stored.is_number_integer()) {
+        logging::warning(QStringLiteral("parallel_chapters is not a whole number (%1); using 1")
+                             .arg(json_io::qstr(stored.dump())));
+        return setting::parallel_chapters.fallback;
+    }
+    // Compared before narrowing: any 64-bit value clamps, none wraps.
+    const bool too_low = stored.is_number_unsigned() ? stored.get<std::uint64_t>() < 1
+                                                     : stored.get<std::int64_t>() < 1;
+    const bool too_high = stored.is_number_unsigned()
+                              ? stored.get<std::uint64_t>() > std::uint64_t(max_parallel_chapters)
+                              : stored.get<std::int64_t>() > max_parallel_chapters;
+    if (!too_low && !too_high) return static_cast<int>(stored.get<std::int64_t>());
+    const int clamped = too_low ? 1 : max_parallel_chapters;
+    logging::warning(QStringLiteral("parallel_chapters %1 is outside 1 to %2; using %3")
+                         .arg(json_io::qstr(stored.dump()))
+                         .arg(max_parallel_chapters)
+                         .arg(clamped));
+    return clamped;
 }

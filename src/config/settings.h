@@ -58,6 +58,11 @@ class Settings {
     // Known model names are the window's fixed list; these are the names the user typed and saved.
     QStringList custom_models() const;       // `custom_models`
     QString connectivity_probe_url() const;  // `connectivity_probe_url`
+    // How many chapters step 4 keeps in flight at once: `parallel_chapters`, 1 (one after another)
+    // when absent. A hand-edited value that is no whole number reads as 1, one out of range is
+    // clamped; both with a WARNING in the log.
+    static constexpr int max_parallel_chapters = setting::max_parallel_chapters;
+    int parallel_chapters() const;
 
   private:
     CredentialStore& credentials_;

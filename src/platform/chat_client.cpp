@@ -439,7 +439,8 @@ ChatClient::ChatClient(QString api_key, ChatClientOptions options)
 
 ChatClient::~ChatClient() = default;
 
-ChatReply ChatClient::complete(const ChatRequest& request, const CancelToken& cancel) const {
+ChatReply ChatClient::complete(const ChatRequest& request, const CancelToken& cancel,
+                               RequestSignals* seen) const {
     Impl& d = *impl_;
     const StopFlags stop = d.stop_flags(cancel);
     const std::string body = chat_request_body(request);
@@ -500,7 +501,14 @@ ChatReply ChatClient::complete(const ChatRequest& request, const CancelToken& ca
             if (it->second == "false") retry = false;
         }
         // An empty account does not fill up by waiting.
-        if (response.body.find("insufficient_quota") != std::string::npos) retry = false;
+        const bool quota = response.body.find("insufficient_quota") != std::string::npos;
+        if (quota) retry = false;
+        if (seen) {
+            if (quota)
+                seen->quota_exhausted.store(true);
+            else if (response.status == 429)
+                seen->rate_limited.fetch_add(1);
+        }
         if (retry && retries_left) {
             double wait = backoff_seconds(attempt);
             if (auto asked = retry_after_seconds(response); asked && *asked > 0 && *asked <= 60) {

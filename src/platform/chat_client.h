@@ -36,6 +36,17 @@ struct ChatReply {
 using CancelToken = std::shared_ptr<std::atomic<bool>>;
 inline CancelToken make_cancel_token() { return std::make_shared<std::atomic<bool>>(false); }
 
+// What one request met on its way, for a caller that adapts to it while the request still runs
+// (several chapters in flight run fewer at once after a 429). The request's thread writes, any
+// thread reads.
+struct RequestSignals {
+    // Answers 429 that asked to slow down (retried by the client as usual); an empty account is
+    // not counted here.
+    std::atomic<int> rate_limited{0};
+    // An answer said insufficient_quota: every further request of this key fails the same way.
+    std::atomic<bool> quota_exhausted{false};
+};
+
 // A failed request: transport failure or an error answer. For an error answer the text carries the
 // HTTP status and the service's own error body, so its markers ("incorrect api key",
 // "insufficient_quota", "rate_limit") can be searched for.
@@ -65,8 +76,10 @@ class ChatClient {
     ChatClient& operator=(const ChatClient&) = delete;
 
     // Blocks until the reply; throws ChatError on failure. `cancel` (optional) stops this request
-    // alone; the client's abort flag stops every request.
-    ChatReply complete(const ChatRequest& request, const CancelToken& cancel = {}) const;
+    // alone; the client's abort flag stops every request. `seen` (optional) learns of rate
+    // limits and an empty account as they happen.
+    ChatReply complete(const ChatRequest& request, const CancelToken& cancel = {},
+                       RequestSignals* seen = nullptr) const;
 
   private:
     struct Impl;

@@ -261,6 +261,8 @@ class MainWindow : public QMainWindow {
     QSpinBox* temp_spin = nullptr;
     QComboBox* style_combo = nullptr;
     QCheckBox* checkbox_auto_save = nullptr;
+    // Chapters step 4 writes at once (`parallel_chapters`).
+    QSpinBox* parallel_spin = nullptr;
     // settings members: end
 
     // ---- API monitor tab (main_window_monitor.cpp)

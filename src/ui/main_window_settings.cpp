@@ -142,6 +142,23 @@ QWidget* MainWindow::_create_settings_tab() {
         style_items, settings.get(key(setting::writing_style), setting::writing_style.fallback)));
     writing_layout->addLayout(pages::labelled_row(QStringLiteral("Gaya Penulisan:"), style_combo));
 
+    // Several chapters at once shorten step 4 to the slowest chapter of each batch; a key with a
+    // low rate limit gets 429 answers, after which step 4 runs fewer at once by itself.
+    parallel_spin =
+        pages::spin_box(QStringLiteral("parallel_spin"), 1, Settings::max_parallel_chapters,
+                        settings.parallel_chapters(), 80);
+    const QString parallel_hint = QStringLiteral(
+        "Bab yang ditulis bersamaan di Step 4 (1 = satu per satu). Lebih cepat, "
+        "tetapi API key dengan rate limit rendah bisa kena 429; jumlahnya lalu "
+        "diturunkan otomatis.");
+    parallel_spin->setToolTip(parallel_hint);
+    writing_layout->addLayout(pages::labelled_row(QStringLiteral("Bab paralel:"), parallel_spin));
+    auto* hint = new QLabel(parallel_hint);
+    hint->setObjectName(QStringLiteral("parallel_hint"));
+    hint->setWordWrap(true);
+    hint->setStyleSheet(colours::themed(u"color: @grey; font-size: 11px;"));
+    writing_layout->addWidget(hint);
+
     checkbox_auto_save = new QCheckBox(text::ui_text(QStringLiteral("Auto-save draft setiap bab")));
     checkbox_auto_save->setObjectName(QStringLiteral("checkbox_auto_save"));
     {
@@ -220,6 +237,11 @@ void MainWindow::_on_save_settings() {
     settings.set(key(setting::temperature), temp_spin->value() / 100.0);
     settings.set(key(setting::writing_style), json_io::sstr(style_combo->currentText()));
     settings.set(key(setting::auto_save), checkbox_auto_save->isChecked());
+    // Our own member, written only when it says something: one at a time is the default.
+    if (parallel_spin->value() == setting::parallel_chapters.fallback)
+        settings.remove(key(setting::parallel_chapters));
+    else
+        settings.set(key(setting::parallel_chapters), parallel_spin->value());
     // Members of our own are written only when they say something: the default address is not.
     if (base_url == Settings::default_api_base_url) {
         settings.remove(key(setting::api_base_url));

@@ -1,9 +1,10 @@
 // A hard kill at any moment loses nothing. This program runs the real pipeline in a child process
-// of itself (step 4 writing a 30-chapter book against the fake service, with a library save before
-// every chapter; or compiling the book again and again) and kills it with SIGKILL at random
-// moments. After each kill every file on disk must be whole: valid JSON holding exactly the texts
-// the service sent, every chapter the child reported written, every chapter that was there before;
-// and no book file under its final name may be partial.
+// of itself (step 4 writing a 30-chapter book against the fake service, one chapter at a time with
+// a library save before every chapter, or four at once with a library save after every chapter;
+// or compiling the book again and again) and kills it with SIGKILL at random moments. After each
+// kill every file on disk must be whole: valid JSON holding exactly the texts the service sent,
+// every chapter the child reported written, every chapter that was there before; and no book file
+// under its final name may be partial.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <zip.h>
@@ -88,7 +89,8 @@ TEST(HardKillChild, Run) {
             const auto m = written.match(message);
             if (m.hasMatch()) say(QStringLiteral("written ") + m.captured(1));
         });
-        // The library's automatic save, before every chapter request.
+        // The library's automatic save, with every progress report: before every chapter
+        // request, or after every chapter when several are in flight.
         generator.set_progress_callback([&](const QString&, int) {
             const auto project = generator.current_project;
             const auto result = services.project_manager.save_project(*project);
@@ -132,12 +134,7 @@ class HardKillTest : public ::testing::Test {
     int chapter_characters = 60'000;
 
     void SetUp() override {
-        QDir().mkpath(QStringLiteral("config"));
-        Json settings = Json::object();
-        settings["api_base_url"] = json_io::sstr(service.base_url());
-        settings["connectivity_probe_url"] = json_io::sstr(service.base_url());
-        ASSERT_TRUE(json_io::write_file(QStringLiteral("config/settings.json"),
-                                        json_io::dump(settings, json_io::Form::Settings), nullptr));
+        write_settings(1);
         service.set_responder([this](const FakeService::Request& request) {
             static const QRegularExpression chapter(QStringLiteral("BAB (-?\\d+):"));
             const auto messages = request.json.value("messages", Json::array());
@@ -148,6 +145,20 @@ class HardKillTest : public ::testing::Test {
                                 : QStringLiteral("OK");
         });
     }
+
+    // The child's settings: the fake service, and how many chapters step 4 has in flight.
+    void write_settings(int parallel_chapters) {
+        QDir().mkpath(QStringLiteral("config"));
+        Json settings = Json::object();
+        settings["api_base_url"] = json_io::sstr(service.base_url());
+        settings["connectivity_probe_url"] = json_io::sstr(service.base_url());
+        if (parallel_chapters != 1) settings["parallel_chapters"] = parallel_chapters;
+        ASSERT_TRUE(json_io::write_file(QStringLiteral("config/settings.json"),
+                                        json_io::dump(settings, json_io::Form::Settings), nullptr));
+    }
+
+    // Kills step 4 (with library saves) `kills_wanted` times and checks every file after each.
+    void kill_step_four(int kills_wanted, const char* label);
 
     void write_project(const QString& folder, const Json& chapters) {
         EbookProject project(folder);
@@ -204,7 +215,8 @@ class HardKillTest : public ::testing::Test {
     }
 };
 
-// A project file after a kill: the chapter numbers it holds, or a text saying what is wrong.
+// A project file after a kill: the chapter numbers it holds, or a text saying what is wrong. The
+// chapters must stand in table order, however many were in flight.
 std::optional<std::set<qint64>> whole_project(const QString& path, int characters, QString* why) {
     const auto doc = json_io::parse(read_all(path), why);
     if (!doc) return std::nullopt;
@@ -231,13 +243,17 @@ std::optional<std::set<qint64>> whole_project(const QString& path, int character
             *why = QStringLiteral("chapter %1 is not the text the service sent").arg(n);
             return std::nullopt;
         }
+        if (!chapters.empty() && n <= *chapters.rbegin()) {
+            *why =
+                QStringLiteral("chapter %1 stands after chapter %2").arg(n).arg(*chapters.rbegin());
+            return std::nullopt;
+        }
         chapters.insert(n);
     }
     return chapters;
 }
 
-TEST_F(HardKillTest, StepFourAndLibrarySavesLoseNothing) {
-    const int kills_wanted = env_int("LIRAVON_KILLS", 40);
+void HardKillTest::kill_step_four(int kills_wanted, const char* label) {
     write_project(kBookFolder, Json::object());
     const QString working_file = kBookFolder + QStringLiteral("/project.json");
     // Kills spread over a whole book's run, startup included.
@@ -304,11 +320,21 @@ TEST_F(HardKillTest, StepFourAndLibrarySavesLoseNothing) {
             on_disk.clear();
         }
     }
-    std::cout << "hard kill, step 4 and library saves: " << kills << " kills (" << mid_run
+    std::cout << "hard kill, " << label << ": " << kills << " kills (" << mid_run
               << " after the first chapter of a run), " << runs_completed << " books finished, "
               << files_checked << " files checked, " << losses << " losses\n";
     EXPECT_EQ(losses, 0);
     EXPECT_GE(mid_run, kills / 4) << "too few kills came while chapters were being written";
+}
+
+TEST_F(HardKillTest, StepFourAndLibrarySavesLoseNothing) {
+    kill_step_four(env_int("LIRAVON_KILLS", 40), "step 4 and library saves");
+}
+
+TEST_F(HardKillTest, StepFourWithFourChaptersInFlightLosesNothing) {
+    write_settings(4);
+    kill_step_four(env_int("LIRAVON_PARALLEL_KILLS", 30),
+                   "step 4 with four chapters in flight and library saves");
 }
 
 // A book file under its final name is whole: a PDF ends with its trailer, a DOCX or EPUB opens as

@@ -69,7 +69,9 @@ TEST(SettingsTab, WidgetsTextsAndRanges) {
                            QStringLiteral("OpenAI API Key:"), QStringLiteral("API Base URL:"),
                            QStringLiteral("Model AI:"), QStringLiteral("Max Tokens per Bab:"),
                            QStringLiteral("Temperature (Kreativitas):"),
-                           QStringLiteral("Gaya Penulisan:")}));
+                           QStringLiteral("Gaya Penulisan:"), QStringLiteral("Bab paralel:"),
+                           app.find<QLabel>("parallel_hint")->text()}));
+    EXPECT_TRUE(app.find<QLabel>("parallel_hint")->text().contains(QStringLiteral("rate limit")));
 
     EXPECT_EQ(w.key->echoMode(), QLineEdit::Password);
     EXPECT_EQ(w.key->placeholderText(), QStringLiteral("sk-proj-..."));
@@ -196,6 +198,73 @@ TEST(SettingsTab, StoredValuesAreShownClampedAndSavedBack) {
         saved.erase("connectivity_probe_url");
         EXPECT_EQ(saved.dump(), c.saved.dump());
     }
+}
+
+// Chapters at once: a member of our own, written only when it is not 1; a hand-edited value
+// that is no whole number or lies outside 1 to 8 is read as 1 or clamped, with a warning.
+TEST(SettingsTab, ParallelChaptersIsShownClampedAndWrittenOnlyWhenNotOne) {
+    struct Case {
+        const char* name;
+        Json stored;  // the member's value; null: no member
+        int shown;
+        QString warning;
+        Json saved;  // after Save; null: no member
+    };
+    const Case cases[] = {
+        {"absent", nullptr, 1, {}, nullptr},
+        {"four", 4, 4, {}, 4},
+        {"one written by hand", 1, 1, {}, nullptr},
+        {"above the range", 12, 8, "WARNING parallel_chapters 12 is outside 1 to 8; using 8", 8},
+        {"huge", Json(18446744073709551615ull), 8,
+         "WARNING parallel_chapters 18446744073709551615 is outside 1 to 8; using 8", 8},
+        {"zero", Json(0), 1, "WARNING parallel_chapters 0 is outside 1 to 8; using 1", nullptr},
+        {"negative", -3, 1, "WARNING parallel_chapters -3 is outside 1 to 8; using 1", nullptr},
+        {"text", "4", 1, "WARNING parallel_chapters is not a whole number (\"4\"); using 1",
+         nullptr},
+        {"fraction", 2.5, 1, "WARNING parallel_chapters is not a whole number (2.5); using 1",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppFixture app;
+        LogLines log;
+        Json extra = {{"model", "gpt-4o"}};
+        if (!c.stored.is_null()) extra["parallel_chapters"] = c.stored;
+        app.start(AppFixture::test_key, extra);
+        auto* spin = app.find<QSpinBox>("parallel_spin");
+        ASSERT_TRUE(spin);
+        EXPECT_EQ(std::make_tuple(spin->minimum(), spin->maximum()), std::make_tuple(1, 8));
+        EXPECT_EQ(spin->value(), c.shown);
+        QStringList warnings;
+        for (const QString& line : log.lines())
+            if (line.contains(QStringLiteral("parallel_chapters"))) warnings << line;
+        EXPECT_EQ(warnings, c.warning.isEmpty() ? QStringList() : QStringList{c.warning});
+
+        app.dialogs.allow(Kind::Information);
+        app.find<QPushButton>("btn_save_settings")->click();
+        const Json saved = read_settings_file();
+        if (c.saved.is_null()) {
+            EXPECT_FALSE(saved.contains("parallel_chapters")) << saved.dump();
+        } else {
+            EXPECT_EQ(saved.value("parallel_chapters", Json()), c.saved);
+        }
+    }
+
+    // Set in the tab: stored after auto_save; back to 1: the member goes.
+    AppFixture app;
+    app.start();
+    app.dialogs.allow(Kind::Information, 2);
+    auto* spin = app.find<QSpinBox>("parallel_spin");
+    spin->setValue(3);
+    app.find<QPushButton>("btn_save_settings")->click();
+    Json saved = read_settings_file();
+    ASSERT_TRUE(saved.contains("parallel_chapters"));
+    EXPECT_EQ(std::prev(saved.end()).key(), "parallel_chapters");
+    EXPECT_EQ(saved["parallel_chapters"], 3);
+    EXPECT_EQ(app.services->app_settings.parallel_chapters(), 3);
+    spin->setValue(1);
+    app.find<QPushButton>("btn_save_settings")->click();
+    EXPECT_FALSE(read_settings_file().contains("parallel_chapters"));
 }
 
 TEST(SettingsTab, SaveStoresSixValuesInOrderAndTheKeyOnlyInTheCredentialStore) {

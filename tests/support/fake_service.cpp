@@ -70,6 +70,11 @@ struct FakeService::Impl {
     std::vector<Request> requests;
 
     std::function<QString(const Request&)> responder;
+    std::function<Answer(const Request&)> answerer;
+    int latency_ms = 0;
+    int in_flight = 0;
+    int peak_in_flight = 0;
+    const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
     Request record(const httplib::Request& req) {
         Request r;
@@ -82,12 +87,35 @@ struct FakeService::Impl {
         r.content_type = req.get_header_value("Content-Type");
         r.remote_port = req.remote_port;
         std::lock_guard lock(mutex);
+        r.arrived_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - started)
+                           .count();
+        r.in_flight = in_flight;
         requests.push_back(r);
         return r;
     }
 
+    // Counts a chat request in while it is being answered.
+    struct InFlight {
+        Impl& d;
+        explicit InFlight(Impl& impl) : d(impl) {
+            std::lock_guard lock(d.mutex);
+            ++d.in_flight;
+            d.peak_in_flight = std::max(d.peak_in_flight, d.in_flight);
+        }
+        ~InFlight() {
+            std::lock_guard lock(d.mutex);
+            --d.in_flight;
+        }
+    };
+
     Answer next_answer(const Request& request) {
         std::unique_lock lock(mutex);
+        if (script.empty() && answerer) {
+            const auto answer = answerer;
+            lock.unlock();
+            return answer(request);
+        }
         if (script.empty() && responder) {
             const auto respond = responder;
             lock.unlock();
@@ -111,8 +139,14 @@ struct FakeService::Impl {
     }
 
     void answer_chat(const httplib::Request& req, httplib::Response& res) {
+        const InFlight counted(*this);
         Answer answer = next_answer(record(req));
-        if (answer.delay_ms > 0 && !wait(answer.delay_ms)) {
+        int delay_ms = answer.delay_ms;
+        if (answer.status >= 200 && answer.status < 300) {
+            std::lock_guard lock(mutex);
+            delay_ms += latency_ms;
+        }
+        if (delay_ms > 0 && !wait(delay_ms)) {
             shut_down_connection(port, req.remote_port);
             return;
         }
@@ -301,6 +335,26 @@ void FakeService::set_dropping(bool on) {
 void FakeService::set_responder(std::function<QString(const Request&)> responder) {
     std::lock_guard lock(impl_->mutex);
     impl_->responder = std::move(responder);
+}
+
+void FakeService::set_answerer(std::function<Answer(const Request&)> answerer) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->answerer = std::move(answerer);
+}
+
+void FakeService::set_latency_ms(int latency_ms) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->latency_ms = latency_ms;
+}
+
+int FakeService::peak_in_flight() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->peak_in_flight;
+}
+
+void FakeService::reset_peak_in_flight() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->peak_in_flight = impl_->in_flight;
 }
 
 std::vector<FakeService::Request> FakeService::requests() const {

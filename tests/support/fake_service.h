@@ -44,6 +44,10 @@ class FakeService {
         Json json;                  // parsed body (null when not JSON)
         std::string content_type;   // the Content-Type header as received
         int remote_port = -1;       // the client's port: equal ports mean a reused connection
+        // Chat requests being answered when this one arrived, itself included.
+        int in_flight = 0;
+        // When it arrived, in milliseconds since the service started.
+        qint64 arrived_ms = 0;
     };
 
     FakeService();
@@ -78,6 +82,14 @@ class FakeService {
     // Answers every unscripted request with the content this function gives for it (it runs on the
     // service's threads), in place of the default text.
     void set_responder(std::function<QString(const Request&)> responder);
+    // Like set_responder, with the whole answer in the function's hands (an error for some).
+    void set_answerer(std::function<Answer(const Request&)> answerer);
+    // Every successful (2xx) chat answer waits this long first, as a real model takes its time to
+    // write; error answers come at once. Scripted delays add to it.
+    void set_latency_ms(int latency_ms);
+    // The most chat requests it was answering at one time since the start or the last reset.
+    int peak_in_flight() const;
+    void reset_peak_in_flight();
 
     std::vector<Request> requests() const;
     size_t request_count() const;

@@ -48,9 +48,12 @@ class AIEngine {
     // "target_audience" of niche_info are read.
     Json generate_table_of_contents(const QString& title, const Json& niche_info,
                                     int num_chapters = 10, const CancelToken& cancel = {});
+    // `seen` (optional) tells a caller running several chapters at once of a rate limit or an
+    // empty account while the request is still under way.
     std::optional<QString> generate_chapter_content(
         const Json& chapter_info, const QString& writing_style = QStringLiteral("professional"),
-        bool add_tables = false, bool add_quotes = false, const CancelToken& cancel = {});
+        bool add_tables = false, bool add_quotes = false, const CancelToken& cancel = {},
+        RequestSignals* seen = nullptr);
 
     // Stops every request in flight and every later one (closing the window).
     void abort_requests();

@@ -24,14 +24,15 @@ const char* const kNoClient =
 const char* const kNoText = "the reply has no text";
 
 ChatReply send(const AIEngine::Snapshot& snap, const QString& system, const QString& prompt,
-               int max_tokens, double temperature, const CancelToken& cancel) {
+               int max_tokens, double temperature, const CancelToken& cancel,
+               RequestSignals* seen = nullptr) {
     if (!snap.client) throw std::runtime_error(kNoClient);
     ChatRequest request;
     request.model = snap.model.value_or(QString());
     request.messages = {{QStringLiteral("system"), system}, {QStringLiteral("user"), prompt}};
     request.max_tokens = max_tokens;
     request.temperature = temperature;
-    return snap.client->complete(request, cancel);
+    return snap.client->complete(request, cancel, seen);
 }
 
 QString reply_text_or_throw(const ChatReply& reply) {
@@ -107,7 +108,8 @@ Json AIEngine::generate_table_of_contents(const QString& title, const Json& nich
 std::optional<QString> AIEngine::generate_chapter_content(const Json& chapter_info,
                                                           const QString& writing_style,
                                                           bool add_tables, bool add_quotes,
-                                                          const CancelToken& cancel) {
+                                                          const CancelToken& cancel,
+                                                          RequestSignals* seen) {
     const Snapshot snap = snapshot();
     try {
         const QString number = entry_field(chapter_info, "chapter_number");
@@ -120,7 +122,7 @@ std::optional<QString> AIEngine::generate_chapter_content(const Json& chapter_in
         const QString prompt = ai_parsers::chapter_prompt(number, chapter_title, writing_style,
                                                           max_tokens, add_tables, add_quotes);
         const ChatReply reply = send(snap, ai_parsers::chapter_system_message(writing_style),
-                                     prompt, max_tokens, temperature, cancel);
+                                     prompt, max_tokens, temperature, cancel, seen);
         // No text is not a failure here: the caller simply stores nothing.
         return reply.content;
     } catch (const std::exception& e) {

@@ -8,9 +8,16 @@
 #include "config/settings.h"
 #include "modules/book_output/book_renderers.h"
 #include "modules/generation/ai_engine.h"
+#include "modules/generation/project_sections.h"
 #include "platform/folders.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
+
+using project_sections::chapter_title;
+using project_sections::ensure_object;
+using project_sections::has_text;
+using project_sections::stored_text;
+using project_sections::text_member;
 
 namespace {
 
@@ -21,43 +28,9 @@ QString join_path(const QString& folder, const QString& name) {
     return folder + QLatin1Char('/') + name;
 }
 
-// A hand-edited file may hold anything; a section of the wrong type is replaced (with a warning)
-// only when a step has to write into it.
-void ensure_object(Json& section, const char* name) {
-    if (section.is_object()) return;
-    if (!section.is_null())
-        logging::warning(QStringLiteral("%1 is not a JSON object; starting it empty")
-                             .arg(QString::fromLatin1(name)));
-    section = Json::object();
-}
-
-// Text of a member when it is a string, the fallback when absent, the JSON text otherwise.
-QString text_member(const Json& object, const char* key, const QString& fallback) {
-    if (!object.is_object()) return fallback;
-    auto it = object.find(key);
-    if (it == object.end()) return fallback;
-    if (it->is_string()) return json_io::qstr(it->get<std::string>());
-    return json_io::qstr(it->dump());
-}
-
 // The book title: the metadata title, or "Untitled Ebook" when the key is absent.
 QString book_title(const EbookProject& project) {
     return text_member(project.metadata, "title", QStringLiteral("Untitled Ebook"));
-}
-
-QString chapter_title(const Json& entry) { return text_member(entry, "chapter_title", QString()); }
-
-// The stored text under a key; nullopt when absent or not a string.
-std::optional<QString> stored_text(const Json& chapters_content, const QString& key) {
-    if (!chapters_content.is_object()) return std::nullopt;
-    auto it = chapters_content.find(json_io::sstr(key));
-    if (it == chapters_content.end() || !it->is_string()) return std::nullopt;
-    return json_io::qstr(it->get<std::string>());
-}
-
-bool has_text(const Json& chapters_content, const QString& key) {
-    auto t = stored_text(chapters_content, key);
-    return t && !t->isEmpty();
 }
 
 // The entries of a table of contents; a non-list counts as empty.
@@ -419,47 +392,61 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
             return true;
         };
 
-        for (int i = 1; i <= n; ++i) {
-            const Json& entry = entries[static_cast<size_t>(i - 1)];
-            const auto number = chapter_number_of(entry);
-            const QString title = chapter_title(entry);
-            if (!number) {
-                logging::error(
-                    QStringLiteral("Chapter %1 has no valid chapter_number; skipped").arg(i));
-                continue;
+        const int parallel = settings_.parallel_chapters();
+        if (parallel > 1) {
+            switch (step4_in_parallel(p, entries, style, parallel, progress_callback, add_tables,
+                                      add_quotes, cancel)) {
+                case ParallelEnd::Aborted:
+                    return false;
+                case ParallelEnd::Stopped:
+                    was_stopped = true;
+                    break;
+                case ParallelEnd::Finished:
+                    break;
             }
-            const QString key = QString::number(*number);
-            if (has_text(p.chapters_content, key)) continue;
-            if (engine_.abort_requested()) return stop_after_abort(i, n);
-            if (stop_at(i)) break;
+        } else {
+            for (int i = 1; i <= n; ++i) {
+                const Json& entry = entries[static_cast<size_t>(i - 1)];
+                const auto number = chapter_number_of(entry);
+                const QString title = chapter_title(entry);
+                if (!number) {
+                    logging::error(
+                        QStringLiteral("Chapter %1 has no valid chapter_number; skipped").arg(i));
+                    continue;
+                }
+                const QString key = QString::number(*number);
+                if (has_text(p.chapters_content, key)) continue;
+                if (engine_.abort_requested()) return stop_after_abort(i, n);
+                if (stop_at(i)) break;
 
-            ensure_object(p.generation_status, "generation_status");
-            p.generation_status["current_chapter"] = i;
-            if (progress_callback) progress_callback(i, n, title);
-            if (progress_callback_) {
-                const int percent =
-                    static_cast<int>(static_cast<double>(i) / static_cast<double>(n) * 100.0);
-                progress_callback_(
-                    QStringLiteral("Generating chapter %1/%2: %3").arg(i).arg(n).arg(title),
-                    percent);
-            }
+                ensure_object(p.generation_status, "generation_status");
+                p.generation_status["current_chapter"] = i;
+                if (progress_callback) progress_callback(i, n, title);
+                if (progress_callback_) {
+                    const int percent =
+                        static_cast<int>(static_cast<double>(i) / static_cast<double>(n) * 100.0);
+                    progress_callback_(
+                        QStringLiteral("Generating chapter %1/%2: %3").arg(i).arg(n).arg(title),
+                        percent);
+                }
 
-            Json chapter_info = Json::object();
-            chapter_info["chapter_number"] = *number;
-            chapter_info["chapter_title"] = json_io::sstr(title);
-            auto text = engine_.generate_chapter_content(chapter_info, style, add_tables,
-                                                         add_quotes, cancel);
-            const bool aborted = engine_.abort_requested();
-            if (!aborted && stop_at(i)) break;
-            if (text && !text->isEmpty()) {
-                ensure_object(p.chapters_content, "chapters_content");
-                p.chapters_content[json_io::sstr(key)] = json_io::sstr(*text);
-                p.save_project();
-                logging::info(QStringLiteral("Generated chapter %1: %2").arg(i).arg(title));
-            } else if (!aborted) {
-                logging::error(QStringLiteral("Failed to generate chapter %1").arg(i));
+                Json chapter_info = Json::object();
+                chapter_info["chapter_number"] = *number;
+                chapter_info["chapter_title"] = json_io::sstr(title);
+                auto text = engine_.generate_chapter_content(chapter_info, style, add_tables,
+                                                             add_quotes, cancel);
+                const bool aborted = engine_.abort_requested();
+                if (!aborted && stop_at(i)) break;
+                if (text && !text->isEmpty()) {
+                    ensure_object(p.chapters_content, "chapters_content");
+                    p.chapters_content[json_io::sstr(key)] = json_io::sstr(*text);
+                    p.save_project();
+                    logging::info(QStringLiteral("Generated chapter %1: %2").arg(i).arg(title));
+                } else if (!aborted) {
+                    logging::error(QStringLiteral("Failed to generate chapter %1").arg(i));
+                }
+                if (aborted) return stop_after_abort(i, n);
             }
-            if (aborted) return stop_after_abort(i, n);
         }
 
         if (was_stopped) {

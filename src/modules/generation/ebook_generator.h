@@ -77,7 +77,8 @@ class EbookGenerator {
 
     // Steps 1-4 throw PipelineError (logged as "Error in step{N}: ..."). `cancel` (optional) stops
     // the step's request in flight: steps 1-3 then throw StepStopped and store nothing; step 4
-    // ends at that chapter, keeps every chapter written so far and returns false.
+    // ends at that chapter, keeps every chapter written so far and returns false. Step 4 keeps
+    // up to the setting `parallel_chapters` chapter requests in flight at once.
     QStringList step1_generate_titles(int num_titles = 5, const CancelToken& cancel = {});
     Json step2_set_title_and_analyze(const QString& title, const CancelToken& cancel = {});
     Json step3_generate_toc(int num_chapters = 10, const CancelToken& cancel = {});
@@ -97,6 +98,13 @@ class EbookGenerator {
     QString get_all_chapters_text() const;
 
   private:
+    enum class ParallelEnd { Finished, Stopped, Aborted };
+    // Step 4's walk with up to `parallel` chapters in flight; Finished also when the account ran
+    // out of quota (the chapters left without text are counted as failed).
+    ParallelEnd step4_in_parallel(EbookProject& p, const Json& entries, const QString& style,
+                                  int parallel, const ChapterCallback& progress_callback,
+                                  bool add_tables, bool add_quotes, const CancelToken& cancel);
+
     // output/ebook_{compact stamp}, with the next free suffix when that folder exists; created here
     // so that two projects of one second never share it.
     QString claim_working_folder() const;
