@@ -27,10 +27,10 @@ ResultDialog::ResultDialog(const QString& title, const QSize& minimum_size, cons
     layout->addWidget(text_edit, 1);
 
     auto* row = new QHBoxLayout;
-    for (Button& spec : buttons) {
-        auto* button = new QPushButton(text::ui_text(spec.text));
-        button->setObjectName(spec.object_name);
-        connect(button, &QPushButton::clicked, this, [this, action = std::move(spec.action)] {
+    for (Button& wanted : buttons) {
+        auto* button = new QPushButton(text::ui_text(wanted.text));
+        button->setObjectName(wanted.object_name);
+        connect(button, &QPushButton::clicked, this, [this, action = std::move(wanted.action)] {
             const QString current = current_text();
             if (action && action(current)) kept_ = current;
         });
