@@ -115,4 +115,17 @@ void fail(const char* file, int line, const char* condition, const std::string& 
     std::abort();
 }
 
+QByteArray zip_entry(zip_t* archive, zip_int64_t index) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return {};
+    zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
+    if (!file) return {};
+    QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
+    const zip_int64_t got = zip_fread(file, bytes.data(), st.size);
+    zip_fclose(file);
+    return got == zip_int64_t(st.size) ? bytes : QByteArray();
+}
+
 }  // namespace fuzz

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <zip.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,9 @@ QStringList fields(const uint8_t* data, size_t size, char separator = '\x1e');
 // Writes a whole file, creating its folder; aborts when that fails (the fuzzer's own fault).
 void put_file(const QString& path, const QByteArray& bytes);
 QByteArray get_file(const QString& path);
+
+// The whole entry at `index` of an open archive; empty when it cannot be read.
+QByteArray zip_entry(zip_t* archive, zip_int64_t index);
 
 // Processor time used by the process since construction (all threads).
 class CpuTimer {

@@ -19,19 +19,6 @@ const char* const kRequiredParts[] = {
     "word/_rels/document.xml.rels", "word/styles.xml", "word/numbering.xml",
 };
 
-QByteArray entry_bytes(zip_t* archive, zip_int64_t index) {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-        return {};
-    zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
-    if (!file) return {};
-    QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
-    const zip_int64_t got = zip_fread(file, bytes.data(), st.size);
-    zip_fclose(file);
-    return got == zip_int64_t(st.size) ? bytes : QByteArray();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -57,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (zip_int64_t i = 0; i < entries; ++i) {
         const std::string name = zip_get_name(archive, zip_uint64_t(i), 0);
         if (!name.ends_with(".xml") && !name.ends_with(".rels")) continue;
-        const QByteArray xml = entry_bytes(archive, i);
+        const QByteArray xml = fuzz::zip_entry(archive, i);
         FUZZ_CHECK(!xml.isEmpty(), "cannot read " + name);
         QXmlStreamReader reader(xml);
         while (!reader.atEnd()) reader.readNext();

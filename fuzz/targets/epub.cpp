@@ -20,19 +20,6 @@ const char* const kRequiredParts[] = {
     "OEBPS/nav.xhtml",        "OEBPS/cover.png",   "OEBPS/title.xhtml",
 };
 
-QByteArray entry_bytes(zip_t* archive, zip_int64_t index) {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-        return {};
-    zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
-    if (!file) return {};
-    QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
-    const zip_int64_t got = zip_fread(file, bytes.data(), st.size);
-    zip_fclose(file);
-    return got == zip_int64_t(st.size) ? bytes : QByteArray();
-}
-
 bool is_markup(const std::string& name) {
     return name.ends_with(".xml") || name.ends_with(".xhtml") || name.ends_with(".opf") ||
            name.ends_with(".ncx");
@@ -64,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zip_stat_init(&first);
     FUZZ_CHECK(zip_stat_index(archive, 0, 0, &first) == 0 && first.comp_method == ZIP_CM_STORE,
                "the mimetype is compressed");
-    FUZZ_CHECK(entry_bytes(archive, 0) == "application/epub+zip", "wrong mimetype");
+    FUZZ_CHECK(fuzz::zip_entry(archive, 0) == "application/epub+zip", "wrong mimetype");
     for (const char* part : kRequiredParts)
         FUZZ_CHECK(zip_name_locate(archive, part, 0) >= 0, std::string("no part ") + part);
 
@@ -74,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string name = zip_get_name(archive, zip_uint64_t(i), 0);
         if (name.starts_with("OEBPS/bab-")) ++chapter_pages;
         if (!is_markup(name)) continue;
-        const QByteArray xml = entry_bytes(archive, i);
+        const QByteArray xml = fuzz::zip_entry(archive, i);
         FUZZ_CHECK(!xml.isEmpty(), "cannot read " + name);
         QXmlStreamReader reader(xml);
         while (!reader.atEnd()) reader.readNext();
