@@ -398,6 +398,23 @@ TEST_F(ChatClientTest, RepliesOfOtherServersAreReplies) {
         EXPECT_EQ(reply.content, QStringLiteral("x"));
         EXPECT_EQ(reply.total_tokens, expected);
     }
+
+    // The counts a reasoning model reports, reasoning inside the completion's count.
+    const ChatReply reasoned = parse_chat_reply(
+        head +
+        R"({"prompt_tokens":20,"completion_tokens":300,"total_tokens":320,)"
+        R"("completion_tokens_details":{"reasoning_tokens":256,"accepted_prediction_tokens":0}}})");
+    EXPECT_EQ(reasoned.prompt_tokens, 20);
+    EXPECT_EQ(reasoned.completion_tokens, 300);
+    EXPECT_EQ(reasoned.total_tokens, 320);
+    EXPECT_EQ(reasoned.reasoning_tokens, 256);
+    for (const char* details : {R"("x")", R"({"reasoning_tokens":"256"})", "null"}) {
+        SCOPED_TRACE(details);
+        const ChatReply odd = parse_chat_reply(
+            head + R"({"completion_tokens":300,"completion_tokens_details":)" + details + "}}");
+        EXPECT_EQ(odd.completion_tokens, 300);
+        EXPECT_FALSE(odd.reasoning_tokens.has_value());
+    }
 }
 
 TEST_F(ChatClientTest, WithoutAKeyNoAuthorizationIsSent) {

@@ -163,22 +163,20 @@ QString body_fault(const Response& response, const std::optional<Json>& doc,
         .arg(QString::fromLatin1(doc->type_name()));
 }
 
-// usage.total_tokens as a whole number, or nothing. Servers that speak the same protocol leave
-// usage out, send null, add members of their own or write counts as 12.0; only the usage probe
-// reads the count, so none of that may fail a reply.
-std::optional<qint64> usage_total_tokens(const Json& doc) {
-    const auto usage = doc.find("usage");
-    if (usage == doc.end() || !usage->is_object()) return std::nullopt;
-    const auto total = usage->find("total_tokens");
-    if (total == usage->end()) return std::nullopt;
-    if (total->is_number_unsigned()) {
-        const auto n = total->get<quint64>();
+// A usage count as a whole number, or nothing. Servers that speak the same protocol leave usage
+// out, send null, add members of their own or write counts as 12.0; none of that may fail a reply.
+std::optional<qint64> whole_count(const Json& object, const char* key) {
+    if (!object.is_object()) return std::nullopt;
+    const auto value = object.find(key);
+    if (value == object.end()) return std::nullopt;
+    if (value->is_number_unsigned()) {
+        const auto n = value->get<quint64>();
         if (n > quint64(std::numeric_limits<qint64>::max())) return std::nullopt;
         return qint64(n);
     }
-    if (total->is_number_integer()) return total->get<qint64>();
-    if (total->is_number_float()) {
-        const double d = total->get<double>();
+    if (value->is_number_integer()) return value->get<qint64>();
+    if (value->is_number_float()) {
+        const double d = value->get<double>();
         // 2^63 itself is out of range; every double below it converts exactly.
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2233720368547758e18)
             return qint64(d);
@@ -236,7 +234,7 @@ ChatReply read_reply(const Response& response) {
             reply.content = json_io::qstr(content->get<std::string>());
         }
     }
-    reply.total_tokens = usage_total_tokens(*doc);
+    if (const auto usage = doc->find("usage"); usage != doc->end()) read_chat_usage(*usage, reply);
     return reply;
 }
 
@@ -256,6 +254,16 @@ std::string chat_request_body(const ChatRequest& request) {
     body["max_tokens"] = request.max_tokens;
     if (request.temperature) body["temperature"] = *request.temperature;
     return body.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void read_chat_usage(const Json& usage, ChatReply& reply) {
+    reply.total_tokens = whole_count(usage, "total_tokens");
+    reply.prompt_tokens = whole_count(usage, "prompt_tokens");
+    reply.completion_tokens = whole_count(usage, "completion_tokens");
+    if (usage.is_object()) {
+        if (const auto details = usage.find("completion_tokens_details"); details != usage.end())
+            reply.reasoning_tokens = whole_count(*details, "reasoning_tokens");
+    }
 }
 
 ChatReply parse_chat_reply(const std::string& body, long status) {

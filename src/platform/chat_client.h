@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/json_io.h"
+
 struct ChatMessage {
     QString role;  // "system" or "user"
     QString content;
@@ -22,9 +24,14 @@ struct ChatRequest {
 
 struct ChatReply {
     std::optional<QString> content;  // first choice's message content; nullopt when absent/null
-    // usage.total_tokens when the reply carries it as a whole number; other servers leave usage
-    // out or shape it their own way, which never makes a reply with text a failure.
-    std::optional<qint64> total_tokens;
+    // The reply's usage counts, each when the reply carries it as a whole number; other servers
+    // leave usage out or shape it their own way, which never makes a reply with text a failure.
+    std::optional<qint64> total_tokens;       // usage.total_tokens
+    std::optional<qint64> prompt_tokens;      // usage.prompt_tokens
+    std::optional<qint64> completion_tokens;  // usage.completion_tokens (reasoning included)
+    // usage.completion_tokens_details.reasoning_tokens: tokens a reasoning model spent on hidden
+    // thinking, counted inside completion_tokens and inside the request's token budget.
+    std::optional<qint64> reasoning_tokens;
     // The first choice's finish_reason ("stop", "length", ...); empty when absent. "length" means
     // the reply was cut at max_tokens: callers that replace text with it must not take it whole.
     QString finish_reason;
@@ -91,6 +98,10 @@ std::string chat_request_body(const ChatRequest& request);
 
 // Reads the body of a successful answer as complete() does; throws ChatError saying what is wrong.
 ChatReply parse_chat_reply(const std::string& body, long status = 200);
+
+// Fills the usage counts of `reply` from a reply's `usage` member (any JSON value; what is not a
+// whole number is left out). Shared by every reader of replies.
+void read_chat_usage(const Json& usage, ChatReply& reply);
 
 // The one rule for a service address, applied by the client and by the Settings tab before it
 // stores one: https anywhere, plain http only to this machine (it would carry the key in the
