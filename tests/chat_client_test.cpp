@@ -231,6 +231,72 @@ TEST_F(ChatClientTest, RetryAfterIsHonouredInSecondsAndAsADate) {
     EXPECT_EQ(service.request_count(), 4u);
 }
 
+// The caller learns what a 429 asked for, whether the request ended on it, and waits by the clock
+// it gave: a fast clock makes the service's half minute a moment.
+TEST_F(ChatClientTest, RateLimitsAreToldToTheCallerAndWaitedByItsClock) {
+    const Answer ok = Answer::with(200, FakeService::completion_body(QStringLiteral("done")));
+    const auto limited = [](const char* retry_after) {
+        Answer a = Answer::with(429, error_json("rate_limit_exceeded"));
+        if (retry_after) a.headers = {{"retry-after", retry_after}};
+        return a;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Answer> script;
+        bool succeeds;
+        int rate_limited;
+        long long retry_after_ms;
+        bool ran_out;
+        bool quota;
+    };
+    const std::vector<Case> cases = {
+        {"waited 30 s, then success", {limited("30"), ok}, true, 1, 30000, false, false},
+        {"retries ran out; 90 s is more than the client waits itself",
+         {limited("90"), limited("90"), limited("90"), ok},
+         false,
+         3,
+         90000,
+         true,
+         false},
+        {"no wait named",
+         {limited(nullptr), limited(nullptr), limited(nullptr)},
+         false,
+         3,
+         -1,
+         true,
+         false},
+        {"an empty account is no rate limit",
+         {Answer::with(429, error_json("insufficient_quota"))},
+         false,
+         0,
+         -1,
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeService fresh;
+        ChatClientOptions o = options();
+        o.base_url = fresh.base_url();
+        o.clock = std::make_shared<const WaitClock>(1000.0);
+        ChatClient client(kKey, o);
+        for (const Answer& a : c.script) fresh.push(a);
+        RequestSignals seen;
+        const auto start = Clock::now();
+        try {
+            EXPECT_EQ(client.complete(user_request(), {}, &seen).content, QStringLiteral("done"));
+            EXPECT_TRUE(c.succeeds);
+        } catch (const ChatError& e) {
+            EXPECT_FALSE(c.succeeds) << e.what();
+        }
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(seen.rate_limited.load(), c.rate_limited);
+        EXPECT_EQ(seen.retry_after_ms.load(), c.retry_after_ms);
+        EXPECT_EQ(seen.ran_out_on_rate_limit.load(), c.ran_out);
+        EXPECT_EQ(seen.quota_exhausted.load(), c.quota);
+    }
+}
+
 TEST_F(ChatClientTest, TransportFailures) {
     {
         ChatClient client(kKey, options(0));

@@ -396,17 +396,10 @@ struct ChatClient::Impl {
     }
 
     // Waits before a retry; false when the wait was cut short by an abort.
-    static bool sleep_unless_stopped(double seconds, const StopFlags& stop) {
-        using Clock = std::chrono::steady_clock;
-        const auto until =
-            Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                               std::chrono::duration<double>(std::max(0.0, seconds)));
-        while (Clock::now() < until) {
-            if (stop.raised()) return false;
-            const Clock::duration left = until - Clock::now();
-            std::this_thread::sleep_for(
-                std::min<Clock::duration>(left, std::chrono::milliseconds(20)));
-        }
+    bool sleep_unless_stopped(double seconds, const StopFlags& stop) const {
+        static const WaitClock real_pace;
+        const WaitClock& clock = options.clock ? *options.clock : real_pace;
+        clock.wait(seconds, [&stop] { return stop.raised(); });
         return !stop.raised();
     }
 };
@@ -477,7 +470,10 @@ ChatReply ChatClient::complete(const ChatRequest& request, const CancelToken& ca
         d.release(std::move(handle));
 
         const bool retries_left = attempt < max_retries;
-        if (result == CURLE_ABORTED_BY_CALLBACK || stop.raised()) {
+        // A reply that arrived whole is the caller's even when a stop came meanwhile: it is paid
+        // for, and the caller decides whether to keep it.
+        const bool arrived = result == CURLE_OK && response.status >= 200 && response.status < 300;
+        if (result == CURLE_ABORTED_BY_CALLBACK || (stop.raised() && !arrived)) {
             fail(QStringLiteral("Request was aborted."));
         }
         if (response.too_large) {
@@ -491,8 +487,7 @@ ChatReply ChatClient::complete(const ChatRequest& request, const CancelToken& ca
                     : QStringLiteral("Connection error: %1")
                           .arg(QString::fromUtf8(error_buffer[0] ? error_buffer
                                                                  : curl_easy_strerror(result)));
-            if (retries_left && Impl::sleep_unless_stopped(backoff_seconds(attempt), stop))
-                continue;
+            if (retries_left && d.sleep_unless_stopped(backoff_seconds(attempt), stop)) continue;
             fail(d.redact(text));
         }
         if (response.status >= 200 && response.status < 300) {
@@ -511,20 +506,25 @@ ChatReply ChatClient::complete(const ChatRequest& request, const CancelToken& ca
         // An empty account does not fill up by waiting.
         const bool quota = response.body.find("insufficient_quota") != std::string::npos;
         if (quota) retry = false;
+        const auto asked = retry_after_seconds(response);
+        const bool slow_down = response.status == 429 && !quota;
         if (seen) {
-            if (quota)
+            if (quota) {
                 seen->quota_exhausted.store(true);
-            else if (response.status == 429)
+            } else if (slow_down) {
                 seen->rate_limited.fetch_add(1);
+                // Bounded: a date far in the future must not overflow the count.
+                seen->retry_after_ms.store(
+                    asked && *asked > 0 ? std::llround(std::min(*asked, 1e9) * 1000) : -1);
+            }
         }
         if (retry && retries_left) {
             double wait = backoff_seconds(attempt);
-            if (auto asked = retry_after_seconds(response); asked && *asked > 0 && *asked <= 60) {
-                wait = *asked;
-            }
-            if (Impl::sleep_unless_stopped(wait, stop)) continue;
+            if (asked && *asked > 0 && *asked <= 60) wait = *asked;
+            if (d.sleep_unless_stopped(wait, stop)) continue;
             fail(QStringLiteral("Request was aborted."));
         }
+        if (seen && slow_down) seen->ran_out_on_rate_limit.store(true);
         fail(d.redact(QStringLiteral("Error code: %1 - %2")
                           .arg(response.status)
                           .arg(bounded(response.body, kMaxErrorBodyCodePoints))));

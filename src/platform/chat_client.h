@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/json_io.h"
+#include "platform/wait_clock.h"
 
 struct ChatMessage {
     QString role;  // "system" or "user"
@@ -52,6 +53,12 @@ struct RequestSignals {
     std::atomic<int> rate_limited{0};
     // An answer said insufficient_quota: every further request of this key fails the same way.
     std::atomic<bool> quota_exhausted{false};
+    // The wait the last 429 asked for (retry-after-ms or Retry-After) in milliseconds, whatever
+    // its length; -1 when it named none.
+    std::atomic<long long> retry_after_ms{-1};
+    // The request failed on a 429 that asked to slow down (its retries ran out): the caller may
+    // try it again once the service's wait has passed.
+    std::atomic<bool> ran_out_on_rate_limit{false};
 };
 
 // A failed request: transport failure or an error answer. For an error answer the text carries the
@@ -70,6 +77,8 @@ struct ChatClientOptions {
     long total_timeout_ms = 600'000;  // a long chapter may take minutes
     // When it becomes true, requests in flight stop at once and fail (closing the window).
     std::shared_ptr<std::atomic<bool>> abort_flag;
+    // What the waits between retries are measured by; the real pace when none.
+    std::shared_ptr<const WaitClock> clock;
 };
 
 // One chat completion over HTTPS to {base_url}/chat/completions. Thread-safe: two threads may call

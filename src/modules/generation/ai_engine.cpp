@@ -17,6 +17,7 @@ bool AIEngine::initialize() {
         ChatClientOptions options;
         options.base_url = settings_.api_base_url();
         options.abort_flag = abort_flag_;
+        options.clock = clock();
         auto client = std::make_shared<const ChatClient>(key, std::move(options));
         // The settings file may be edited by hand: a value of the wrong type reads as the default.
         const QString model = settings_.value(setting::model);
@@ -66,6 +67,19 @@ AIEngine::Completion AIEngine::complete(const QString& prompt, int max_tokens, d
         logging::error(QStringLiteral("Error generate completion: ") + result.error);
     }
     return result;
+}
+
+std::shared_ptr<const WaitClock> AIEngine::clock() const {
+    std::lock_guard lock(mutex_);
+    return clock_;
+}
+
+void AIEngine::set_clock(std::shared_ptr<const WaitClock> clock) {
+    {
+        std::lock_guard lock(mutex_);
+        clock_ = clock ? std::move(clock) : std::make_shared<const WaitClock>();
+    }
+    if (has_client()) initialize();
 }
 
 void AIEngine::abort_requests() { abort_flag_->store(true); }

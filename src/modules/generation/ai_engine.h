@@ -55,6 +55,12 @@ class AIEngine {
         bool add_tables = false, bool add_quotes = false, const CancelToken& cancel = {},
         RequestSignals* seen = nullptr);
 
+    // The clock the engine's requests wait by between retries, and step 4 by for rate limits:
+    // the real pace unless a test sets a faster one (before the requests it should govern; the
+    // client is made anew with it).
+    std::shared_ptr<const WaitClock> clock() const;
+    void set_clock(std::shared_ptr<const WaitClock> clock);
+
     // Stops every request in flight and every later one (closing the window).
     void abort_requests();
     // Whether abort_requests() was called: a long run of requests stops at once instead of going
@@ -80,4 +86,5 @@ class AIEngine {
     mutable std::mutex mutex_;
     Snapshot state_;
     std::shared_ptr<std::atomic<bool>> abort_flag_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<const WaitClock> clock_ = std::make_shared<const WaitClock>();
 };
