@@ -3,6 +3,7 @@
 #include <QMutexLocker>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "modules/generation/ai_engine.h"
 #include "modules/generation/ebook_generator.h"
@@ -14,6 +15,22 @@ namespace {
 QString error_text(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 bool stopped(const CancelToken& cancel) { return cancel && cancel->load(); }
+
+// The chapters of the current project's table of contents, and how many of them have no text.
+std::pair<qsizetype, qsizetype> chapters_missing(const EbookGenerator& generator) {
+    qsizetype total = 0;
+    qsizetype missing = 0;
+    if (auto project = generator.current_project;
+        project && project->table_of_contents.is_array()) {
+        for (const Json& entry : project->table_of_contents) {
+            ++total;
+            auto number = chapter_number_of(entry);
+            auto text = number ? generator.get_chapter_content(*number) : std::nullopt;
+            if (!text || text->isEmpty()) ++missing;
+        }
+    }
+    return {total, missing};
+}
 
 // Steps 1-3 store nothing when stopped.
 const QString kStoppedNothingStored = QStringLiteral("Dihentikan: tidak ada hasil yang disimpan.");
@@ -143,17 +160,7 @@ void GeneratorThread::_task_generate_all_chapters(const QVariantMap& params,
         }
         // Step 4 reports false when some chapters are still without text; say how many, and that
         // another run writes only those.
-        qsizetype total = 0;
-        qsizetype missing = 0;
-        if (auto project = generator_.current_project;
-            project && project->table_of_contents.is_array()) {
-            for (const Json& entry : project->table_of_contents) {
-                ++total;
-                auto number = chapter_number_of(entry);
-                auto text = number ? generator_.get_chapter_content(*number) : std::nullopt;
-                if (!text || text->isEmpty()) ++missing;
-            }
-        }
+        const auto [total, missing] = chapters_missing(generator_);
         if (stopped(cancel)) {
             _send(&GeneratorThread::generation_complete, false,
                   QStringLiteral("Dihentikan: %1 dari %2 bab sudah ditulis.")
@@ -170,6 +177,16 @@ void GeneratorThread::_task_generate_all_chapters(const QVariantMap& params,
                   .arg(missing)
                   .arg(total));
         logging::error(QStringLiteral("Chapter generation failed"));
+    } catch (const WorkingFileNotSaved& e) {
+        logging::error(QStringLiteral("Error in _task_generate_all_chapters: %1").arg(e.text()));
+        const auto [total, missing] = chapters_missing(generator_);
+        _send(&GeneratorThread::generation_complete, false,
+              completion::not_saved_prefix +
+                  QStringLiteral("Step 4 berhenti: file kerja tidak bisa ditulis:\n%1\n\n%2 dari "
+                                 "%3 bab sudah ditulis dan ada di memori, tetapi file kerja "
+                                 "tertinggal. Simpan proyek lewat File › Save Project agar "
+                                 "tidak hilang.")
+                      .arg(e.error(), QString::number(total - missing), QString::number(total)));
     } catch (const std::exception& e) {
         const QString error = error_text(e);
         logging::error(QStringLiteral("Error in _task_generate_all_chapters: %1").arg(error));
@@ -233,7 +250,20 @@ void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params,
     }
     if (!project->chapters_content.is_object()) project->chapters_content = Json::object();
     project->chapters_content[std::to_string(number)] = json_io::sstr(*text);
-    project->save_project();
+    QString error;
+    if (!project->save_project(&error)) {
+        // The new text is in memory; the working file still holds the old one.
+        logging::error(QStringLiteral("Chapter %1 regenerated in memory only: the working file "
+                                      "could not be saved")
+                           .arg(number));
+        _send(&GeneratorThread::generation_complete, false,
+              completion::not_saved_prefix +
+                  QStringLiteral("Bab %1 berhasil di-regenerate di memori, tetapi file kerja "
+                                 "tidak bisa ditulis:\n%2\n\nSimpan proyek lewat File › Save "
+                                 "Project agar perubahan tidak hilang.")
+                      .arg(QString::number(number), error));
+        return;
+    }
     _send(&GeneratorThread::generation_complete, true, completion::chapter_regenerated(number));
     logging::info(QStringLiteral("Chapter %1 regenerated").arg(number));
 }

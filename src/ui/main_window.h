@@ -84,6 +84,8 @@ class MainWindow : public QMainWindow {
     void _on_chapters_generated();
     void _on_ebook_compiled(const QString& path);
     void _on_chapter_regenerated(qint64 number);
+    // A task whose results are in memory while the working file could not be written.
+    void _on_not_saved(const QString& text);
     // Saves the current project into the library, as the wizard's milestones and edits do.
     void _auto_save_current_project();
     void _on_titles_received(const QStringList& titles);

@@ -248,6 +248,9 @@ void MainWindow::_on_generate_titles() {
     try {
         const int num_titles = num_titles_spin->value();
         services_.ebook_generator.create_new_project(idea);
+        // The preview shows the new book (no chapters yet), nothing of the one before.
+        preview_text->clear();
+        _refresh_preview();
         btn_generate_titles->setEnabled(false);
         status_label->setText(QStringLiteral("🔄 Generating titles..."));
         progress_bar->setValue(10);
@@ -374,7 +377,14 @@ void MainWindow::_on_generation_complete(bool success, const QString& message) {
         return;
     }
 
+    if (!success && message.startsWith(completion::not_saved_prefix)) {
+        _on_not_saved(message.mid(completion::not_saved_prefix.size()));
+        return;
+    }
+
     if (!success) {
+        // Chapters a failed run did write are in the project: shown, never another book's.
+        if (finished_task == worker_task::generate_all_chapters) _refresh_preview();
         dialogs_.critical(this, QStringLiteral("Error"), message);
         status_label->setText(QStringLiteral("❌ Error!"));
         progress_bar->setValue(0);
@@ -397,6 +407,17 @@ void MainWindow::_on_generation_complete(bool success, const QString& message) {
         _on_chapter_regenerated(
             message.mid(completion::chapter_regenerated_prefix.size()).toLongLong());
     }
+}
+
+void MainWindow::_on_not_saved(const QString& text) {
+    // A failure like any other, except that what the task made is in memory and shown, and the
+    // library copy is one more place that may keep it while the working file is behind.
+    status_label->setText(QStringLiteral("❌ File kerja tidak tersimpan"));
+    progress_bar->setValue(0);
+    _enable_all_buttons();
+    _refresh_preview();
+    dialogs_.warning(this, QStringLiteral("File Tidak Tersimpan"), text);
+    _auto_save_current_project();
 }
 
 void MainWindow::_auto_save_current_project() {

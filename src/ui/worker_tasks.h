@@ -26,6 +26,10 @@ inline const QString chapters_generated = QStringLiteral("chapters_generated");
 inline const QString ebook_compiled_prefix = QStringLiteral("ebook_compiled:");
 inline const QString chapter_regenerated_prefix = QStringLiteral("chapter_regenerated:");
 
+// A failed task whose results are kept in memory while the working file could not be written; the
+// text after the prefix says so to the user.
+inline const QString not_saved_prefix = QStringLiteral("not_saved:");
+
 inline QString ebook_compiled(const QString& path) { return ebook_compiled_prefix + path; }
 inline QString chapter_regenerated(qint64 number) {
     return chapter_regenerated_prefix + QString::number(number);

@@ -3,8 +3,8 @@
 // a library save before every chapter, or four at once with a library save after every chapter;
 // or compiling the book again and again) and kills it with SIGKILL at random moments. After each
 // kill every file on disk must be whole: valid JSON holding exactly the texts the service sent,
-// every chapter the child reported written, every chapter that was there before; and no book file
-// under its final name may be partial.
+// every chapter the child found in its working file after writing it, every chapter that was there
+// before; and no book file under its final name may be partial.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <zip.h>
@@ -83,11 +83,19 @@ TEST(HardKillChild, Run) {
 
     if (part == "pipeline") {
         ASSERT_TRUE(generator.load_project(kBookFolder));
-        // Logged right after the working file holding the chapter has been saved.
+        // Counted on disk: each time a chapter is said to be written, the working file is read
+        // back, and the chapter counts as written only when the file holds it.
         static const QRegularExpression written(QStringLiteral("^Generated chapter (\\d+): "));
         logging::add_observer([](logging::Level, const QString& message) {
             const auto m = written.match(message);
-            if (m.hasMatch()) say(QStringLiteral("written ") + m.captured(1));
+            if (!m.hasMatch()) return;
+            const auto doc =
+                json_io::parse(read_all(kBookFolder + QStringLiteral("/project.json")), nullptr);
+            const bool on_disk = doc && doc->is_object() &&
+                                 doc->value("chapters_content", Json::object())
+                                     .contains(m.captured(1).toStdString());
+            say((on_disk ? QStringLiteral("written ") : QStringLiteral("unsaved ")) +
+                m.captured(1));
         });
         // The library's automatic save, with every progress report: before every chapter
         // request, or after every chapter when several are in flight.
@@ -277,6 +285,9 @@ void HardKillTest::kill_step_four(int kills_wanted, const char* label) {
                 reported.insert(line.mid(8).toLongLong());
             if (line.startsWith(QStringLiteral("library ")))
                 library_count = line.mid(8).toLongLong();
+            if (line.startsWith(QStringLiteral("unsaved ")))
+                ADD_FAILURE() << "chapter " << line.mid(8).toStdString()
+                              << " said written, not in the working file";
         }
         mid_run += run.killed && !reported.empty();
 

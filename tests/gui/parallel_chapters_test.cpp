@@ -4,8 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextEdit>
+#include <QThread>
 #include <algorithm>
 #include <mutex>
 #include <set>
@@ -15,6 +18,7 @@
 #include "platform/logging.h"
 #include "support/app_fixture.h"
 #include "support/engine_fixture.h"
+#include "support/step4_book.h"
 #include "ui/generator_thread.h"
 #include "ui/main_window.h"
 
@@ -23,73 +27,11 @@ namespace {
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using namespace step4_book;
 
 constexpr int kChapters = 30;
 
-QString chapter_text(qint64 n) {
-    return QStringLiteral("## Bab %1\n\nIsi bab nomor %1, utuh. ✍️").arg(n);
-}
-
-Json table_of(int chapters) {
-    Json toc = Json::array();
-    for (int n = 1; n <= chapters; ++n)
-        toc.push_back(Json{{"chapter_number", n},
-                           {"chapter_title", QStringLiteral("Judul bab %1").arg(n).toStdString()}});
-    return toc;
-}
-
-// The chapter a chapter request asks for; 0 for any other request.
-qint64 chapter_of(const FakeService::Request& request) {
-    static const QRegularExpression chapter(QStringLiteral("BAB (\\d+):"));
-    const Json& messages =
-        request.json.is_object() ? request.json.value("messages", Json()) : Json();
-    if (!messages.is_array() || messages.empty()) return 0;
-    const auto m = chapter.match(json_io::qstr(messages.back().value("content", "")));
-    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
-}
-
-FakeService::Answer chapter_answer(qint64 n, int extra_delay_ms = 0) {
-    FakeService::Answer answer =
-        FakeService::Answer::with(200, FakeService::completion_body(chapter_text(n)));
-    answer.delay_ms = extra_delay_ms;
-    return answer;
-}
-
-FakeService::Answer error_answer(int status, const std::string& message, const std::string& type,
-                                 const std::string& code) {
-    return FakeService::Answer::with(
-        status,
-        Json{{"error", {{"message", message}, {"type", type}, {"param", nullptr}, {"code", code}}}}
-            .dump());
-}
-
-// The chapter numbers of a working file's chapters_content, in the file's order; fails the test
-// when the file is not a whole project or a text is not the one the service sent.
-std::vector<qint64> chapters_on_disk(const QString& path) {
-    QString error;
-    const auto doc = json_io::parse(read_all(path), &error);
-    EXPECT_TRUE(doc && doc->is_object()) << error.toStdString();
-    if (!doc || !doc->is_object()) return {};
-    for (const char* section :
-         {"metadata", "table_of_contents", "chapters_content", "generation_status"})
-        EXPECT_TRUE(doc->contains(section)) << section;
-    std::vector<qint64> numbers;
-    const Json chapters = doc->value("chapters_content", Json::object());
-    for (const auto& [key, text] : chapters.items()) {
-        const qint64 n = QString::fromStdString(key).toLongLong();
-        EXPECT_EQ(text, chapter_text(n).toStdString()) << "chapter " << n;
-        numbers.push_back(n);
-    }
-    return numbers;
-}
-
 Json read_json(const QString& path) { return Json::parse(read_all(path).toStdString()); }
-
-std::vector<qint64> one_to(int n) {
-    std::vector<qint64> all;
-    for (int i = 1; i <= n; ++i) all.push_back(i);
-    return all;
-}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -223,10 +165,12 @@ TEST_F(ParallelStep4Test, EveryChapterIsWrittenAndEachWriteHoldsAWholeProjectInT
     EXPECT_EQ(chapters_on_disk(working_file(*project)), one_to(kChapters));
     EXPECT_EQ(read_json(working_file(*project))["generation_status"]["content_generated"], true);
 
-    // The progress counts finished chapters, names the one just written, and only rises.
-    ASSERT_EQ(progress.size(), size_t(kChapters));
+    // From the first moment the progress says how many are being written; then it counts
+    // finished chapters, names the one just written, and only rises.
+    ASSERT_EQ(progress.size(), size_t(kChapters + 1));
+    EXPECT_EQ(progress[0], std::make_pair(QStringLiteral("0 dari 30 bab, 4 sedang ditulis"), 0));
     for (int i = 1; i <= kChapters; ++i) {
-        const auto& [message, percent] = progress[size_t(i - 1)];
+        const auto& [message, percent] = progress[size_t(i)];
         EXPECT_EQ(message, QStringLiteral("Generating chapter %1/%2: Judul bab %3")
                                .arg(i)
                                .arg(kChapters)
@@ -334,6 +278,29 @@ TEST_F(ParallelStep4Test, AnEmptyAccountStopsEveryRequestAtOnceAndKeepsWhatWasWr
     EXPECT_EQ(fake.request_count(), kChapters - kept.size());
 }
 
+// Stop keeps every reply that has arrived, also those the walk had not stored yet: here the walk is
+// held while it reports chapter 1, replies 2 to 4 come in meanwhile, and then Stop is pressed.
+TEST_F(ParallelStep4Test, StopKeepsEveryReplyThatHasArrived) {
+    fake.set_latency_ms(0);
+    fake.set_answerer([](const FakeService::Request& r) {
+        const qint64 n = chapter_of(r);
+        return chapter_answer(n, n == 1 ? 0 : 200);
+    });
+    auto project = new_project(10);
+    const CancelToken cancel = make_cancel_token();
+    const auto hold_then_stop = [&](int written, int, const QString&) {
+        if (written != 1) return;
+        // Replies 2 to 4 come 200 ms after chapter 1's: give them time to be read whole.
+        QThread::msleep(1200);
+        cancel->store(true);
+    };
+    EXPECT_FALSE(generator->step4_generate_content(hold_then_stop, false, false, cancel));
+    EXPECT_EQ(fake.request_count(), 4u);
+    EXPECT_EQ(chapters_on_disk(working_file(*project)), one_to(4));
+    EXPECT_EQ(lines_with("INFO - Generated chapter").size(), 4u);
+    EXPECT_THAT(log.lines, Contains("INFO - Chapter generation stopped at chapter 5/10"));
+}
+
 // A chapter text stored earlier stays where it is; a chapter the table does not name stays too,
 // and a failed chapter is reported as with one at a time while the others are kept.
 TEST_F(ParallelStep4Test, SkipsWrittenChaptersKeepsStrangersAndReportsAFailedChapter) {
@@ -411,6 +378,15 @@ TEST_F(ParallelWindowTest, StopCutsOffEveryRequestInFlightAndKeepsTheWrittenChap
     EXPECT_EQ(chapters_on_disk(working_file()), one_to(3));
     EXPECT_EQ(app.service.request_count(), 7u);
     EXPECT_FALSE(app.window->generator_thread->isRunning());
+    // The preview lists the whole book and shows the three chapters that came.
+    auto* combo = app.find<QComboBox>(QStringLiteral("preview_chapter_combo"));
+    auto* view = app.find<QTextEdit>(QStringLiteral("preview_text"));
+    ASSERT_EQ(combo->count(), 10);
+    for (int i = 0; i < 4; ++i) {
+        combo->setCurrentIndex(i);
+        EXPECT_EQ(view->toPlainText(),
+                  i < 3 ? chapter_text(i + 1) : QStringLiteral("(Bab ini belum digenerate)"));
+    }
 }
 
 TEST_F(ParallelWindowTest, ClosingCutsOffEveryRequestInFlightAndKeepsTheWrittenChapters) {

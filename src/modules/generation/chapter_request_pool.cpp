@@ -20,6 +20,8 @@ std::size_t ChapterRequestPool::start(int position, Work work) {
         }
         outcome.rate_limited = seen->rate_limited.load();
         outcome.quota_exhausted = seen->quota_exhausted.load();
+        outcome.ran_out_on_rate_limit = seen->ran_out_on_rate_limit.load();
+        outcome.retry_after_ms = seen->retry_after_ms.load();
         {
             std::lock_guard lock(mutex_);
             finished_.push_back(std::move(outcome));

@@ -32,6 +32,8 @@ class ChapterRequestPool {
         // What the request met on its way.
         int rate_limited = 0;
         bool quota_exhausted = false;
+        bool ran_out_on_rate_limit = false;
+        long long retry_after_ms = -1;
     };
 
     ChapterRequestPool() = default;

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <cmath>
 
 #include "config/settings.h"
 #include "modules/book_output/book_renderers.h"
@@ -240,7 +242,7 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
                                                    add_quotes, cancel);
         if (end == WalkEnd::Aborted) return false;
         if (end == WalkEnd::Stopped) {
-            p.save_project();
+            save_or_throw(p);
             return false;
         }
 
@@ -251,16 +253,59 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
             if (!number || !has_text(p.chapters_content, QString::number(*number))) ++missing;
         }
         if (missing > 0) {
-            p.save_project();
+            save_or_throw(p);
             logging::error(QStringLiteral("%1 of %2 chapters failed").arg(missing).arg(n));
             return false;
         }
         ensure_object(p.generation_status, "generation_status");
         p.generation_status["content_generated"] = true;
-        p.save_project();
+        save_or_throw(p);
         logging::info(QStringLiteral("All chapters generated successfully"));
         return true;
     });
+}
+
+void EbookGenerator::save_or_throw(EbookProject& p) {
+    QString error;
+    if (!p.save_project(&error)) throw WorkingFileNotSaved(error);
+}
+
+double EbookGenerator::rate_limit_wait_seconds(long long retry_after_ms) {
+    if (retry_after_ms < 0) return kDefaultRateLimitWait;
+    return std::min(static_cast<double>(retry_after_ms) / 1000.0, kLongestRateLimitWait);
+}
+
+void EbookGenerator::log_rate_limit_round(int position, double wait_seconds, int round) {
+    logging::warning(QStringLiteral("Chapter %1 rate limited (HTTP 429): tried again after the "
+                                    "others in %2 s (round %3 of %4)")
+                         .arg(position)
+                         .arg(static_cast<long long>(std::ceil(wait_seconds)))
+                         .arg(round)
+                         .arg(kRateLimitRounds));
+}
+
+void EbookGenerator::report_rate_limit_countdown(double seconds_left, int percent,
+                                                 int& shown) const {
+    const int whole = static_cast<int>(std::ceil(seconds_left));
+    if (whole == shown) return;
+    shown = whole;
+    if (progress_callback_)
+        progress_callback_(QStringLiteral("Menunggu batas laju: %1 s").arg(whole), percent);
+}
+
+bool EbookGenerator::wait_for_rate_limit(double until, int percent,
+                                         const CancelToken& cancel) const {
+    const std::shared_ptr<const WaitClock> clock = engine_.clock();
+    const auto halted = [&] { return engine_.abort_requested() || stopped(cancel); };
+    int shown = -1;
+    for (;;) {
+        if (halted()) return false;
+        const double left = until - clock->now();
+        if (left <= 0) return true;
+        report_rate_limit_countdown(left, percent, shown);
+        // On to the next whole second of the countdown.
+        clock->wait(left - std::ceil(left) + 1.0, halted);
+    }
 }
 
 void EbookGenerator::set_progress_callback(ProgressCallback callback) {

@@ -27,6 +27,21 @@ class StepStopped : public PipelineError {
     StepStopped() : PipelineError("Dihentikan") {}
 };
 
+// The working file could not be written while step 4 (or a regeneration) had to keep it current:
+// everything written so far stays in memory, the file is behind, and the step ends here.
+class WorkingFileNotSaved : public PipelineError {
+  public:
+    explicit WorkingFileNotSaved(const QString& error)
+        : PipelineError(
+              QStringLiteral("The working file could not be saved: %1").arg(error).toStdString()),
+          error_(error) {}
+    // Why the write failed.
+    QString error() const { return error_; }
+
+  private:
+    QString error_;
+};
+
 using ProgressCallback = std::function<void(const QString& message, int percent)>;
 using ChapterCallback = std::function<void(int position, int total, const QString& title)>;
 
@@ -47,8 +62,11 @@ class EbookGenerator {
 
     // Steps 1-4 throw PipelineError (logged as "Error in step{N}: ..."). `cancel` (optional) stops
     // the step's request in flight: steps 1-3 then throw StepStopped and store nothing; step 4
-    // ends at that chapter, keeps every chapter written so far and returns false. Step 4 keeps
-    // up to the setting `parallel_chapters` chapter requests in flight at once.
+    // ends there, keeps every chapter whose reply has arrived and returns false. Step 4 keeps up
+    // to the setting `parallel_chapters` chapter requests in flight at once; a chapter turned
+    // away by the rate limit is tried again after the others once the service's wait has passed
+    // (kRateLimitRounds times at most). When the working file cannot be written step 4 throws
+    // WorkingFileNotSaved at once, with every chapter that arrived kept in memory.
     QStringList step1_generate_titles(int num_titles = 5, const CancelToken& cancel = {});
     Json step2_set_title_and_analyze(const QString& title, const CancelToken& cancel = {});
     Json step3_generate_toc(int num_chapters = 10, const CancelToken& cancel = {});
@@ -68,6 +86,23 @@ class EbookGenerator {
     QString get_all_chapters_text() const;
 
   private:
+    // Step 4's helpers, shared by both walks (ebook_generator.cpp).
+    // Rewrites the working file; throws WorkingFileNotSaved when it cannot.
+    static void save_or_throw(EbookProject& p);
+    // How long to wait before a chapter's next round after its retries ran out on 429: what the
+    // service asked for, up to kLongestRateLimitWait, or kDefaultRateLimitWait when it named
+    // nothing (`retry_after_ms` below zero).
+    static double rate_limit_wait_seconds(long long retry_after_ms);
+    static void log_rate_limit_round(int position, double wait_seconds, int round);
+    // "Menunggu batas laju: {s} s" at `percent`, when the whole seconds left differ from `shown`.
+    void report_rate_limit_countdown(double seconds_left, int percent, int& shown) const;
+    // Waits until the engine's clock reaches `until`, counting down on the status line; false when
+    // stopped or aborted first.
+    bool wait_for_rate_limit(double until, int percent, const CancelToken& cancel) const;
+    static constexpr int kRateLimitRounds = 3;
+    static constexpr double kLongestRateLimitWait = 600;
+    static constexpr double kDefaultRateLimitWait = 60;
+
     // How a walk of step 4 ended: Finished also when the account ran out of quota (the chapters
     // left without text are counted as failed); Stopped by the cancel token; Aborted by closing
     // the window.

@@ -3,11 +3,13 @@
 // holds a whole project, and the chapters keep the table's order in the file whatever order they
 // come back in.
 #include <QString>
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 #include "modules/generation/ai_engine.h"
 #include "modules/generation/chapter_request_pool.h"
@@ -19,6 +21,7 @@
 using project_sections::chapter_title;
 using project_sections::ensure_object;
 using project_sections::has_text;
+using project_sections::store_in_table_order;
 
 namespace {
 
@@ -30,40 +33,8 @@ struct Job {
     qint64 number = 0;
     std::string key;
     QString title;
+    int rate_limit_rounds = 0;  // times the rate limit turned it away in this run
 };
-
-// Stores `text` under `key` so that the table's chapters stand in the table's order: before the
-// first chapter that comes later in the table. Members the table does not name stay where they
-// are; an existing member (an empty text) is replaced in place.
-void store_in_table_order(Json& chapters, const std::string& key, std::string text,
-                          const std::unordered_map<std::string, int>& position_of) {
-    if (const auto it = chapters.find(key); it != chapters.end()) {
-        *it = std::move(text);
-        return;
-    }
-    const int mine = position_of.at(key);
-    const auto later = [&](const std::string& other) {
-        const auto it = position_of.find(other);
-        return it != position_of.end() && it->second > mine;
-    };
-    bool any_later = false;
-    for (auto it = chapters.begin(); it != chapters.end() && !any_later; ++it)
-        any_later = later(it.key());
-    if (!any_later) {
-        chapters[key] = std::move(text);
-        return;
-    }
-    Json ordered = Json::object();
-    bool placed = false;
-    for (auto it = chapters.begin(); it != chapters.end(); ++it) {
-        if (!placed && later(it.key())) {
-            ordered[key] = std::move(text);
-            placed = true;
-        }
-        ordered[it.key()] = std::move(it.value());
-    }
-    chapters = std::move(ordered);
-}
 
 bool stopped(const CancelToken& cancel) { return cancel && cancel->load(); }
 
@@ -96,7 +67,7 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
             ++settled;
             continue;
         }
-        pending.push_back({i, *number, json_io::sstr(key), chapter_title(entry)});
+        pending.push_back({i, *number, json_io::sstr(key), chapter_title(entry), 0});
         unsettled.insert(i);
     }
 
@@ -105,7 +76,17 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
     std::map<int, Job> in_flight;            // by position
     std::map<std::size_t, int> seen_limits;  // 429s already counted, by request
     ChapterRequestPool pool;
+    const std::shared_ptr<const WaitClock> clock = engine_.clock();
+    // No request starts before this moment of the clock: the service asked us to wait.
+    double paused_until = 0;
+    int countdown_shown = -1;
+    // The line that says how many chapters are being written is due once requests go out: at the
+    // start, and again after a wait for the rate limit.
+    bool announce = true;
 
+    const auto percent_done = [&] {
+        return static_cast<int>(static_cast<double>(settled) / static_cast<double>(n) * 100.0);
+    };
     const auto note_rate_limits = [&](std::size_t request, int hits) {
         int& seen = seen_limits[request];
         if (hits <= seen) return;
@@ -115,14 +96,32 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
                 QStringLiteral("Rate limited (HTTP 429): chapters in flight now at most %1")
                     .arg(limit.current()));
     };
-    const auto store = [&](const Job& job, const QString& text) {
+    // Into memory only; save() writes the working file.
+    const auto put = [&](const Job& job, const QString& text) {
         ensure_object(p.chapters_content, "chapters_content");
         store_in_table_order(p.chapters_content, job.key, json_io::sstr(text), position_of);
         ensure_object(p.generation_status, "generation_status");
         p.generation_status["current_chapter"] = job.position;
-        p.save_project();
-        unsettled.erase(job.position);
-        logging::info(QStringLiteral("Generated chapter %1: %2").arg(job.position).arg(job.title));
+    };
+    // A chapter counts as written once the working file holds it. When the file cannot be
+    // written, every request still out is stopped, what came back meanwhile joins the others in
+    // memory, and step 4 ends.
+    const auto save = [&](const std::vector<Job>& written) {
+        QString error;
+        if (!p.save_project(&error)) {
+            for (const auto& outcome : pool.cancel_all()) {
+                const auto job = in_flight.find(outcome.position);
+                if (job != in_flight.end() && outcome.text && !outcome.text->isEmpty())
+                    put(job->second, *outcome.text);
+            }
+            in_flight.clear();
+            throw WorkingFileNotSaved(error);
+        }
+        for (const Job& job : written) {
+            unsettled.erase(job.position);
+            logging::info(
+                QStringLiteral("Generated chapter %1: %2").arg(job.position).arg(job.title));
+        }
     };
     // The progress counts finished chapters and names the one that just finished: several are in
     // flight, so the count, the bar and the named chapter agree only on what is done.
@@ -131,40 +130,39 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
         unsettled.erase(job.position);
         if (progress_callback) progress_callback(settled, n, job.title);
         if (progress_callback_) {
-            const int percent =
-                static_cast<int>(static_cast<double>(settled) / static_cast<double>(n) * 100.0);
             progress_callback_(
                 QStringLiteral("Generating chapter %1/%2: %3").arg(settled).arg(n).arg(job.title),
-                percent);
+                percent_done());
         }
     };
     // Where a stop leaves the walk: the first chapter of the run neither written nor failed.
     const auto first_open_position = [&] { return unsettled.empty() ? n : *unsettled.begin(); };
-    // Replies that came back whole before everything was stopped are kept.
+    // Every reply that came back whole is kept, also one that came while the others were stopped.
     const auto keep_whole_replies = [&](const std::deque<ChapterRequestPool::Outcome>& finished) {
+        std::vector<Job> written;
         for (const auto& outcome : finished) {
             const auto job = in_flight.find(outcome.position);
-            if (job != in_flight.end() && outcome.text && !outcome.text->isEmpty())
-                store(job->second, *outcome.text);
+            if (job == in_flight.end() || !outcome.text || outcome.text->isEmpty()) continue;
+            put(job->second, *outcome.text);
+            written.push_back(job->second);
         }
         in_flight.clear();
+        if (!written.empty()) save(written);
     };
 
     for (;;) {
         if (engine_.abort_requested() || stopped(cancel)) {
-            const int at = first_open_position();
             // Closing the window raises the Stop token and then aborts the engine: once every
             // request has ended, the abort decides.
-            const auto finished = pool.cancel_all();
+            keep_whole_replies(pool.cancel_all());
+            const int at = first_open_position();
             if (engine_.abort_requested()) {
-                keep_whole_replies(finished);
                 logging::warning(QStringLiteral("Step 4 stopped at chapter %1 of %2: the requests "
                                                 "were aborted")
                                      .arg(at)
                                      .arg(n));
                 return WalkEnd::Aborted;
             }
-            // As with one chapter at a time, a reply not yet stored stays unwritten.
             logging::info(
                 QStringLiteral("Chapter generation stopped at chapter %1/%2").arg(at).arg(n));
             return WalkEnd::Stopped;
@@ -172,39 +170,72 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
         pool.for_each_in_flight([&](std::size_t request, int, const RequestSignals& seen) {
             note_rate_limits(request, seen.rate_limited.load());
         });
-        while (static_cast<int>(pool.in_flight()) < limit.current() && !pending.empty()) {
-            Job job = std::move(pending.front());
-            pending.pop_front();
-            Json chapter_info = Json::object();
-            chapter_info["chapter_number"] = job.number;
-            chapter_info["chapter_title"] = json_io::sstr(job.title);
-            pool.start(job.position, [this, chapter_info, style, add_tables, add_quotes](
-                                         const CancelToken& token, RequestSignals& seen) {
-                return engine_.generate_chapter_content(chapter_info, style, add_tables, add_quotes,
-                                                        token, &seen);
-            });
-            in_flight.emplace(job.position, std::move(job));
+        const double now = clock->now();
+        if (now < paused_until && !pending.empty()) {
+            report_rate_limit_countdown(paused_until - now, percent_done(), countdown_shown);
+            if (pool.in_flight() == 0) {
+                // Nothing to hear from meanwhile: wait for the next second of the countdown.
+                const auto halt = [&] { return engine_.abort_requested() || stopped(cancel); };
+                clock->wait(std::min(paused_until - now, 1.0), halt);
+                continue;
+            }
+        } else {
+            countdown_shown = -1;
+            while (static_cast<int>(pool.in_flight()) < limit.current() && !pending.empty()) {
+                Job job = std::move(pending.front());
+                pending.pop_front();
+                Json chapter_info = Json::object();
+                chapter_info["chapter_number"] = job.number;
+                chapter_info["chapter_title"] = json_io::sstr(job.title);
+                pool.start(job.position, [this, chapter_info, style, add_tables, add_quotes](
+                                             const CancelToken& token, RequestSignals& seen) {
+                    return engine_.generate_chapter_content(chapter_info, style, add_tables,
+                                                            add_quotes, token, &seen);
+                });
+                in_flight.emplace(job.position, std::move(job));
+            }
+            if (announce && pool.in_flight() > 0) {
+                announce = false;
+                if (progress_callback_) {
+                    progress_callback_(QStringLiteral("%1 dari %2 bab, %3 sedang ditulis")
+                                           .arg(settled)
+                                           .arg(n)
+                                           .arg(pool.in_flight()),
+                                       percent_done());
+                }
+            }
         }
-        if (pool.in_flight() == 0) break;
+        if (pool.in_flight() == 0 && pending.empty()) break;
 
         const auto outcome = pool.next(kPollInterval);
         if (!outcome) continue;
         const auto found = in_flight.find(outcome->position);
         if (found == in_flight.end()) continue;
-        const Job job = std::move(found->second);
+        Job job = std::move(found->second);
         in_flight.erase(found);
         note_rate_limits(outcome->request, outcome->rate_limited);
         const bool has_reply = outcome->text && !outcome->text->isEmpty();
-        if (engine_.abort_requested()) {
-            if (has_reply) store(job, *outcome->text);
-            continue;
-        }
-        if (stopped(cancel)) continue;
         if (has_reply) {
-            store(job, *outcome->text);
+            put(job, *outcome->text);
+            save({job});
+        }
+        // Stopped or aborted: the next turn ends the walk.
+        if (engine_.abort_requested() || stopped(cancel)) continue;
+        if (has_reply) {
             if (limit.on_success(outcome->request, pool.started()))
                 logging::info(QStringLiteral("Chapters in flight back up to at most %1")
                                   .arg(limit.current()));
+        } else if (outcome->ran_out_on_rate_limit && !outcome->quota_exhausted &&
+                   job.rate_limit_rounds < kRateLimitRounds) {
+            // The key's limit, not the chapter: try it again after the others, once the service's
+            // wait has passed.
+            ++job.rate_limit_rounds;
+            const double wait = rate_limit_wait_seconds(outcome->retry_after_ms);
+            paused_until = std::max(paused_until, clock->now() + wait);
+            announce = true;
+            log_rate_limit_round(job.position, wait, job.rate_limit_rounds);
+            pending.push_back(std::move(job));
+            continue;
         } else {
             logging::error(QStringLiteral("Failed to generate chapter %1").arg(job.position));
         }

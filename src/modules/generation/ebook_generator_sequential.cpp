@@ -1,6 +1,11 @@
 // Step 4 with one chapter in flight at a time: the walk of the table of contents in order, each
 // chapter saved right after it is written.
 #include <QString>
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "modules/generation/ai_engine.h"
 #include "modules/generation/ebook_generator.h"
@@ -10,6 +15,7 @@
 using project_sections::chapter_title;
 using project_sections::ensure_object;
 using project_sections::has_text;
+using project_sections::store_in_table_order;
 
 namespace {
 
@@ -33,15 +39,36 @@ EbookGenerator::WalkEnd EbookGenerator::step4_one_by_one(EbookProject& p, const 
                              .arg(n));
         return WalkEnd::Aborted;
     };
-    // Stopped: the walk ends at once; the chapter in flight stays unwritten, even when its reply
-    // got here first, and every chapter written before it is saved already.
+    // Stopped: the walk ends at once; a reply that came back whole is kept, and every chapter
+    // written before it is saved already.
     const auto stop_at = [&](int i) {
         if (!stopped(cancel)) return false;
         logging::info(QStringLiteral("Chapter generation stopped at chapter %1/%2").arg(i).arg(n));
         return true;
     };
 
+    // Positions in table order; a chapter the rate limit turned away goes to the back.
+    struct Turn {
+        int position = 0;
+        int rate_limit_rounds = 0;
+    };
+    std::deque<Turn> queue;
+    for (int i = 1; i <= n; ++i) queue.push_back({i, 0});
+    // Each chapter key's first place in the table: a chapter that comes round again is stored
+    // among the others in table order, not after them.
+    std::unordered_map<std::string, int> position_of;
     for (int i = 1; i <= n; ++i) {
+        if (const auto number = chapter_number_of(entries[static_cast<size_t>(i - 1)]))
+            position_of.emplace(std::to_string(*number), i);
+    }
+    const std::shared_ptr<const WaitClock> clock = engine_.clock();
+    double paused_until = 0;  // no request before this moment of the clock
+    int percent_shown = 0;    // the bar never goes back when a chapter comes round again
+
+    while (!queue.empty()) {
+        Turn turn = queue.front();
+        queue.pop_front();
+        const int i = turn.position;
         const Json& entry = entries[static_cast<size_t>(i - 1)];
         const auto number = chapter_number_of(entry);
         const QString title = chapter_title(entry);
@@ -54,33 +81,54 @@ EbookGenerator::WalkEnd EbookGenerator::step4_one_by_one(EbookProject& p, const 
         if (has_text(p.chapters_content, key)) continue;
         if (engine_.abort_requested()) return stop_after_abort(i);
         if (stop_at(i)) return WalkEnd::Stopped;
+        if (!wait_for_rate_limit(paused_until, percent_shown, cancel)) {
+            if (engine_.abort_requested()) return stop_after_abort(i);
+            stop_at(i);
+            return WalkEnd::Stopped;
+        }
 
         ensure_object(p.generation_status, "generation_status");
         p.generation_status["current_chapter"] = i;
         if (progress_callback) progress_callback(i, n, title);
+        percent_shown = std::max(percent_shown, static_cast<int>(static_cast<double>(i) /
+                                                                 static_cast<double>(n) * 100.0));
         if (progress_callback_) {
-            const int percent =
-                static_cast<int>(static_cast<double>(i) / static_cast<double>(n) * 100.0);
             progress_callback_(
-                QStringLiteral("Generating chapter %1/%2: %3").arg(i).arg(n).arg(title), percent);
+                QStringLiteral("Generating chapter %1/%2: %3").arg(i).arg(n).arg(title),
+                percent_shown);
         }
 
         Json chapter_info = Json::object();
         chapter_info["chapter_number"] = *number;
         chapter_info["chapter_title"] = json_io::sstr(title);
-        auto text =
-            engine_.generate_chapter_content(chapter_info, style, add_tables, add_quotes, cancel);
+        RequestSignals seen;
+        auto text = engine_.generate_chapter_content(chapter_info, style, add_tables, add_quotes,
+                                                     cancel, &seen);
         const bool aborted = engine_.abort_requested();
-        if (!aborted && stop_at(i)) return WalkEnd::Stopped;
         if (text && !text->isEmpty()) {
             ensure_object(p.chapters_content, "chapters_content");
-            p.chapters_content[json_io::sstr(key)] = json_io::sstr(*text);
-            p.save_project();
+            if (turn.rate_limit_rounds == 0)
+                p.chapters_content[json_io::sstr(key)] = json_io::sstr(*text);
+            else
+                store_in_table_order(p.chapters_content, json_io::sstr(key), json_io::sstr(*text),
+                                     position_of);
+            save_or_throw(p);
             logging::info(QStringLiteral("Generated chapter %1: %2").arg(i).arg(title));
-        } else if (!aborted) {
-            logging::error(QStringLiteral("Failed to generate chapter %1").arg(i));
+        } else if (!aborted && !stopped(cancel)) {
+            if (seen.ran_out_on_rate_limit.load() && turn.rate_limit_rounds < kRateLimitRounds) {
+                // The key's limit, not the chapter: try it again after the others, once the
+                // service's wait has passed.
+                ++turn.rate_limit_rounds;
+                const double wait = rate_limit_wait_seconds(seen.retry_after_ms.load());
+                paused_until = std::max(paused_until, clock->now() + wait);
+                log_rate_limit_round(i, wait, turn.rate_limit_rounds);
+                queue.push_back(turn);
+            } else {
+                logging::error(QStringLiteral("Failed to generate chapter %1").arg(i));
+            }
         }
         if (aborted) return stop_after_abort(i);
+        if (stop_at(i)) return WalkEnd::Stopped;
     }
     return WalkEnd::Finished;
 }

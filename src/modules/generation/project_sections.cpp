@@ -34,4 +34,34 @@ bool has_text(const Json& chapters_content, const QString& key) {
     return t && !t->isEmpty();
 }
 
+void store_in_table_order(Json& chapters, const std::string& key, std::string text,
+                          const std::unordered_map<std::string, int>& position_of) {
+    if (const auto it = chapters.find(key); it != chapters.end()) {
+        *it = std::move(text);
+        return;
+    }
+    const int mine = position_of.at(key);
+    const auto later = [&](const std::string& other) {
+        const auto it = position_of.find(other);
+        return it != position_of.end() && it->second > mine;
+    };
+    bool any_later = false;
+    for (auto it = chapters.begin(); it != chapters.end() && !any_later; ++it)
+        any_later = later(it.key());
+    if (!any_later) {
+        chapters[key] = std::move(text);
+        return;
+    }
+    Json ordered = Json::object();
+    bool placed = false;
+    for (auto it = chapters.begin(); it != chapters.end(); ++it) {
+        if (!placed && later(it.key())) {
+            ordered[key] = std::move(text);
+            placed = true;
+        }
+        ordered[it.key()] = std::move(it.value());
+    }
+    chapters = std::move(ordered);
+}
+
 }  // namespace project_sections

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "platform/json_io.h"
 
@@ -22,5 +24,11 @@ std::optional<QString> stored_text(const Json& chapters_content, const QString& 
 
 // Whether a non-empty text is stored under the key.
 bool has_text(const Json& chapters_content, const QString& key);
+
+// Stores `text` under `key` so that the table's chapters stand in the table's order: before the
+// first chapter that comes later in the table (`position_of`: each chapter key's place in it).
+// Members the table does not name stay where they are; an existing member is replaced in place.
+void store_in_table_order(Json& chapters, const std::string& key, std::string text,
+                          const std::unordered_map<std::string, int>& position_of);
 
 }  // namespace project_sections
