@@ -2,8 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <cmath>
-#include <limits>
 
 #include "config/settings.h"
 #include "modules/book_output/book_renderers.h"
@@ -21,8 +19,6 @@ using project_sections::text_member;
 
 namespace {
 
-const char* const kWorkingFileName = "project.json";
-
 QString join_path(const QString& folder, const QString& name) {
     if (folder.endsWith(QLatin1Char('/'))) return folder + name;
     return folder + QLatin1Char('/') + name;
@@ -37,32 +33,6 @@ QString book_title(const EbookProject& project) {
 const Json& entries_of(const Json& toc) {
     static const Json empty = Json::array();
     return toc.is_array() ? toc : empty;
-}
-
-Json default_metadata() {
-    Json m = Json::object();
-    m["title"] = "";
-    m["idea"] = "";
-    m["niche"] = "";
-    m["sub_niches"] = Json::array();
-    m["target_audience"] = "";
-    m["seo_keywords"] = Json::array();
-    m["writing_style"] = "professional";
-    m["num_chapters"] = 10;
-    m["created_at"] = json_io::sstr(text::iso_format(text::now()));
-    m["updated_at"] = json_io::sstr(text::iso_format(text::now()));
-    return m;
-}
-
-Json default_status() {
-    Json s = Json::object();
-    s["titles_generated"] = false;
-    s["niche_analyzed"] = false;
-    s["toc_generated"] = false;
-    s["content_generated"] = false;
-    s["current_chapter"] = 0;
-    s["total_chapters"] = 0;
-    return s;
 }
 
 // Runs one step body with the pipeline's error convention: log "Error in step{N}: ..." and throw.
@@ -96,116 +66,6 @@ auto run_step(int n, F&& body) -> decltype(body()) {
 bool stopped(const CancelToken& cancel) { return cancel && cancel->load(); }
 
 }  // namespace
-
-std::optional<qint64> chapter_number_of(const Json& entry) {
-    if (!entry.is_object()) return std::nullopt;
-    const auto it = entry.find("chapter_number");
-    if (it == entry.end() || !it->is_number_integer()) return std::nullopt;
-    if (it->is_number_unsigned() &&
-        it->get<quint64>() > quint64(std::numeric_limits<qint64>::max())) {
-        return std::nullopt;
-    }
-    return it->get<qint64>();
-}
-
-// ---------------------------------------------------------------------------------------------
-// EbookProject
-
-EbookProject::EbookProject(std::optional<QString> path)
-    : metadata(default_metadata()), generation_status(default_status()) {
-    if (path && !path->isEmpty()) project_path = *path;
-}
-
-QString EbookProject::project_name() const {
-    if (project_path) {
-        QString p = *project_path;
-        while (p.size() > 1 && p.endsWith(QLatin1Char('/'))) p.chop(1);
-        return QFileInfo(p).fileName();
-    }
-    if (metadata.is_object()) {
-        auto it = metadata.find("title");
-        if (it != metadata.end() && json_io::truthy(*it)) {
-            QString title =
-                it->is_string() ? json_io::qstr(it->get<std::string>()) : json_io::qstr(it->dump());
-            QString safe = text::safe_name(title);
-            return safe.isEmpty() ? QStringLiteral("untitled") : safe;
-        }
-    }
-    return QStringLiteral("untitled_project");
-}
-
-Json EbookProject::to_document() const {
-    Json doc = Json::object();
-    doc["metadata"] = metadata;
-    doc["table_of_contents"] = table_of_contents;
-    doc["chapters_content"] = chapters_content;
-    doc["generation_status"] = generation_status;
-    return doc;
-}
-
-void EbookProject::set_from_document(Json document) {
-    auto take = [&](const char* key, Json empty) {
-        auto it = document.find(key);
-        return it == document.end() ? empty : std::move(*it);
-    };
-    metadata = take("metadata", Json::object());
-    table_of_contents = take("table_of_contents", Json::array());
-    chapters_content = take("chapters_content", Json::object());
-    generation_status = take("generation_status", Json::object());
-}
-
-bool EbookProject::save_project(QString* error_out) {
-    if (!project_path) {
-        logging::error(QStringLiteral("Project path tidak ada"));
-        if (error_out) *error_out = QStringLiteral("Project path tidak ada");
-        return false;
-    }
-    try {
-        const QString folder = *project_path;
-        if (!QDir().mkpath(folder))
-            throw std::runtime_error(
-                QStringLiteral("Cannot create folder %1").arg(folder).toStdString());
-        // A hand-edited metadata that is not a map is written back as it is, without a stamp.
-        if (metadata.is_object() || metadata.is_null())
-            metadata["updated_at"] = json_io::sstr(text::iso_format(text::now()));
-        QString error;
-        if (!json_io::write_file(join_path(folder, QString::fromLatin1(kWorkingFileName)),
-                                 json_io::dump(to_document(), json_io::Form::WorkingFile), &error))
-            throw std::runtime_error(error.toStdString());
-        logging::info(QStringLiteral("Project saved: %1").arg(folder));
-        return true;
-    } catch (const std::exception& e) {
-        const QString error = QString::fromUtf8(e.what());
-        logging::error(QStringLiteral("Error saving project: %1").arg(error));
-        if (error_out) *error_out = error;
-        return false;
-    }
-}
-
-bool EbookProject::load_project() {
-    if (!project_path) return false;
-    const QString file = join_path(*project_path, QString::fromLatin1(kWorkingFileName));
-    if (!QFileInfo::exists(file)) {
-        logging::error(QStringLiteral("Project file tidak ada: %1").arg(file));
-        return false;
-    }
-    try {
-        QString error;
-        auto bytes = json_io::read_file(file, &error);
-        if (!bytes) throw std::runtime_error(error.toStdString());
-        auto doc = json_io::parse(*bytes, &error);
-        if (!doc) throw std::runtime_error(error.toStdString());
-        if (!doc->is_object())
-            throw std::runtime_error("the file's top-level value is not a JSON object");
-        set_from_document(std::move(*doc));
-        logging::info(QStringLiteral("Project loaded: %1").arg(*project_path));
-        return true;
-    } catch (const std::exception& e) {
-        logging::error(
-            QStringLiteral("Error loading project: %1").arg(QString::fromUtf8(e.what())));
-        return false;
-    }
-}
 
 // ---------------------------------------------------------------------------------------------
 // EbookGenerator
@@ -381,90 +241,20 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
         if (!p.table_of_contents.is_array() || p.table_of_contents.empty())
             fail("TOC belum di-generate");
 
-        // After an abort (closing the window) every further request fails at once: the walk ends
-        // with one line instead of a failure for each chapter left. Every chapter written so far
-        // is in the working file already.
-        const auto stop_after_abort = [](int position, int total) {
-            logging::warning(QStringLiteral("Step 4 stopped at chapter %1 of %2: the requests were "
-                                            "aborted")
-                                 .arg(position)
-                                 .arg(total));
-            return false;
-        };
         const QString style =
             text_member(p.metadata, "writing_style", QStringLiteral("professional"));
         // Walk a copy: the table cannot change under us, and entries are read by value.
         const Json entries = p.table_of_contents;
         const int n = static_cast<int>(entries.size());
-        // Stopped: the walk ends at once; the chapter in flight stays unwritten, even when its
-        // reply got here first, and every chapter written before it is saved already.
-        bool was_stopped = false;
-        const auto stop_at = [&](int i) {
-            if (!stopped(cancel)) return false;
-            logging::info(
-                QStringLiteral("Chapter generation stopped at chapter %1/%2").arg(i).arg(n));
-            was_stopped = true;
-            return true;
-        };
 
         const int parallel = settings_.parallel_chapters();
-        if (parallel > 1) {
-            switch (step4_in_parallel(p, entries, style, parallel, progress_callback, add_tables,
-                                      add_quotes, cancel)) {
-                case ParallelEnd::Aborted:
-                    return false;
-                case ParallelEnd::Stopped:
-                    was_stopped = true;
-                    break;
-                case ParallelEnd::Finished:
-                    break;
-            }
-        } else {
-            for (int i = 1; i <= n; ++i) {
-                const Json& entry = entries[static_cast<size_t>(i - 1)];
-                const auto number = chapter_number_of(entry);
-                const QString title = chapter_title(entry);
-                if (!number) {
-                    logging::error(
-                        QStringLiteral("Chapter %1 has no valid chapter_number; skipped").arg(i));
-                    continue;
-                }
-                const QString key = QString::number(*number);
-                if (has_text(p.chapters_content, key)) continue;
-                if (engine_.abort_requested()) return stop_after_abort(i, n);
-                if (stop_at(i)) break;
-
-                ensure_object(p.generation_status, "generation_status");
-                p.generation_status["current_chapter"] = i;
-                if (progress_callback) progress_callback(i, n, title);
-                if (progress_callback_) {
-                    const int percent =
-                        static_cast<int>(static_cast<double>(i) / static_cast<double>(n) * 100.0);
-                    progress_callback_(
-                        QStringLiteral("Generating chapter %1/%2: %3").arg(i).arg(n).arg(title),
-                        percent);
-                }
-
-                Json chapter_info = Json::object();
-                chapter_info["chapter_number"] = *number;
-                chapter_info["chapter_title"] = json_io::sstr(title);
-                auto text = engine_.generate_chapter_content(chapter_info, style, add_tables,
-                                                             add_quotes, cancel);
-                const bool aborted = engine_.abort_requested();
-                if (!aborted && stop_at(i)) break;
-                if (text && !text->isEmpty()) {
-                    ensure_object(p.chapters_content, "chapters_content");
-                    p.chapters_content[json_io::sstr(key)] = json_io::sstr(*text);
-                    p.save_project();
-                    logging::info(QStringLiteral("Generated chapter %1: %2").arg(i).arg(title));
-                } else if (!aborted) {
-                    logging::error(QStringLiteral("Failed to generate chapter %1").arg(i));
-                }
-                if (aborted) return stop_after_abort(i, n);
-            }
-        }
-
-        if (was_stopped) {
+        const WalkEnd end = parallel > 1
+                                ? step4_in_parallel(p, entries, style, parallel, progress_callback,
+                                                    add_tables, add_quotes, cancel)
+                                : step4_one_by_one(p, entries, style, progress_callback, add_tables,
+                                                   add_quotes, cancel);
+        if (end == WalkEnd::Aborted) return false;
+        if (end == WalkEnd::Stopped) {
             p.save_project();
             return false;
         }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "modules/generation/ebook_project.h"
 #include "platform/chat_client.h"
 #include "platform/json_io.h"
 
@@ -25,37 +26,6 @@ class StepStopped : public PipelineError {
   public:
     StepStopped() : PipelineError("Dihentikan") {}
 };
-
-// One book in the making and its working file project.json.
-class EbookProject {
-  public:
-    explicit EbookProject(std::optional<QString> project_path = std::nullopt);
-
-    std::optional<QString> project_path;
-    Json metadata = Json::object();
-    Json table_of_contents = Json::array();
-    Json chapters_content = Json::object();
-    Json generation_status = Json::object();
-    // The library file this book was loaded from or last saved to by name, if any. Kept in memory
-    // only: neither the working file nor the library file records it.
-    std::optional<QString> library_file;
-
-    QString project_name() const;
-    // Rewrites the working file; on failure false, and *error (when given) says why.
-    bool save_project(QString* error = nullptr);
-    bool load_project();
-
-    // The four sections in order, as written to the working file.
-    Json to_document() const;
-    // Replaces each section with the document's member, or an empty value where it is absent.
-    // Taken by value: a book's texts are moved in, not copied.
-    void set_from_document(Json document);
-};
-
-// The one chapter-number rule: a table-of-contents entry's `chapter_number` is a JSON integer that
-// fits 64 bits. Anything else (text, a fraction, a larger number, nothing) is no chapter number, so
-// the entry can be neither looked up nor written; nothing wraps into another chapter's number.
-std::optional<qint64> chapter_number_of(const Json& entry);
 
 using ProgressCallback = std::function<void(const QString& message, int percent)>;
 using ChapterCallback = std::function<void(int position, int total, const QString& title)>;
@@ -98,12 +68,18 @@ class EbookGenerator {
     QString get_all_chapters_text() const;
 
   private:
-    enum class ParallelEnd { Finished, Stopped, Aborted };
-    // Step 4's walk with up to `parallel` chapters in flight; Finished also when the account ran
-    // out of quota (the chapters left without text are counted as failed).
-    ParallelEnd step4_in_parallel(EbookProject& p, const Json& entries, const QString& style,
-                                  int parallel, const ChapterCallback& progress_callback,
-                                  bool add_tables, bool add_quotes, const CancelToken& cancel);
+    // How a walk of step 4 ended: Finished also when the account ran out of quota (the chapters
+    // left without text are counted as failed); Stopped by the cancel token; Aborted by closing
+    // the window.
+    enum class WalkEnd { Finished, Stopped, Aborted };
+    // Step 4's walk with one chapter in flight at a time.
+    WalkEnd step4_one_by_one(EbookProject& p, const Json& entries, const QString& style,
+                             const ChapterCallback& progress_callback, bool add_tables,
+                             bool add_quotes, const CancelToken& cancel);
+    // Step 4's walk with up to `parallel` chapters in flight.
+    WalkEnd step4_in_parallel(EbookProject& p, const Json& entries, const QString& style,
+                              int parallel, const ChapterCallback& progress_callback,
+                              bool add_tables, bool add_quotes, const CancelToken& cancel);
 
     // output/ebook_{compact stamp}, with the next free suffix when that folder exists; created here
     // so that two projects of one second never share it.

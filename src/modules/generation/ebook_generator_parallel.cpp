@@ -69,10 +69,11 @@ bool stopped(const CancelToken& cancel) { return cancel && cancel->load(); }
 
 }  // namespace
 
-EbookGenerator::ParallelEnd EbookGenerator::step4_in_parallel(
-    EbookProject& p, const Json& entries, const QString& style, int parallel,
-    const ChapterCallback& progress_callback, bool add_tables, bool add_quotes,
-    const CancelToken& cancel) {
+EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const Json& entries,
+                                                          const QString& style, int parallel,
+                                                          const ChapterCallback& progress_callback,
+                                                          bool add_tables, bool add_quotes,
+                                                          const CancelToken& cancel) {
     const int n = static_cast<int>(entries.size());
     std::deque<Job> pending;
     std::set<int> unsettled;  // positions of the run's chapters not yet written or failed
@@ -161,12 +162,12 @@ EbookGenerator::ParallelEnd EbookGenerator::step4_in_parallel(
                                                 "were aborted")
                                      .arg(at)
                                      .arg(n));
-                return ParallelEnd::Aborted;
+                return WalkEnd::Aborted;
             }
             // As with one chapter at a time, a reply not yet stored stays unwritten.
             logging::info(
                 QStringLiteral("Chapter generation stopped at chapter %1/%2").arg(at).arg(n));
-            return ParallelEnd::Stopped;
+            return WalkEnd::Stopped;
         }
         pool.for_each_in_flight([&](std::size_t request, int, const RequestSignals& seen) {
             note_rate_limits(request, seen.rate_limited.load());
@@ -214,9 +215,9 @@ EbookGenerator::ParallelEnd EbookGenerator::step4_in_parallel(
                                .arg(job.position)
                                .arg(n));
             keep_whole_replies(pool.cancel_all());
-            return ParallelEnd::Finished;
+            return WalkEnd::Finished;
         }
         report(job);
     }
-    return ParallelEnd::Finished;
+    return WalkEnd::Finished;
 }

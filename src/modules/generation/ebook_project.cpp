@@ -1,0 +1,153 @@
+#include "modules/generation/ebook_project.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <limits>
+#include <stdexcept>
+
+#include "platform/logging.h"
+#include "platform/text_utils.h"
+
+namespace {
+
+const char* const kWorkingFileName = "project.json";
+
+QString join_path(const QString& folder, const QString& name) {
+    if (folder.endsWith(QLatin1Char('/'))) return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+Json default_metadata() {
+    Json m = Json::object();
+    m["title"] = "";
+    m["idea"] = "";
+    m["niche"] = "";
+    m["sub_niches"] = Json::array();
+    m["target_audience"] = "";
+    m["seo_keywords"] = Json::array();
+    m["writing_style"] = "professional";
+    m["num_chapters"] = 10;
+    m["created_at"] = json_io::sstr(text::iso_format(text::now()));
+    m["updated_at"] = json_io::sstr(text::iso_format(text::now()));
+    return m;
+}
+
+Json default_status() {
+    Json s = Json::object();
+    s["titles_generated"] = false;
+    s["niche_analyzed"] = false;
+    s["toc_generated"] = false;
+    s["content_generated"] = false;
+    s["current_chapter"] = 0;
+    s["total_chapters"] = 0;
+    return s;
+}
+
+}  // namespace
+
+std::optional<qint64> chapter_number_of(const Json& entry) {
+    if (!entry.is_object()) return std::nullopt;
+    const auto it = entry.find("chapter_number");
+    if (it == entry.end() || !it->is_number_integer()) return std::nullopt;
+    if (it->is_number_unsigned() &&
+        it->get<quint64>() > quint64(std::numeric_limits<qint64>::max())) {
+        return std::nullopt;
+    }
+    return it->get<qint64>();
+}
+
+EbookProject::EbookProject(std::optional<QString> path)
+    : metadata(default_metadata()), generation_status(default_status()) {
+    if (path && !path->isEmpty()) project_path = *path;
+}
+
+QString EbookProject::project_name() const {
+    if (project_path) {
+        QString p = *project_path;
+        while (p.size() > 1 && p.endsWith(QLatin1Char('/'))) p.chop(1);
+        return QFileInfo(p).fileName();
+    }
+    if (metadata.is_object()) {
+        auto it = metadata.find("title");
+        if (it != metadata.end() && json_io::truthy(*it)) {
+            QString title =
+                it->is_string() ? json_io::qstr(it->get<std::string>()) : json_io::qstr(it->dump());
+            QString safe = text::safe_name(title);
+            return safe.isEmpty() ? QStringLiteral("untitled") : safe;
+        }
+    }
+    return QStringLiteral("untitled_project");
+}
+
+Json EbookProject::to_document() const {
+    Json doc = Json::object();
+    doc["metadata"] = metadata;
+    doc["table_of_contents"] = table_of_contents;
+    doc["chapters_content"] = chapters_content;
+    doc["generation_status"] = generation_status;
+    return doc;
+}
+
+void EbookProject::set_from_document(Json document) {
+    auto take = [&](const char* key, Json empty) {
+        auto it = document.find(key);
+        return it == document.end() ? empty : std::move(*it);
+    };
+    metadata = take("metadata", Json::object());
+    table_of_contents = take("table_of_contents", Json::array());
+    chapters_content = take("chapters_content", Json::object());
+    generation_status = take("generation_status", Json::object());
+}
+
+bool EbookProject::save_project(QString* error_out) {
+    if (!project_path) {
+        logging::error(QStringLiteral("Project path tidak ada"));
+        if (error_out) *error_out = QStringLiteral("Project path tidak ada");
+        return false;
+    }
+    try {
+        const QString folder = *project_path;
+        if (!QDir().mkpath(folder))
+            throw std::runtime_error(
+                QStringLiteral("Cannot create folder %1").arg(folder).toStdString());
+        // A hand-edited metadata that is not a map is written back as it is, without a stamp.
+        if (metadata.is_object() || metadata.is_null())
+            metadata["updated_at"] = json_io::sstr(text::iso_format(text::now()));
+        QString error;
+        if (!json_io::write_file(join_path(folder, QString::fromLatin1(kWorkingFileName)),
+                                 json_io::dump(to_document(), json_io::Form::WorkingFile), &error))
+            throw std::runtime_error(error.toStdString());
+        logging::info(QStringLiteral("Project saved: %1").arg(folder));
+        return true;
+    } catch (const std::exception& e) {
+        const QString error = QString::fromUtf8(e.what());
+        logging::error(QStringLiteral("Error saving project: %1").arg(error));
+        if (error_out) *error_out = error;
+        return false;
+    }
+}
+
+bool EbookProject::load_project() {
+    if (!project_path) return false;
+    const QString file = join_path(*project_path, QString::fromLatin1(kWorkingFileName));
+    if (!QFileInfo::exists(file)) {
+        logging::error(QStringLiteral("Project file tidak ada: %1").arg(file));
+        return false;
+    }
+    try {
+        QString error;
+        auto bytes = json_io::read_file(file, &error);
+        if (!bytes) throw std::runtime_error(error.toStdString());
+        auto doc = json_io::parse(*bytes, &error);
+        if (!doc) throw std::runtime_error(error.toStdString());
+        if (!doc->is_object())
+            throw std::runtime_error("the file's top-level value is not a JSON object");
+        set_from_document(std::move(*doc));
+        logging::info(QStringLiteral("Project loaded: %1").arg(*project_path));
+        return true;
+    } catch (const std::exception& e) {
+        logging::error(
+            QStringLiteral("Error loading project: %1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+}

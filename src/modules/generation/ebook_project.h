@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "platform/json_io.h"
+
+// One book in the making and its working file project.json.
+class EbookProject {
+  public:
+    explicit EbookProject(std::optional<QString> project_path = std::nullopt);
+
+    std::optional<QString> project_path;
+    Json metadata = Json::object();
+    Json table_of_contents = Json::array();
+    Json chapters_content = Json::object();
+    Json generation_status = Json::object();
+    // The library file this book was loaded from or last saved to by name, if any. Kept in memory
+    // only: neither the working file nor the library file records it.
+    std::optional<QString> library_file;
+
+    QString project_name() const;
+    // Rewrites the working file; on failure false, and *error (when given) says why.
+    bool save_project(QString* error = nullptr);
+    bool load_project();
+
+    // The four sections in order, as written to the working file.
+    Json to_document() const;
+    // Replaces each section with the document's member, or an empty value where it is absent.
+    // Taken by value: a book's texts are moved in, not copied.
+    void set_from_document(Json document);
+};
+
+// The one chapter-number rule: a table-of-contents entry's `chapter_number` is a JSON integer that
+// fits 64 bits. Anything else (text, a fraction, a larger number, nothing) is no chapter number, so
+// the entry can be neither looked up nor written; nothing wraps into another chapter's number.
+std::optional<qint64> chapter_number_of(const Json& entry);
