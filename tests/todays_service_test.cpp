@@ -92,6 +92,24 @@ TEST_F(TodaysServiceTest, AMissingModelIsNamedByStepsOneToThreeAndTheContentTool
     EXPECT_EQ(fake.request_count(), 5u);
 }
 
+TEST_F(TodaysServiceTest, AMissingModelEndsStepFourAtOnceInBothWalks) {
+    for (const int parallel : {1, 3}) {
+        SCOPED_TRACE(parallel);
+        fake.clear_requests();
+        start_with("retired-chat-3", {{"parallel_chapters", parallel}});
+        auto& p = *generator->current_project;
+        p.table_of_contents = Json::array();
+        for (int i = 1; i <= 6; ++i)
+            p.table_of_contents.push_back({{"chapter_number", i}, {"chapter_title", "Bab"}});
+        EXPECT_EQ(failure_of([&] { generator->step4_generate_content(); }), kMissing);
+        EXPECT_THAT(log.lines, Contains("ERROR - Error in step4: " + kMissing));
+        // No request after the first answer: one at a time sends one, several at once no more
+        // than were in flight together.
+        EXPECT_EQ(fake.request_count(), size_t(parallel));
+        EXPECT_EQ(p.chapters_content, Json::object());
+    }
+}
+
 TEST_F(TodaysServiceTest, ABudgetSpentOnReasoningIsReportedAsSuchAndStoresNothing) {
     // No allowance: every budget up to 4000 goes to the model's 5000 hidden tokens.
     start_with("reasoner-x", {{"reasoning_allowance", 0}}, 5000);

@@ -119,6 +119,27 @@ TEST_F(TodaysServiceWindowTest, ATypedCurrentModelWritesTheWholeBookAndKeepsTheS
               std::vector<std::string>{R"({"model":"reasoner-x","max_completion_tokens":4500})"});
 }
 
+TEST_F(TodaysServiceWindowTest, ARetiredModelStopsStepFourAfterOneRequestWithTheMessage) {
+    choose_model(QStringLiteral("retired-chat-3"));
+    auto project = project_with_chapters(3);
+    app.dialogs.expect(Kind::Information);
+    complete(true, QStringLiteral("toc_generated"));
+    app.dialogs.records.clear();
+    app.service.clear_requests();
+
+    app.dialogs.expect(Kind::Question, QStringLiteral("yes"));
+    app.dialogs.expect(Kind::Critical);
+    button("btn_generate_chapters")->click();
+    ASSERT_TRUE(wait_for_boxes(2));
+    EXPECT_EQ(app.dialogs.records[1].title, QStringLiteral("Error"));
+    EXPECT_EQ(app.dialogs.records[1].text,
+              QStringLiteral("Error: Model 'retired-chat-3' tidak tersedia di layanan ini. Pilih "
+                             "model lain di tab Settings."));
+    EXPECT_EQ(app.service.request_count(), 1u);
+    EXPECT_EQ(project->chapters_content, Json::object());
+    EXPECT_TRUE(button("btn_generate_chapters")->isEnabled());
+}
+
 TEST_F(TodaysServiceWindowTest, ValidateApiKeyAndTheStatusTabNameTheConfiguredModel) {
     app.service.list_models({"reasoner-x", "gpt-4o-mini", "text-embedding-9"});
     choose_model(QStringLiteral("reasoner-x"));

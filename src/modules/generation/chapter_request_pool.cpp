@@ -20,6 +20,7 @@ std::size_t ChapterRequestPool::start(int position, Work work) {
         }
         outcome.rate_limited = seen->rate_limited.load();
         outcome.quota_exhausted = seen->quota_exhausted.load();
+        outcome.notice = seen->notice();
         {
             std::lock_guard lock(mutex_);
             finished_.push_back(std::move(outcome));

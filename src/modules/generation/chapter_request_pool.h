@@ -32,6 +32,7 @@ class ChapterRequestPool {
         // What the request met on its way.
         int rate_limited = 0;
         bool quota_exhausted = false;
+        QString notice;  // RequestSignals::notice(): what the user must change
     };
 
     ChapterRequestPool() = default;

@@ -68,8 +68,9 @@ EbookGenerator::WalkEnd EbookGenerator::step4_one_by_one(EbookProject& p, const 
         Json chapter_info = Json::object();
         chapter_info["chapter_number"] = *number;
         chapter_info["chapter_title"] = json_io::sstr(title);
-        auto text =
-            engine_.generate_chapter_content(chapter_info, style, add_tables, add_quotes, cancel);
+        RequestSignals seen;
+        auto text = engine_.generate_chapter_content(chapter_info, style, add_tables, add_quotes,
+                                                     cancel, &seen);
         const bool aborted = engine_.abort_requested();
         if (!aborted && stop_at(i)) return WalkEnd::Stopped;
         if (text && !text->isEmpty()) {
@@ -79,6 +80,12 @@ EbookGenerator::WalkEnd EbookGenerator::step4_one_by_one(EbookProject& p, const 
             logging::info(QStringLiteral("Generated chapter %1: %2").arg(i).arg(title));
         } else if (!aborted) {
             logging::error(QStringLiteral("Failed to generate chapter %1").arg(i));
+            // A missing model, or a budget the model spends on thinking alone, fails every chapter
+            // alike: the walk ends here, with what the user must change.
+            if (const QString notice = seen.notice(); !notice.isEmpty()) {
+                p.save_project();
+                throw PipelineError(notice.toStdString());
+            }
         }
         if (aborted) return stop_after_abort(i);
     }
