@@ -71,20 +71,87 @@ TEST_F(ValidatorTest, KeyFormIsCheckedBeforeAnyRequest) {
     EXPECT_EQ(service.request_count(), 0u);
 }
 
-TEST_F(ValidatorTest, TestRequestIsTheMinimalCompletionWithTheKeyUnderTest) {
+TEST_F(ValidatorTest, TestRequestsAreTheModelListAndTheMinimalCompletionWithTheKeyUnderTest) {
     set_key(QStringLiteral("sk-stored-key-that-is-not-used"));
     const QString twenty = QStringLiteral("sk-") + QString(17, QLatin1Char('b'));
     service.reply_text(QStringLiteral("ok"));
     EXPECT_EQ(validator.validate_api_key(twenty), Validator::Check(true, "API key valid"));
 
-    ASSERT_EQ(service.request_count(), 1u);
-    const auto request = service.requests().front();
+    ASSERT_EQ(service.request_count(), 2u);
+    const auto list = service.requests().front();
+    EXPECT_EQ(list.method, "GET");
+    EXPECT_EQ(list.path, "/v1/models");
+    EXPECT_EQ(list.authorization, "Bearer " + twenty.toStdString());
+    const auto request = service.requests().back();
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path, "/v1/chat/completions");
     EXPECT_EQ(request.authorization, "Bearer " + twenty.toStdString());
+    // The model the settings name, not a fixed one.
     EXPECT_EQ(request.json.dump(),
-              R"({"model":"gpt-3.5-turbo","messages":[{"role":"user","content":"test"}],)"
+              R"({"model":"gpt-4o","messages":[{"role":"user","content":"test"}],)"
               R"("max_tokens":5})");
+}
+
+// Against the service as it is today: the configured model is the one tested, whatever the
+// service makes of the classic request; a retired model is named; a refused key shows in the list.
+TEST_F(ValidatorTest, LiveChecksTestTheConfiguredModelAgainstTodaysService) {
+    FakeService::Today today;
+    today.retired = {"retired-chat-3"};
+    today.reasoning = {"reasoner-x"};
+    service.behave_like_today(today);
+    service.list_models(
+        {"zeta-chat", "text-embedding-9", "gpt-4o", "reasoner-x", "alpha-chat", "gpt-4o-mini"});
+    set_key(kKey);
+
+    settings.set(QStringLiteral("model"), "reasoner-x");
+    EXPECT_EQ(validator.validate_api_key(), Validator::Check(true, "API key valid"));
+    // max_tokens refused once; the tiny budget then goes out as it is (no reasoning allowance),
+    // and the empty reply it buys is an answer all the same.
+    std::vector<std::string> sent;
+    for (const auto& r : service.requests()) sent.push_back(r.method + " " + r.body);
+    EXPECT_EQ(sent, (std::vector<std::string>{
+                        "GET ",
+                        R"(POST {"model":"reasoner-x","messages":[{"role":"user","content":)"
+                        R"("test"}],"max_tokens":5})",
+                        R"(POST {"model":"reasoner-x","messages":[{"role":"user","content":)"
+                        R"("test"}],"max_completion_tokens":5})"}));
+    service.clear_requests();
+    // Learned: the status probe sends the accepted shape at once.
+    EXPECT_EQ(validator.get_api_usage_info().dump(),
+              R"({"status":"active","message":"API key active dan berfungsi",)"
+              R"("model_tested":"reasoner-x","available_models":["gpt-4o-mini","gpt-4o",)"
+              R"("alpha-chat","reasoner-x","text-embedding-9","zeta-chat"],"tokens_used":25})");
+    EXPECT_EQ(service.request_count(), 2u);
+
+    settings.set(QStringLiteral("model"), "retired-chat-3");
+    const QString missing = QStringLiteral(
+        "Model 'retired-chat-3' tidak tersedia di layanan ini. Pilih model lain di tab Settings.");
+    EXPECT_EQ(validator.validate_api_key(), Validator::Check(false, missing));
+    const Json usage = validator.get_api_usage_info();
+    EXPECT_EQ(usage["status"], "error");
+    EXPECT_EQ(json_io::qstr(usage["message"].get<std::string>()), missing);
+    EXPECT_NE(usage["error"].get<std::string>().find("model_not_found"), std::string::npos);
+
+    // A refused key shows in the list already: no completion is asked for.
+    service.answer_models(FakeService::Answer::with(
+        401, R"({"error":{"message":"Incorrect API key provided: sk-te***cdef.","type":)"
+             R"("invalid_request_error","param":null,"code":"invalid_api_key"}})"));
+    service.clear_requests();
+    EXPECT_EQ(validator.validate_api_key(),
+              Validator::Check(false, "API key tidak valid atau salah"));
+    const Json refused = validator.get_api_usage_info();
+    EXPECT_EQ(refused["status"], "error");
+    EXPECT_TRUE(json_io::qstr(refused["message"].get<std::string>())
+                    .startsWith(QStringLiteral("Error: Error code: 401 - ")));
+    EXPECT_EQ(service.request_count(), 2u);
+    for (const auto& r : service.requests()) EXPECT_EQ(r.method, "GET");
+
+    // A service without the list is judged by the completion alone; the Parts' list stands in.
+    service.answer_models(FakeService::Answer::with(404, R"({"error":"not found"})"));
+    settings.set(QStringLiteral("model"), "nova-chat-1");
+    EXPECT_EQ(validator.validate_api_key(), Validator::Check(true, "API key valid"));
+    EXPECT_EQ(validator.get_api_usage_info()["available_models"].dump(),
+              R"(["gpt-4o-mini","gpt-4o","gpt-4-turbo","gpt-3.5-turbo"])");
 }
 
 // One answer of the service, seen by the three live checks.
@@ -159,7 +226,7 @@ TEST_F(ValidatorTest, LiveChecksClassifyEachAnswerOfTheService) {
         if (std::string(c.usage_status) == "active") {
             EXPECT_EQ(usage.dump(),
                       R"({"status":"active","message":"API key active dan berfungsi",)"
-                      R"("model_tested":"gpt-3.5-turbo","available_models":["gpt-4o-mini",)"
+                      R"("model_tested":"gpt-4o","available_models":["gpt-4o-mini",)"
                       R"("gpt-4o","gpt-4-turbo","gpt-3.5-turbo"],"tokens_used":17})");
         } else {
             // The whole error text, last, and never the key itself.
@@ -427,7 +494,7 @@ TEST(ValidateApiKeyAction, BoxAndStatusLineForEachOutcome) {
         QString title;
         QString message;  // the key check's message inside the box
         QString status;
-        size_t requests;
+        size_t requests;  // the model list's GET included
     };
     const QString valid_text =
         QStringLiteral("✅ API Key valid!\n\n%1\n\nAnda dapat menggunakan aplikasi ini.");
@@ -435,16 +502,16 @@ TEST(ValidateApiKeyAction, BoxAndStatusLineForEachOutcome) {
         "❌ API Key tidak valid!\n\n%1\n\nSilakan periksa API key Anda di tab Settings.");
     const Case cases[] = {
         {"valid", AppFixture::test_key, [](FakeService& s) { s.reply_text(QStringLiteral("ok")); },
-         Kind::Information, "API Key Valid", "API key valid", "✅ API key valid!", 1},
+         Kind::Information, "API Key Valid", "API key valid", "✅ API key valid!", 2},
         {"rejected", AppFixture::test_key, [](FakeService& s) { s.reply_invalid_api_key(); },
          Kind::Critical, "API Key Invalid", "API key tidak valid atau salah", "❌ API key invalid!",
-         1},
+         2},
         {"quota", AppFixture::test_key, [](FakeService& s) { s.reply_insufficient_quota(); },
          Kind::Critical, "API Key Invalid", "API key valid, tapi saldo tidak cukup",
-         "❌ API key invalid!", 1},
+         "❌ API key invalid!", 2},
         {"rate limit", AppFixture::test_key, [](FakeService& s) { s.reply_rate_limited(); },
          Kind::Critical, "API Key Invalid", "API key valid, tapi terkena rate limit",
-         "❌ API key invalid!", 1},
+         "❌ API key invalid!", 2},
         {"no key", QString(), [](FakeService&) {}, Kind::Critical, "API Key Invalid",
          "API key kosong", "❌ API key invalid!", 0},
         // A server error that echoes the key: the box carries the masked text, cut at 100.
@@ -456,13 +523,13 @@ TEST(ValidateApiKeyAction, BoxAndStatusLineForEachOutcome) {
              }
          },
          Kind::Critical, "API Key Invalid", "Error testing API key: Error code: 500 - *",
-         "❌ API key invalid!", 1},
+         "❌ API key invalid!", 2},
         {"dropped connection", AppFixture::test_key,
          [](FakeService& s) {
              for (int i = 0; i < 3; ++i) s.drop_connection();
          },
          Kind::Critical, "API Key Invalid", "Error testing API key: Connection error: *",
-         "❌ API key invalid!", 3},
+         "❌ API key invalid!", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

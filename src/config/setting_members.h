@@ -36,6 +36,13 @@ inline constexpr Member<int> parallel_chapters{"parallel_chapters", 1};
 inline constexpr int max_parallel_chapters = 8;
 // Model names the user typed on the Settings tab (a JSON array of texts; default: none).
 inline constexpr std::string_view custom_models = "custom_models";
+// Tokens added to each request's budget for a model that spends hidden reasoning tokens inside
+// it, so that the budget still leaves room for visible text.
+inline constexpr Member<int> reasoning_allowance{"reasoning_allowance", 4000};
+inline constexpr int max_reasoning_allowance = 32000;
+// The request shapes learned from the services (platform/request_shape.h), by address and
+// model; written only once something was learned.
+inline constexpr std::string_view request_shapes = "request_shapes";
 
 // The models the Settings tab offers and the status probe reports, in this order.
 inline constexpr std::array<std::string_view, 4> known_models = {"gpt-4o-mini", "gpt-4o",

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -10,6 +11,7 @@
 #include "platform/credential_store.h"
 #include "platform/curl_support.h"
 #include "platform/logging.h"
+#include "platform/request_shape.h"
 #include "platform/text_utils.h"
 
 namespace {
@@ -37,7 +39,20 @@ bool is_empty_member(const Json& v) {
 
 }  // namespace
 
-Settings::Settings(CredentialStore& credentials) : credentials_(credentials) { load_settings(); }
+Settings::Settings(CredentialStore& credentials)
+    : credentials_(credentials), request_shapes_(std::make_shared<RequestShapeBook>()) {
+    load_settings();
+    // Nothing learned leaves the file without the member.
+    request_shapes_->set_saver([this](const Json& content) {
+        const QString key = QString::fromLatin1(setting::request_shapes);
+        if (content.empty())
+            remove(key);
+        else
+            set(key, content);
+    });
+}
+
+Settings::~Settings() { request_shapes_->set_saver(nullptr); }
 
 Json Settings::_get_default_settings() {
     Json defaults = Json::object();
@@ -92,6 +107,7 @@ void Settings::load_settings() {
     }
     if (key_member_taken) loaded.erase(kKeyMember);
 
+    request_shapes_->load(loaded.value(std::string(setting::request_shapes), Json()));
     {
         std::lock_guard lock(mutex_);
         settings_ = std::move(loaded);
@@ -107,6 +123,7 @@ bool Settings::save_settings() {
         print_save_error(QStringLiteral("cannot create the folder %1").arg(folder));
         return false;
     }
+    std::lock_guard save(save_mutex_);
     QByteArray bytes;
     {
         std::lock_guard lock(mutex_);
@@ -257,6 +274,10 @@ QStringList Settings::custom_models() const {
         if (!name.isEmpty() && !names.contains(name)) names << name;
     }
     return names;
+}
+
+int Settings::reasoning_allowance() const {
+    return std::clamp(value(setting::reasoning_allowance), 0, setting::max_reasoning_allowance);
 }
 
 int Settings::parallel_chapters() const {

@@ -2,12 +2,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <mutex>
 
 #include "config/setting_members.h"
 #include "platform/json_io.h"
 
 class CredentialStore;
+class RequestShapeBook;
 
 // The user's settings: five in config/settings.json, the API key in the credential store.
 class Settings {
@@ -21,6 +23,10 @@ class Settings {
         QString::fromLatin1(setting::connectivity_probe_url.fallback);
 
     explicit Settings(CredentialStore& credentials);
+    // Clients made from these settings may outlive them: the book stops writing here.
+    ~Settings();
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
 
     const QString config_file = QStringLiteral("config/settings.json");
 
@@ -63,10 +69,20 @@ class Settings {
     // clamped; both with a WARNING in the log.
     static constexpr int max_parallel_chapters = setting::max_parallel_chapters;
     int parallel_chapters() const;
+    // `reasoning_allowance`, held within 0 to setting::max_reasoning_allowance.
+    int reasoning_allowance() const;
+    // The request shapes learned from the services: loaded from `request_shapes`, and written
+    // back there whenever a request learns something (from any thread). One book per store, so
+    // every client made from these settings shares it.
+    std::shared_ptr<RequestShapeBook> request_shapes() const { return request_shapes_; }
 
   private:
     CredentialStore& credentials_;
     mutable std::mutex mutex_;
+    // Held from taking the map's content to the end of the write: saves from two threads (a
+    // learned request shape on the worker) land in the order of their changes.
+    std::mutex save_mutex_;
+    std::shared_ptr<RequestShapeBook> request_shapes_;
     Json settings_ = Json::object();
     std::optional<QString> api_key_;
 };

@@ -15,6 +15,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/chat_wire.h"
 #include "platform/curl_support.h"
 #include "platform/json_io.h"
 #include "platform/logging.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr size_t kMaxResponseBytes = 64u * 1024u * 1024u;
 // Error bodies go into the log: an HTML error page must not flood it.
 constexpr qsizetype kMaxErrorBodyCodePoints = 2000;
-constexpr qsizetype kMaxSnippetCodePoints = 200;
 // Idle connections kept for reuse; more simultaneous requests than this just open fresh ones.
 constexpr size_t kMaxPooledHandles = 4;
 // How often a transfer in progress looks at the abort flag.
@@ -34,22 +34,6 @@ constexpr int kPollIntervalMs = 50;
 
 constexpr double kInitialRetryDelayS = 0.5;
 constexpr double kMaxRetryDelayS = 8.0;
-
-// The first n code points of a UTF-8 text, with a note when it was cut.
-QString bounded(const std::string& bytes, qsizetype max_code_points) {
-    const QString text = json_io::qstr(bytes);
-    qsizetype i = 0;
-    qsizetype count = 0;
-    while (i < text.size() && count < max_code_points) {
-        const bool pair =
-            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-        i += pair ? 2 : 1;
-        ++count;
-    }
-    if (i >= text.size()) return text;
-    return text.left(i) +
-           QStringLiteral("... [truncated, %1 bytes in all]").arg(qulonglong(bytes.size()));
-}
 
 struct Response {
     long status = 0;
@@ -154,124 +138,7 @@ struct Handle {
 
 [[noreturn]] void fail(const QString& text) { throw ChatError(text.toStdString()); }
 
-// What is wrong with a body that is not a JSON object, for the error text.
-QString body_fault(const Response& response, const std::optional<Json>& doc,
-                   const QString& parse_error) {
-    if (response.body.empty()) return QStringLiteral("the body is empty");
-    if (!doc) return QStringLiteral("the body is not valid JSON (%1)").arg(parse_error);
-    return QStringLiteral("the body is a JSON %1, not an object")
-        .arg(QString::fromLatin1(doc->type_name()));
-}
-
-// A usage count as a whole number, or nothing. Servers that speak the same protocol leave usage
-// out, send null, add members of their own or write counts as 12.0; none of that may fail a reply.
-std::optional<qint64> whole_count(const Json& object, const char* key) {
-    if (!object.is_object()) return std::nullopt;
-    const auto value = object.find(key);
-    if (value == object.end()) return std::nullopt;
-    if (value->is_number_unsigned()) {
-        const auto n = value->get<quint64>();
-        if (n > quint64(std::numeric_limits<qint64>::max())) return std::nullopt;
-        return qint64(n);
-    }
-    if (value->is_number_integer()) return value->get<qint64>();
-    if (value->is_number_float()) {
-        const double d = value->get<double>();
-        // 2^63 itself is out of range; every double below it converts exactly.
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2233720368547758e18)
-            return qint64(d);
-    }
-    return std::nullopt;
-}
-
-ChatReply read_reply(const Response& response) {
-    QString parse_error;
-    std::optional<Json> doc = json_io::parse(
-        QByteArray::fromRawData(response.body.data(), qsizetype(response.body.size())),
-        &parse_error);
-    // JSON lets a string escape half a surrogate pair; the reply is still a reply.
-    int lone = 0;
-    if (!doc) {
-        if (auto mended = json_io::replace_lone_surrogate_escapes(response.body, &lone)) {
-            doc = json_io::parse(QByteArray::fromStdString(*mended), &parse_error);
-            if (doc)
-                logging::warning(QStringLiteral("The service's reply held %1 unpaired surrogate "
-                                                "escape(s) (such as \\ud800); each was read as "
-                                                "U+FFFD")
-                                     .arg(lone));
-        }
-    }
-    if (!doc || !doc->is_object()) {
-        fail(QStringLiteral("Invalid response from the service (HTTP %1): %2: %3")
-                 .arg(response.status)
-                 .arg(body_fault(response, doc, parse_error),
-                      bounded(response.body, kMaxSnippetCodePoints)));
-    }
-    const auto choices = doc->find("choices");
-    if (choices == doc->end() || !choices->is_array() || choices->empty()) {
-        fail(QStringLiteral("Invalid response from the service: the reply has no choices"));
-    }
-    const Json& first = choices->front();
-    if (!first.is_object()) {
-        fail(QStringLiteral("Invalid response from the service: choices[0] is not an object"));
-    }
-    ChatReply reply;
-    if (const auto reason = first.find("finish_reason");
-        reason != first.end() && reason->is_string()) {
-        reply.finish_reason = json_io::qstr(reason->get<std::string>());
-    }
-    if (const auto message = first.find("message"); message != first.end() && !message->is_null()) {
-        if (!message->is_object()) {
-            fail(QStringLiteral(
-                "Invalid response from the service: choices[0].message is not an object"));
-        }
-        if (const auto content = message->find("content");
-            content != message->end() && !content->is_null()) {
-            if (!content->is_string()) {
-                fail(QStringLiteral(
-                    "Invalid response from the service: choices[0].message.content is not a text"));
-            }
-            reply.content = json_io::qstr(content->get<std::string>());
-        }
-    }
-    if (const auto usage = doc->find("usage"); usage != doc->end()) read_chat_usage(*usage, reply);
-    return reply;
-}
-
 }  // namespace
-
-std::string chat_request_body(const ChatRequest& request) {
-    Json body = Json::object();
-    body["model"] = json_io::sstr(request.model);
-    Json messages = Json::array();
-    for (const ChatMessage& message : request.messages) {
-        Json entry = Json::object();
-        entry["role"] = json_io::sstr(message.role);
-        entry["content"] = json_io::sstr(message.content);
-        messages.push_back(std::move(entry));
-    }
-    body["messages"] = std::move(messages);
-    body["max_tokens"] = request.max_tokens;
-    if (request.temperature) body["temperature"] = *request.temperature;
-    return body.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-void read_chat_usage(const Json& usage, ChatReply& reply) {
-    reply.total_tokens = whole_count(usage, "total_tokens");
-    reply.prompt_tokens = whole_count(usage, "prompt_tokens");
-    reply.completion_tokens = whole_count(usage, "completion_tokens");
-    if (usage.is_object()) {
-        if (const auto details = usage.find("completion_tokens_details"); details != usage.end())
-            reply.reasoning_tokens = whole_count(*details, "reasoning_tokens");
-    }
-}
-
-ChatReply parse_chat_reply(const std::string& body, long status) {
-    Response response;
-    response.status = status;
-    response.body = body;
-    return read_reply(response);
-}
 
 BaseUrlVerdict check_base_url(const QString& base_url) {
     const QUrl parsed(base_url.trimmed(), QUrl::StrictMode);
@@ -290,6 +157,7 @@ BaseUrlVerdict check_base_url(const QString& base_url) {
 struct ChatClient::Impl {
     std::string api_key;
     std::string url;
+    QString base_url;  // without its final slashes: the key of the learned shapes
     bool loopback = false;
     ChatClientOptions options;
 
@@ -435,16 +303,80 @@ ChatClient::ChatClient(QString api_key, ChatClientOptions options)
     impl_->api_key = api_key.toStdString();
     impl_->loopback = curl_support::is_loopback_host(parsed.host());
     impl_->url = (base + QStringLiteral("/chat/completions")).toStdString();
+    impl_->base_url = base;
     impl_->options = std::move(options);
 }
 
 ChatClient::~ChatClient() = default;
 
+namespace {
+
+// The refusals a re-send answers: a 400 whose error names the parameter and says it is not
+// supported, or that this value of it is not.
+bool refuses(const ChatError& e, const char* param) {
+    return e.http_status() == 400 && e.param() == QLatin1String(param) &&
+           (e.code() == QLatin1String("unsupported_parameter") ||
+            e.code() == QLatin1String("unsupported_value"));
+}
+
+}  // namespace
+
 ChatReply ChatClient::complete(const ChatRequest& request, const CancelToken& cancel,
                                RequestSignals* seen) const {
+    const std::shared_ptr<RequestShapeBook>& book = impl_->options.shapes;
+    const QString& base_url = impl_->base_url;
+    RequestShape shape = book ? book->shape(base_url, request.model) : RequestShape{};
+    // Each kind of refusal is answered once: at most two re-sends, never a loop.
+    bool token_parameter_changed = false;
+    bool temperature_dropped = false;
+    for (;;) {
+        try {
+            ChatReply reply = send(chat_request_body(request, shape), cancel, seen);
+            if (reply.reasoning_tokens.value_or(0) > 0 && !shape.reasoning && book) {
+                book->learn(base_url, request.model, [](RequestShape& s) { s.reasoning = true; });
+            }
+            return reply;
+        } catch (const ChatError& e) {
+            const char* token_parameter =
+                shape.max_completion_tokens ? "max_completion_tokens" : "max_tokens";
+            if (!token_parameter_changed && refuses(e, token_parameter)) {
+                token_parameter_changed = true;
+                const bool completion_tokens = !shape.max_completion_tokens;
+                shape.max_completion_tokens = completion_tokens;
+                logging::info(QStringLiteral("The service refused %1 for model %2; sending %3")
+                                  .arg(QLatin1String(token_parameter), request.model,
+                                       QLatin1String(completion_tokens ? "max_completion_tokens"
+                                                                       : "max_tokens")));
+                if (book) {
+                    book->learn(base_url, request.model, [completion_tokens](RequestShape& s) {
+                        s.max_completion_tokens = completion_tokens;
+                    });
+                }
+                continue;
+            }
+            if (!temperature_dropped && request.temperature && !shape.omit_temperature &&
+                refuses(e, "temperature")) {
+                temperature_dropped = true;
+                shape.omit_temperature = true;
+                logging::info(
+                    QStringLiteral("The service refused the temperature for model %1; sending "
+                                   "none")
+                        .arg(request.model));
+                if (book) {
+                    book->learn(base_url, request.model,
+                                [](RequestShape& s) { s.omit_temperature = true; });
+                }
+                continue;
+            }
+            throw;
+        }
+    }
+}
+
+ChatReply ChatClient::send(const std::string& body, const CancelToken& cancel,
+                           RequestSignals* seen) const {
     Impl& d = *impl_;
     const StopFlags stop = d.stop_flags(cancel);
-    const std::string body = chat_request_body(request);
 
     curl_slist* headers = nullptr;
     if (!d.api_key.empty()) {
@@ -492,7 +424,7 @@ ChatReply ChatClient::complete(const ChatRequest& request, const CancelToken& ca
         }
         if (response.status >= 200 && response.status < 300) {
             try {
-                return read_reply(response);
+                return parse_chat_reply(response.body, response.status);
             } catch (const ChatError& e) {
                 fail(d.redact(e.text()));  // the snippet of a garbage body may echo the key
             }
@@ -508,6 +440,7 @@ ChatReply ChatClient::complete(const ChatRequest& request, const CancelToken& ca
         if (quota) retry = false;
         const auto asked = retry_after_seconds(response);
         const bool slow_down = response.status == 429 && !quota;
+        const ChatError::Detail detail = chat_error_detail(response.status, response.body);
         if (seen) {
             if (quota) {
                 seen->quota_exhausted.store(true);
@@ -517,6 +450,7 @@ ChatReply ChatClient::complete(const ChatRequest& request, const CancelToken& ca
                 seen->retry_after_ms.store(
                     asked && *asked > 0 ? std::llround(std::min(*asked, 1e9) * 1000) : -1);
             }
+            if (detail.code == QLatin1String("model_not_found")) seen->model_missing.store(true);
         }
         if (retry && retries_left) {
             double wait = backoff_seconds(attempt);
@@ -525,8 +459,10 @@ ChatReply ChatClient::complete(const ChatRequest& request, const CancelToken& ca
             fail(QStringLiteral("Request was aborted."));
         }
         if (seen && slow_down) seen->ran_out_on_rate_limit.store(true);
-        fail(d.redact(QStringLiteral("Error code: %1 - %2")
-                          .arg(response.status)
-                          .arg(bounded(response.body, kMaxErrorBodyCodePoints))));
+        throw ChatError(d.redact(QStringLiteral("Error code: %1 - %2")
+                                     .arg(response.status)
+                                     .arg(bounded_text(response.body, kMaxErrorBodyCodePoints)))
+                            .toStdString(),
+                        detail);
     }
 }

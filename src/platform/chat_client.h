@@ -3,24 +3,30 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "platform/json_io.h"
 #include "platform/wait_clock.h"
+#include "platform/request_shape.h"
 
 struct ChatMessage {
     QString role;  // "system" or "user"
     QString content;
 };
 
-// Exactly the fields sent: model, messages, max_tokens and, when set, temperature.
+// Exactly the fields sent: model, messages, max_tokens and, when set, temperature; the shape
+// learned for the service and model may rename the budget or leave the temperature out.
 struct ChatRequest {
     QString model;
     std::vector<ChatMessage> messages;
     int max_tokens = 0;
     std::optional<double> temperature;
+    // Added to max_tokens for a model that spends hidden reasoning tokens inside its budget (see
+    // RequestShape); the budget then still leaves room for visible text.
+    int reasoning_allowance = 0;
 };
 
 struct ChatReply {
@@ -59,16 +65,58 @@ struct RequestSignals {
     // The request failed on a 429 that asked to slow down (its retries ran out): the caller may
     // try it again once the service's wait has passed.
     std::atomic<bool> ran_out_on_rate_limit{false};
+    // An answer said model_not_found: every further request for this model fails the same way.
+    std::atomic<bool> model_missing{false};
+
+    // What the user must change before the same request can succeed (the model is missing, the
+    // budget went to hidden reasoning), as the window shows it; empty otherwise. Written by the
+    // engine on the request's thread, read once the request has ended.
+    void set_notice(const QString& notice) {
+        std::lock_guard lock(notice_mutex_);
+        notice_ = notice;
+    }
+    QString notice() const {
+        std::lock_guard lock(notice_mutex_);
+        return notice_;
+    }
+
+  private:
+    mutable std::mutex notice_mutex_;
+    QString notice_;
 };
 
 // A failed request: transport failure or an error answer. For an error answer the text carries the
 // HTTP status and the service's own error body, so its markers ("incorrect api key",
-// "insufficient_quota", "rate_limit") can be searched for.
+// "insufficient_quota", "rate_limit") can be searched for; the status and the error object's
+// members are kept apart as well, for callers that act on them.
 class ChatError : public std::runtime_error {
   public:
+    // The members of an error answer's {"error": {...}}; each empty when absent or not a text.
+    struct Detail {
+        long http_status = 0;  // 0: no answer (transport failure, abort)
+        QString code;
+        QString param;
+        QString type;
+    };
+
     using std::runtime_error::runtime_error;
+    ChatError(const std::string& text, Detail detail)
+        : std::runtime_error(text), detail_(std::move(detail)) {}
     QString text() const { return QString::fromUtf8(what()); }
+
+    long http_status() const { return detail_.http_status; }
+    const QString& code() const { return detail_.code; }
+    const QString& param() const { return detail_.param; }
+    const QString& type() const { return detail_.type; }
+    // The service does not have the model asked for (or not for this key).
+    bool model_not_found() const { return detail_.code == QLatin1String("model_not_found"); }
+
+  private:
+    Detail detail_;
 };
+
+// The status and members of an error answer's body; what is missing stays empty.
+ChatError::Detail chat_error_detail(long http_status, const std::string& body);
 
 struct ChatClientOptions {
     QString base_url = QStringLiteral("https://api.openai.com/v1");
@@ -79,11 +127,20 @@ struct ChatClientOptions {
     std::shared_ptr<std::atomic<bool>> abort_flag;
     // What the waits between retries are measured by; the real pace when none.
     std::shared_ptr<const WaitClock> clock;
+    // The request shapes learned from the service, shared by every client of the process; none:
+    // refusals are still answered by a re-send, but nothing is remembered.
+    std::shared_ptr<RequestShapeBook> shapes;
 };
 
 // One chat completion over HTTPS to {base_url}/chat/completions. Thread-safe: two threads may call
 // complete() at the same time. Connections are reused across sequential requests. An empty key
 // sends no Authorization header at all (a local service that needs none).
+//
+// The request goes out in the shape learned for the address and model (the classic shape when
+// nothing was learned). A 400 that refuses the token parameter or the temperature is answered by
+// one re-send without what was refused, and the book learns it; each kind is re-sent at most once
+// per call, so a call makes at most two re-sends. A reply reporting reasoning tokens teaches the
+// book that the model reasons.
 class ChatClient {
   public:
     ChatClient(QString api_key, ChatClientOptions options = {});
@@ -98,12 +155,15 @@ class ChatClient {
                        RequestSignals* seen = nullptr) const;
 
   private:
+    // One body, with the transport's retries; throws ChatError.
+    ChatReply send(const std::string& body, const CancelToken& cancel, RequestSignals* seen) const;
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
-// The JSON body of a request, exactly as sent (tests compare it).
-std::string chat_request_body(const ChatRequest& request);
+// The JSON body of a request in a shape, exactly as sent (tests compare it).
+std::string chat_request_body(const ChatRequest& request, const RequestShape& shape = {});
 
 // Reads the body of a successful answer as complete() does; throws ChatError saying what is wrong.
 ChatReply parse_chat_reply(const std::string& body, long status = 200);

@@ -232,8 +232,9 @@ void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params,
     }
     const QString style =
         json_io::string_or(project->metadata, "writing_style", QStringLiteral("professional"));
+    RequestSignals seen;
     const std::optional<QString> text =
-        engine_.generate_chapter_content(*chapter, style, false, false, cancel);
+        engine_.generate_chapter_content(*chapter, style, false, false, cancel, &seen);
     if (stopped(cancel)) {
         // A reply that came in anyway does not replace the chapter: the user said stop.
         logging::info(QStringLiteral("Regeneration of chapter %1 stopped").arg(number));
@@ -242,10 +243,13 @@ void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params,
         return;
     }
     if (!text || text->isEmpty()) {
-        // The old text and the working file stay as they were; the user is told it failed.
+        // The old text and the working file stay as they were; the user is told it failed, and
+        // what to change when only they can mend it.
         logging::error(QStringLiteral("Failed to generate chapter %1").arg(number));
+        const QString notice = seen.notice();
         _send(&GeneratorThread::generation_complete, false,
-              QStringLiteral("Failed to generate chapter %1").arg(number));
+              notice.isEmpty() ? QStringLiteral("Failed to generate chapter %1").arg(number)
+                               : QStringLiteral("Error: %1").arg(notice));
         return;
     }
     if (!project->chapters_content.is_object()) project->chapters_content = Json::object();

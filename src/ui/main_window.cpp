@@ -50,6 +50,7 @@ MainWindow::MainWindow(Services& services, UserDialogs& dialogs, QWidget* parent
 
     model_call = std::make_unique<BackgroundCall>();
     model_call->set_on_running_changed([this] { _update_stop_button(); });
+    model_list_call = std::make_unique<BackgroundCall>();
 
     _setup_ui();
     _check_startup_validation();
@@ -64,6 +65,7 @@ MainWindow::~MainWindow() {
         model_call->set_on_running_changed(nullptr);
         model_call->cancel_and_wait();
     }
+    if (model_list_call) model_list_call->cancel_and_wait();
     if (task_cancel_) task_cancel_->store(true);
     if (generator_thread && generator_thread->isRunning()) {
         services_.ai_engine.abort_requests();
@@ -204,6 +206,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // window. The worker's last lines come before the closing line, which ends the log.
     closing_ = true;
     model_call->cancel_and_wait();
+    model_list_call->cancel_and_wait();
     setCursor(Qt::ArrowCursor);
     if (task_cancel_) task_cancel_->store(true);
     if (generator_thread->isRunning()) {

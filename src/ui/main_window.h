@@ -32,6 +32,9 @@ class QMenu;
 class BackgroundCall;
 class EbookProject;
 struct EnhanceOutcome;
+namespace model_list {
+struct Result;
+}
 struct ToolOutcome;
 class SummaryMap;
 
@@ -46,6 +49,8 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<GeneratorThread> generator_thread;
     // The short model calls of the preview (and its tools), off the GUI thread.
     std::unique_ptr<BackgroundCall> model_call;
+    // The Settings tab's request for the service's model list; it owns no project.
+    std::unique_ptr<BackgroundCall> model_list_call;
     QProgressBar* progress_bar = nullptr;
     // Beside the progress bar; enabled only while a task or model call that talks to the model
     // runs.
@@ -221,8 +226,9 @@ class MainWindow : public QMainWindow {
                                const ToolOutcome& outcome);
     void _show_translation(const ChapterPick& pick, const QString& language,
                            const std::optional<QString>& translation, const ToolOutcome& outcome);
+    // `notice`: what ended the run early, when only the user can mend it (shown with a failure).
     void _show_all_summaries(const QString& project_name, const SummaryMap& summaries, bool stopped,
-                             int cut_off);
+                             int cut_off, const QString& notice);
     void _show_marketing(const QString& project_name, const std::optional<QString>& copy,
                          const ToolOutcome& outcome);
     void _show_intro_conclusion(const QString& project_name,
@@ -265,6 +271,12 @@ class MainWindow : public QMainWindow {
     QCheckBox* checkbox_auto_save = nullptr;
     // Chapters step 4 writes at once (`parallel_chapters`).
     QSpinBox* parallel_spin = nullptr;
+    // Tokens added for a model that spends hidden reasoning tokens (`reasoning_allowance`).
+    QSpinBox* reasoning_spin = nullptr;
+    // Fills the model box with the models the saved service lists, asked off the GUI thread.
+    void _on_fetch_models();
+    void _show_fetched_models(const QString& base_url, const model_list::Result& result);
+    QPushButton* btn_fetch_models = nullptr;
     // settings members: end
 
     // ---- API monitor tab (main_window_monitor.cpp)

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,8 +15,10 @@
 #include "app/services.h"
 #include "platform/chat_client.h"
 #include "platform/logging.h"
+#include "platform/model_list.h"
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
+#include "ui/background_call.h"
 #include "ui/colours.h"
 #include "ui/main_window.h"
 #include "ui/page_helpers.h"
@@ -102,7 +105,17 @@ QWidget* MainWindow::_create_settings_tab() {
     model_combo->setCurrentIndex(
         index_of(models, settings.get(key(setting::model), setting::model.fallback)));
     model_combo->setToolTip(QStringLiteral("Pilih model, atau ketik nama model lain."));
-    api_layout->addLayout(pages::labelled_row(QStringLiteral("Model AI:"), model_combo));
+    {
+        // The models this service offers, asked of the service itself (off the GUI thread).
+        QHBoxLayout* row = pages::labelled_row(QStringLiteral("Model AI:"), model_combo);
+        btn_fetch_models = new QPushButton(text::ui_text(QStringLiteral("🔄 Ambil Daftar Model")));
+        btn_fetch_models->setObjectName(QStringLiteral("btn_fetch_models"));
+        btn_fetch_models->setToolTip(
+            QStringLiteral("Isi daftar model dari layanan di Base URL di atas (GET /models)."));
+        connect(btn_fetch_models, &QPushButton::clicked, this, &MainWindow::_on_fetch_models);
+        row->insertWidget(2, btn_fetch_models);
+        api_layout->addLayout(row);
+    }
 
     tokens_spin = new QSpinBox;
     tokens_spin->setObjectName(QStringLiteral("tokens_spin"));
@@ -130,6 +143,18 @@ QWidget* MainWindow::_create_settings_tab() {
     }
     api_layout->addLayout(
         pages::labelled_row(QStringLiteral("Temperature (Kreativitas):"), temp_spin));
+
+    // Models that think before they write spend hidden tokens inside the budget; these come on
+    // top of each request's own budget for such a model, so the budget still buys visible text.
+    reasoning_spin =
+        pages::spin_box(QStringLiteral("reasoning_spin"), 0, setting::max_reasoning_allowance,
+                        settings.reasoning_allowance(), 100, 500);
+    reasoning_spin->setToolTip(QStringLiteral(
+        "Token tambahan untuk model yang berpikir dulu (penalaran tersembunyi) sebelum menulis. "
+        "Hanya dipakai untuk model yang melaporkan token penalaran; model lain tidak "
+        "terpengaruh."));
+    api_layout->addLayout(
+        pages::labelled_row(QStringLiteral("Cadangan token penalaran:"), reasoning_spin));
 
     // Writing settings
     QVBoxLayout* writing_layout =
@@ -242,6 +267,10 @@ void MainWindow::_on_save_settings() {
         settings.remove(key(setting::parallel_chapters));
     else
         settings.set(key(setting::parallel_chapters), parallel_spin->value());
+    if (reasoning_spin->value() == setting::reasoning_allowance.fallback)
+        settings.remove(key(setting::reasoning_allowance));
+    else
+        settings.set(key(setting::reasoning_allowance), reasoning_spin->value());
     // Members of our own are written only when they say something: the default address is not.
     if (base_url == Settings::default_api_base_url) {
         settings.remove(key(setting::api_base_url));
@@ -271,5 +300,75 @@ void MainWindow::_on_save_settings() {
             QStringLiteral("⚠️ Settings tersimpan, tapi API key mungkin tidak valid.\n\n"
                            "Pastikan API key Anda benar."));
         status_label->setText(QStringLiteral("⚠️ Settings saved, check API key"));
+    }
+}
+
+void MainWindow::_on_fetch_models() {
+    if (model_list_call->running()) return;
+    // The service as saved: its key belongs to that address, never to one only typed so far.
+    const Settings& settings = services_.app_settings;
+    const QString base_url = settings.api_base_url();
+    const QString key = settings.api_key();
+    btn_fetch_models->setEnabled(false);
+    status_label->setText(QStringLiteral("🔄 Mengambil daftar model dari layanan..."));
+    model_list_call->start(
+        [this, base_url, key](const CancelToken& cancel, const BackgroundCall::Post&) {
+            model_list::Result result = model_list::fetch(base_url, key, cancel);
+            return std::function<void()>([this, base_url, result = std::move(result)] {
+                btn_fetch_models->setEnabled(true);
+                if (closing_) return;
+                _show_fetched_models(base_url, result);
+            });
+        });
+}
+
+void MainWindow::_show_fetched_models(const QString& base_url, const model_list::Result& result) {
+    using Outcome = model_list::Result::Outcome;
+    const QString unchanged = QStringLiteral("Daftar model tidak diubah.");
+    const QString title = QStringLiteral("Daftar Model");
+    const QStringList models = model_list::chat_models_first(result.ids, Settings::known_models());
+    if (result.outcome == Outcome::Listed && !models.isEmpty()) {
+        // The box holds what the service offers; the model shown stays the one chosen or typed.
+        const QString chosen = model_combo->currentText();
+        model_combo->clear();
+        model_combo->addItems(models);
+        const int index = model_combo->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index >= 0)
+            model_combo->setCurrentIndex(index);
+        else
+            model_combo->setEditText(chosen);
+        status_label->setText(
+            QStringLiteral("✅ %1 model dari layanan dimuat ke daftar.").arg(models.size()));
+        logging::info(QStringLiteral("Model list fetched from %1: %2 models")
+                          .arg(base_url)
+                          .arg(models.size()));
+        return;
+    }
+    status_label->setText(QStringLiteral("⚠️ Daftar model tidak bisa diambil"));
+    switch (result.outcome) {
+        case Outcome::Listed:
+            dialogs_.warning(
+                this, title,
+                QStringLiteral("Layanan di %1 tidak mencantumkan model chat apa pun.\n\n%2")
+                    .arg(base_url, unchanged));
+            return;
+        case Outcome::NoEndpoint:
+            dialogs_.warning(
+                this, title,
+                QStringLiteral("Layanan di %1 tidak menyediakan daftar model (GET /models).\n\n%2 "
+                               "Ketik nama model secara manual.")
+                    .arg(base_url, unchanged));
+            return;
+        case Outcome::Unauthorized:
+            dialogs_.warning(this, title,
+                             QStringLiteral("Layanan di %1 menolak API key (HTTP 401).\n\n%2 "
+                                            "Periksa API key, simpan, lalu coba lagi.")
+                                 .arg(base_url, unchanged));
+            return;
+        case Outcome::Failed:
+            dialogs_.warning(this, title,
+                             QStringLiteral("Daftar model dari %1 tidak bisa diambil:\n%2\n\n%3")
+                                 .arg(base_url, result.error, unchanged));
+            return;
     }
 }

@@ -17,6 +17,11 @@ namespace {
 
 QString error_text(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
+// A tool's failure text, followed by what the user must change when only they can mend it.
+QString failure_text(const QString& text, const QString& notice) {
+    return notice.isEmpty() ? text : text + QStringLiteral("\n\n") + notice;
+}
+
 // A reply cut at the token limit is shown all the same (it was paid for), marked in the title.
 QString titled(const QString& title, bool cut_off) {
     return cut_off ? title + QStringLiteral(" (terpotong)") : title;
@@ -49,7 +54,8 @@ void MainWindow::_show_chapter_summary(const ChapterPick& pick,
                                        const std::optional<QString>& summary,
                                        const ToolOutcome& outcome) {
     if (!summary || !outcome.usable) {
-        dialogs_.warning(this, QStringLiteral("Error"), QStringLiteral("Gagal generate summary!"));
+        dialogs_.warning(this, QStringLiteral("Error"),
+                         failure_text(QStringLiteral("Gagal generate summary!"), outcome.notice));
         return;
     }
     const QString cut_status = cut_off_status(QStringLiteral("Summary Bab %1").arg(pick.number));
@@ -70,7 +76,8 @@ void MainWindow::_show_translation(const ChapterPick& pick, const QString& langu
                                    const std::optional<QString>& translation,
                                    const ToolOutcome& outcome) {
     if (!translation || !outcome.usable) {
-        dialogs_.warning(this, QStringLiteral("Error"), QStringLiteral("Gagal translate!"));
+        dialogs_.warning(this, QStringLiteral("Error"),
+                         failure_text(QStringLiteral("Gagal translate!"), outcome.notice));
         return;
     }
     const QString cut_status = cut_off_status(QStringLiteral("Terjemahan Bab %1").arg(pick.number));
@@ -95,7 +102,7 @@ void MainWindow::_show_translation(const ChapterPick& pick, const QString& langu
 }
 
 void MainWindow::_show_all_summaries(const QString& project_name, const SummaryMap& summaries,
-                                     bool stopped, int cut_off) {
+                                     bool stopped, int cut_off, const QString& notice) {
     // A summary of white space alone is no summary.
     QString body;
     int count = 0;
@@ -111,7 +118,7 @@ void MainWindow::_show_all_summaries(const QString& project_name, const SummaryM
             return;
         }
         dialogs_.warning(this, QStringLiteral("Error"),
-                         QStringLiteral("Gagal generate summaries!"));
+                         failure_text(QStringLiteral("Gagal generate summaries!"), notice));
         return;
     }
     // Nothing is stored in the project: the text says where the summaries are.
@@ -143,8 +150,9 @@ void MainWindow::_show_all_summaries(const QString& project_name, const SummaryM
 void MainWindow::_show_marketing(const QString& project_name, const std::optional<QString>& copy,
                                  const ToolOutcome& outcome) {
     if (!copy || !outcome.usable) {
-        dialogs_.warning(this, QStringLiteral("Error"),
-                         QStringLiteral("Gagal generate marketing copy!"));
+        dialogs_.warning(
+            this, QStringLiteral("Error"),
+            failure_text(QStringLiteral("Gagal generate marketing copy!"), outcome.notice));
         return;
     }
     const QString cut_status = cut_off_status(QStringLiteral("Marketing copy"));
@@ -171,8 +179,11 @@ void MainWindow::_show_intro_conclusion(const QString& project_name,
     const bool has_intro = introduction && introduction_outcome.usable;
     const bool has_conclusion = conclusion && conclusion_outcome.usable;
     if (!has_intro && !has_conclusion) {
-        dialogs_.warning(this, QStringLiteral("Error"),
-                         QStringLiteral("Gagal generate intro & conclusion!"));
+        const QString& notice = introduction_outcome.notice.isEmpty() ? conclusion_outcome.notice
+                                                                      : introduction_outcome.notice;
+        dialogs_.warning(
+            this, QStringLiteral("Error"),
+            failure_text(QStringLiteral("Gagal generate intro & conclusion!"), notice));
         return;
     }
     // One of the two came back: it was paid for, so it is shown under its own heading and the
@@ -187,15 +198,17 @@ void MainWindow::_show_intro_conclusion(const QString& project_name,
         done_log = QStringLiteral("Intro & Conclusion generated");
     } else if (has_intro) {
         dialogs_.warning(this, QStringLiteral("Error"),
-                         QStringLiteral("Gagal generate conclusion!\n\nIntroduction yang "
-                                        "berhasil tetap ditampilkan."));
+                         failure_text(QStringLiteral("Gagal generate conclusion!\n\nIntroduction "
+                                                     "yang berhasil tetap ditampilkan."),
+                                      conclusion_outcome.notice));
         text = QStringLiteral("=== INTRODUCTION ===\n\n") + *introduction;
         done_status = QStringLiteral("⚠️ Introduction generated; conclusion gagal!");
         done_log = QStringLiteral("Introduction generated; conclusion failed");
     } else {
         dialogs_.warning(this, QStringLiteral("Error"),
-                         QStringLiteral("Gagal generate introduction!\n\nConclusion yang "
-                                        "berhasil tetap ditampilkan."));
+                         failure_text(QStringLiteral("Gagal generate introduction!\n\nConclusion "
+                                                     "yang berhasil tetap ditampilkan."),
+                                      introduction_outcome.notice));
         text = QStringLiteral("=== CONCLUSION ===\n\n") + *conclusion;
         done_status = QStringLiteral("⚠️ Conclusion generated; introduction gagal!");
         done_log = QStringLiteral("Conclusion generated; introduction failed");

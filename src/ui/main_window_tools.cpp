@@ -194,10 +194,10 @@ void MainWindow::_on_generate_all_summaries() {
                     post([this, done, total] { _show_summaries_progress(done, total); });
                 };
                 SummaryMap summaries = tools.generate_all_summaries(copy, &run);
-                return std::function<void()>(
-                    [this, name, summaries, stopped = run.stopped, cut_off = run.cut_off] {
-                        _show_all_summaries(name, summaries, stopped, cut_off);
-                    });
+                return std::function<void()>([this, name, summaries, stopped = run.stopped,
+                                              cut_off = run.cut_off, notice = run.notice] {
+                    _show_all_summaries(name, summaries, stopped, cut_off, notice);
+                });
             });
     } catch (const std::exception& e) {
         setCursor(Qt::ArrowCursor);

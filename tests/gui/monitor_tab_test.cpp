@@ -222,7 +222,7 @@ TEST(MonitorTab, StatusCheckRendersEachAnswer) {
         const QString shown = details->toPlainText();
         if (std::string(c.status) == "active") {
             EXPECT_EQ(shown, QStringLiteral("✅ API Key Status: Active\n"
-                                            "📋 Model Tested: gpt-3.5-turbo\n"
+                                            "📋 Model Tested: gpt-4o-mini\n"
                                             "🔢 Tokens Used (test): 9\n\n"
                                             "📦 Available Models:\n"
                                             "• gpt-4o-mini\n• gpt-4o\n• gpt-4-turbo\n"

@@ -64,13 +64,14 @@ TEST(SettingsTab, WidgetsTextsAndRanges) {
     QStringList labels;
     for (auto* label : app.window->tabs->widget(2)->findChildren<QLabel*>())
         labels << label->text();
-    EXPECT_EQ(labels,
-              (QStringList{QStringLiteral("⚙️ Pengaturan Aplikasi"),
-                           QStringLiteral("OpenAI API Key:"), QStringLiteral("API Base URL:"),
-                           QStringLiteral("Model AI:"), QStringLiteral("Max Tokens per Bab:"),
-                           QStringLiteral("Temperature (Kreativitas):"),
-                           QStringLiteral("Gaya Penulisan:"), QStringLiteral("Bab paralel:"),
-                           app.find<QLabel>("parallel_hint")->text()}));
+    EXPECT_EQ(
+        labels,
+        (QStringList{QStringLiteral("⚙️ Pengaturan Aplikasi"),
+                     QStringLiteral("OpenAI API Key:"), QStringLiteral("API Base URL:"),
+                     QStringLiteral("Model AI:"), QStringLiteral("Max Tokens per Bab:"),
+                     QStringLiteral("Temperature (Kreativitas):"),
+                     QStringLiteral("Cadangan token penalaran:"), QStringLiteral("Gaya Penulisan:"),
+                     QStringLiteral("Bab paralel:"), app.find<QLabel>("parallel_hint")->text()}));
     EXPECT_TRUE(app.find<QLabel>("parallel_hint")->text().contains(QStringLiteral("rate limit")));
 
     EXPECT_EQ(w.key->echoMode(), QLineEdit::Password);
@@ -265,6 +266,27 @@ TEST(SettingsTab, ParallelChaptersIsShownClampedAndWrittenOnlyWhenNotOne) {
     spin->setValue(1);
     app.find<QPushButton>("btn_save_settings")->click();
     EXPECT_FALSE(read_settings_file().contains("parallel_chapters"));
+}
+
+TEST(SettingsTab, TheReasoningAllowanceIsWrittenOnlyWhenNotTheDefault) {
+    AppFixture app;
+    app.start(AppFixture::test_key, Json{{"reasoning_allowance", 50000}});
+    auto* spin = app.find<QSpinBox>("reasoning_spin");
+    ASSERT_TRUE(spin);
+    EXPECT_EQ(std::make_tuple(spin->minimum(), spin->maximum()), std::make_tuple(0, 32000));
+    EXPECT_EQ(spin->value(), 32000);  // a hand-edited value out of range is held within it
+
+    app.dialogs.allow(Kind::Information, 2);
+    spin->setValue(0);
+    app.find<QPushButton>("btn_save_settings")->click();
+    Json saved = read_settings_file();
+    EXPECT_EQ(saved["reasoning_allowance"], 0);
+    EXPECT_EQ(app.services->ai_engine.snapshot().reasoning_allowance, 0);
+    spin->setValue(4000);
+    app.find<QPushButton>("btn_save_settings")->click();
+    saved = read_settings_file();
+    EXPECT_FALSE(saved.contains("reasoning_allowance")) << saved.dump();
+    EXPECT_EQ(app.services->ai_engine.snapshot().reasoning_allowance, 4000);
 }
 
 TEST(SettingsTab, SaveStoresSixValuesInOrderAndTheKeyOnlyInTheCredentialStore) {

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QtGlobal>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <thread>
@@ -42,16 +43,36 @@ void shut_down_connection(int server_port, int client_port) {
     }
 }
 
-std::string error_body(const std::string& message, const std::string& type,
-                       const std::string& code) {
+std::string error_body(const std::string& message, const std::string& type, const std::string& code,
+                       const std::string& param = {}) {
     Json error = Json::object();
     error["message"] = message;
     error["type"] = type;
-    error["param"] = nullptr;
+    error["param"] = param.empty() ? Json(nullptr) : Json(param);
     error["code"] = code.empty() ? Json(nullptr) : Json(code);
     Json body = Json::object();
     body["error"] = std::move(error);
     return body.dump();
+}
+
+bool names(const std::vector<std::string>& models, const Json& request) {
+    if (!request.is_object() || !request.contains("model") || !request["model"].is_string())
+        return false;
+    return std::find(models.begin(), models.end(), request["model"].get<std::string>()) !=
+           models.end();
+}
+
+// Moves `hidden` reasoning tokens into a successful reply's usage, as a reasoning model reports
+// them. Any other answer passes unchanged.
+void add_reasoning_usage(FakeService::Answer& answer, qint64 hidden) {
+    if (answer.status < 200 || answer.status >= 300) return;
+    Json body = Json::parse(answer.body, nullptr, false);
+    if (!body.is_object() || !body.contains("usage") || !body["usage"].is_object()) return;
+    Json& usage = body["usage"];
+    usage["completion_tokens"] = usage.value("completion_tokens", qint64(0)) + hidden;
+    usage["total_tokens"] = usage.value("total_tokens", qint64(0)) + hidden;
+    usage["completion_tokens_details"] = {{"reasoning_tokens", hidden}};
+    answer.body = body.dump();
 }
 
 }  // namespace
@@ -68,6 +89,10 @@ struct FakeService::Impl {
     std::string default_body = completion_body(QStringLiteral("OK"));
     bool dropping = false;
     std::vector<Request> requests;
+
+    std::optional<std::vector<std::string>> model_ids;
+    std::optional<Answer> models_answer;
+    std::optional<Today> today;
 
     std::function<QString(const Request&)> responder;
     std::function<Answer(const Request&)> answerer;
@@ -138,9 +163,50 @@ struct FakeService::Impl {
                               [this] { return stopping; });
     }
 
+    // Today's service: the refusal or the reply a request of the named models gets; nothing for
+    // the models it does not name.
+    std::optional<Answer> today_answer(const Request& request) {
+        std::optional<Today> now;
+        {
+            std::lock_guard lock(mutex);
+            now = today;
+        }
+        if (!now) return std::nullopt;
+        const Json& body = request.json;
+        if (names(now->retired, body)) {
+            const std::string model = body["model"].get<std::string>();
+            return Answer::with(404, error_body("The model `" + model +
+                                                    "` does not exist or you do not have access "
+                                                    "to it.",
+                                                "invalid_request_error", "model_not_found"));
+        }
+        if (!names(now->reasoning, body)) return std::nullopt;
+        const bool refuses_tokens = body.contains("max_tokens");
+        const bool refuses_temperature = body.contains("temperature") && body["temperature"] != 1;
+        const Answer tokens = Answer::with(400, unsupported_max_tokens_body());
+        if (refuses_temperature && (now->temperature_first || !refuses_tokens))
+            return Answer::with(400, unsupported_temperature_body(body["temperature"]));
+        if (refuses_tokens) return tokens;
+        const qint64 budget = body.value("max_completion_tokens", qint64(0));
+        if (budget <= now->reasoning_tokens) {
+            // The whole budget went to thinking: nothing visible is left.
+            Json reply = Json::parse(completion_body(QString(), budget, "length"));
+            reply["usage"] = {{"prompt_tokens", 20},
+                              {"completion_tokens", budget},
+                              {"total_tokens", budget + 20},
+                              {"completion_tokens_details", {{"reasoning_tokens", budget}}}};
+            return Answer::with(200, reply.dump());
+        }
+        Answer answer = next_answer(request);
+        add_reasoning_usage(answer, now->reasoning_tokens);
+        return answer;
+    }
+
     void answer_chat(const httplib::Request& req, httplib::Response& res) {
         const InFlight counted(*this);
-        Answer answer = next_answer(record(req));
+        const Request request = record(req);
+        std::optional<Answer> today_reply = today_answer(request);
+        Answer answer = today_reply ? std::move(*today_reply) : next_answer(request);
         int delay_ms = answer.delay_ms;
         if (answer.status >= 200 && answer.status < 300) {
             std::lock_guard lock(mutex);
@@ -189,6 +255,28 @@ FakeService::FakeService() : impl_(std::make_unique<Impl>()) {
         res.set_content(
             error_body("Invalid URL (POST " + req.path + ")", "invalid_request_error", ""),
             "application/json");
+    });
+    d.server.Get("/v1/models", [&d](const httplib::Request& req, httplib::Response& res) {
+        d.record(req);
+        std::lock_guard lock(d.mutex);
+        if (d.models_answer) {
+            res.status = d.models_answer->status;
+            for (const auto& [name, value] : d.models_answer->headers) res.set_header(name, value);
+            res.set_content(d.models_answer->body, d.models_answer->content_type);
+            return;
+        }
+        if (!d.model_ids) {
+            res.status = 200;
+            res.set_content("", "text/plain");
+            return;
+        }
+        Json data = Json::array();
+        for (const std::string& id : *d.model_ids)
+            data.push_back(
+                {{"id", id}, {"object", "model"}, {"created", 1700000000}, {"owned_by", "system"}});
+        res.status = 200;
+        res.set_content(Json{{"object", "list"}, {"data", std::move(data)}}.dump(),
+                        "application/json");
     });
     // Anything else, such as a connectivity probe: 200 with an empty body.
     d.server.Get(".*", [&d](const httplib::Request& req, httplib::Response& res) {
@@ -345,6 +433,35 @@ void FakeService::set_answerer(std::function<Answer(const Request&)> answerer) {
 void FakeService::set_latency_ms(int latency_ms) {
     std::lock_guard lock(impl_->mutex);
     impl_->latency_ms = latency_ms;
+}
+
+void FakeService::list_models(const std::vector<std::string>& ids) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->model_ids = ids;
+    impl_->models_answer.reset();
+}
+
+void FakeService::answer_models(Answer answer) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->models_answer = std::move(answer);
+}
+
+void FakeService::behave_like_today(Today today) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->today = std::move(today);
+}
+
+std::string FakeService::unsupported_max_tokens_body() {
+    return error_body(
+        "Unsupported parameter: 'max_tokens' is not supported with this model. Use "
+        "'max_completion_tokens' instead.",
+        "invalid_request_error", "unsupported_parameter", "max_tokens");
+}
+
+std::string FakeService::unsupported_temperature_body(const Json& value) {
+    return error_body("Unsupported value: 'temperature' does not support " + value.dump() +
+                          " with this model. Only the default (1) value is supported.",
+                      "invalid_request_error", "unsupported_value", "temperature");
 }
 
 int FakeService::peak_in_flight() const {

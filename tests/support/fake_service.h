@@ -87,6 +87,32 @@ class FakeService {
     // Every successful (2xx) chat answer waits this long first, as a real model takes its time to
     // write; error answers come at once. Scripted delays add to it.
     void set_latency_ms(int latency_ms);
+    // GET /v1/models answers with these ids in the service's list form. Until set (or after
+    // answer_models), the endpoint answers like any other GET: 200 with an empty body.
+    void list_models(const std::vector<std::string>& ids);
+    // GET /v1/models answers with this, every time (a 401, a 404 of a service without the list).
+    void answer_models(Answer answer);
+
+    // The chat-completion service as it behaves today, for the models named; other models are
+    // answered as usual.
+    struct Today {
+        // Shut down: 404 model_not_found.
+        std::vector<std::string> retired;
+        // Current models: 400 for max_tokens (unsupported_parameter) and for any temperature but 1
+        // (unsupported_value), with the service's own bodies; when both apply, which one comes
+        // first is `temperature_first`. Their replies spend `reasoning_tokens` hidden tokens out
+        // of max_completion_tokens first (counted in completion_tokens and reported in
+        // completion_tokens_details); a budget that does not cover them gets an empty reply with
+        // finish_reason "length" (and uses up no scripted answer).
+        std::vector<std::string> reasoning;
+        bool temperature_first = false;
+        qint64 reasoning_tokens = 1000;
+    };
+    void behave_like_today(Today today);
+    // The service's own 400 bodies for a refused max_tokens and a refused temperature value.
+    static std::string unsupported_max_tokens_body();
+    static std::string unsupported_temperature_body(const Json& value);
+
     // The most chat requests it was answering at one time since the start or the last reset.
     int peak_in_flight() const;
     void reset_peak_in_flight();

@@ -6,32 +6,54 @@
 #include "platform/chat_client.h"
 #include "platform/curl_support.h"
 #include "platform/http_probe.h"
+#include "platform/model_list.h"
+#include "platform/service_notice.h"
 #include "platform/text_utils.h"
 
 namespace {
-
-const QString test_model = QStringLiteral("gpt-3.5-turbo");
 
 struct TestOutcome {
     bool ok = false;
     ChatReply reply;
     QString error;  // the failure's text when !ok
+    // The service's model list refused the key (401): no chat request was sent.
+    bool unauthorized = false;
+    // The service does not have the model the settings name.
+    bool model_missing = false;
+    QString model;       // the model the test request asked for
+    QStringList listed;  // what the service listed, in the service's order; empty when nothing
 };
 
-// The key check's request: the cheapest possible completion, sent by a client made for this key
-// alone (the engine's client may still hold an older key).
+// The live checks: first the service's model list (it spends no tokens, and a refused key shows
+// there), then the cheapest possible completion with the model the settings name, so that the
+// answer also says whether that model works. Both go out with a client made for this key alone
+// (the engine's client may still hold an older key); the completion goes in the shape learned for
+// the model, without the reasoning allowance (an empty reply is an answer all the same).
 TestOutcome send_test_request(const Settings& settings, const QString& key) {
     TestOutcome outcome;
+    outcome.model = settings.value(setting::model);
     try {
-        ChatClientOptions options;
-        options.base_url = settings.api_base_url();
-        const ChatClient client(key, options);
-        ChatRequest request;
-        request.model = test_model;
-        request.messages.push_back({QStringLiteral("user"), QStringLiteral("test")});
-        request.max_tokens = 5;
-        outcome.reply = client.complete(request);
-        outcome.ok = true;
+        const model_list::Result models = model_list::fetch(settings.api_base_url(), key);
+        if (models.outcome == model_list::Result::Outcome::Unauthorized) {
+            outcome.unauthorized = true;
+            outcome.error = models.error;
+        } else {
+            // A service without the list (or failing to give it) is judged by the completion.
+            outcome.listed = models.ids;
+            ChatClientOptions options;
+            options.base_url = settings.api_base_url();
+            options.shapes = settings.request_shapes();
+            const ChatClient client(key, options);
+            ChatRequest request;
+            request.model = outcome.model;
+            request.messages.push_back({QStringLiteral("user"), QStringLiteral("test")});
+            request.max_tokens = 5;
+            outcome.reply = client.complete(request);
+            outcome.ok = true;
+        }
+    } catch (const ChatError& e) {
+        outcome.error = e.text();
+        outcome.model_missing = e.model_not_found();
     } catch (const std::exception& e) {
         outcome.error = QString::fromUtf8(e.what());
     } catch (...) {
@@ -62,6 +84,8 @@ Validator::Check Validator::validate_api_key(const std::optional<QString>& api_k
 
     const TestOutcome outcome = send_test_request(settings_, key);
     if (outcome.ok) return {true, QStringLiteral("API key valid")};
+    if (outcome.unauthorized) return {false, QStringLiteral("API key tidak valid atau salah")};
+    if (outcome.model_missing) return {false, service_notice::model_missing(outcome.model)};
 
     const QString lowered = outcome.error.toLower();
     if (lowered.contains(QLatin1String("incorrect api key"))) {
@@ -108,9 +132,13 @@ Json Validator::get_api_usage_info() const {
     if (outcome.ok) {
         record["status"] = "active";
         record["message"] = "API key active dan berfungsi";
-        record["model_tested"] = json_io::sstr(test_model);
+        record["model_tested"] = json_io::sstr(outcome.model);
+        const QStringList listed =
+            outcome.listed.isEmpty()
+                ? Settings::known_models()
+                : model_list::known_first(outcome.listed, Settings::known_models());
         Json models = Json::array();
-        for (const std::string_view name : setting::known_models) models.push_back(name);
+        for (const QString& name : listed) models.push_back(json_io::sstr(name));
         record["available_models"] = std::move(models);
         record["tokens_used"] = outcome.reply.total_tokens.value_or(0);
         return record;
@@ -118,7 +146,10 @@ Json Validator::get_api_usage_info() const {
 
     const QString lowered = outcome.error.toLower();
     const std::string error = json_io::sstr(outcome.error);
-    if (lowered.contains(QLatin1String("insufficient_quota"))) {
+    if (outcome.model_missing) {
+        record["status"] = "error";
+        record["message"] = json_io::sstr(service_notice::model_missing(outcome.model));
+    } else if (lowered.contains(QLatin1String("insufficient_quota"))) {
         record["status"] = "insufficient_quota";
         record["message"] = "Saldo tidak cukup atau limit tercapai";
     } else if (lowered.contains(QLatin1String("rate_limit"))) {

@@ -145,6 +145,9 @@ void judge(const AIEngine::Completion& reply, EnhanceOutcome* outcome) {
     outcome->usable = reply.text && !reply.text->trimmed().isEmpty();
     if (outcome->usable) {
         outcome->error.clear();
+    } else if (!reply.notice.isEmpty()) {
+        // What the user must change says more than the service's error text.
+        outcome->error = reply.notice;
     } else if (!reply.error.isEmpty()) {
         outcome->error = reply.error;
     } else if (!reply.text || reply.text->isEmpty()) {

@@ -149,6 +149,7 @@ void judge(const AIEngine::Completion& reply, ToolOutcome* outcome) {
     if (!outcome) return;
     outcome->finish_reason = reply.finish_reason;
     outcome->usable = reply.text && !reply.text->trimmed().isEmpty();
+    outcome->notice = reply.notice;
     if (outcome->usable) {
         outcome->error.clear();
     } else if (!reply.error.isEmpty()) {
@@ -283,6 +284,7 @@ SummaryMap EbookTools::generate_all_summaries(const EbookProject& project, Summa
     r.done = 0;
     r.cut_off = 0;
     r.stopped = false;
+    r.notice.clear();
     if (r.progress) r.progress(0, r.total);
 
     SummaryMap map;
@@ -306,6 +308,10 @@ SummaryMap EbookTools::generate_all_summaries(const EbookProject& project, Summa
             }
         }
         if (r.progress) r.progress(r.done, r.total);
+        if (!outcome.notice.isEmpty()) {
+            r.notice = outcome.notice;
+            break;
+        }
     }
     r.cut_off = int(cut.size());
     return map;

@@ -22,6 +22,9 @@ struct ToolOutcome {
     QString finish_reason;
     // Why nothing usable came back: the engine's error text, or a note that the reply was empty.
     QString error;
+    // Set when only the user can mend the failure (the model is missing, the budget went to
+    // hidden reasoning): the engine's notice, to show beside the tool's own failure text.
+    QString notice;
 
     bool cut_off() const { return usable && finish_reason == QLatin1String("length"); }
 };
@@ -55,6 +58,8 @@ struct SummariesRun {
     int done = 0;          // chapters whose call has returned
     int cut_off = 0;       // summaries in the map that were cut at the token limit
     bool stopped = false;  // ended before the last chapter with text
+    // A failure only the user can mend ended the run: every further chapter would fail alike.
+    QString notice;
 };
 
 // Summaries, translation, marketing copy, introduction and conclusion: one prompt per call, sent

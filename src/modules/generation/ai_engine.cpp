@@ -4,6 +4,7 @@
 
 #include "config/settings.h"
 #include "platform/logging.h"
+#include "platform/service_notice.h"
 
 AIEngine::AIEngine(Settings& settings) : settings_(settings) { initialize(); }
 
@@ -18,15 +19,17 @@ bool AIEngine::initialize() {
         options.base_url = settings_.api_base_url();
         options.abort_flag = abort_flag_;
         options.clock = clock();
+        options.shapes = settings_.request_shapes();
         auto client = std::make_shared<const ChatClient>(key, std::move(options));
         // The settings file may be edited by hand: a value of the wrong type reads as the default.
         const QString model = settings_.value(setting::model);
         const int max_tokens = settings_.value(setting::max_tokens_per_chapter);
         const double temperature = settings_.value(setting::temperature);
+        const int allowance = settings_.reasoning_allowance();
         {
             std::lock_guard lock(mutex_);
             // A request in flight keeps its own shared copy of the old client.
-            state_ = Snapshot{std::move(client), model, max_tokens, temperature};
+            state_ = Snapshot{std::move(client), model, max_tokens, temperature, allowance};
         }
         logging::info(QStringLiteral("AI Engine initialized with model: ") + model);
         return true;
@@ -53,15 +56,28 @@ AIEngine::Completion AIEngine::complete(const QString& prompt, int max_tokens, d
         logging::error(result.error);
         return result;
     }
+    ChatRequest request;
+    request.model = state.model.value_or(QString::fromLatin1(setting::model.fallback));
     try {
-        ChatRequest request;
-        request.model = state.model.value_or(QString::fromLatin1(setting::model.fallback));
         request.messages.push_back({QStringLiteral("user"), prompt});
         request.max_tokens = max_tokens;
         request.temperature = temperature;
+        request.reasoning_allowance = state.reasoning_allowance;
         ChatReply reply = state.client->complete(request, cancel);
+        if (service_notice::spent_on_reasoning(reply)) {
+            // Nothing to show and nothing to store: say where the budget went.
+            result.notice = service_notice::reasoning_spent(*reply.reasoning_tokens);
+            result.error = result.notice;
+            result.finish_reason = std::move(reply.finish_reason);
+            logging::error(QStringLiteral("Error generate completion: ") + result.error);
+            return result;
+        }
         result.text = std::move(reply.content);
         result.finish_reason = std::move(reply.finish_reason);
+    } catch (const ChatError& e) {
+        result.error = e.text();
+        if (e.model_not_found()) result.notice = service_notice::model_missing(request.model);
+        logging::error(QStringLiteral("Error generate completion: ") + result.error);
     } catch (const std::exception& e) {
         result.error = QString::fromUtf8(e.what());
         logging::error(QStringLiteral("Error generate completion: ") + result.error);

@@ -31,25 +31,33 @@ class AIEngine {
         std::optional<QString> text;
         QString finish_reason;
         QString error;
+        // Set when only the user can mend the failure (the service lacks the model, or the whole
+        // budget went to hidden reasoning): what to show in place of a generic failure.
+        QString notice;
     };
     Completion complete(const QString& prompt, int max_tokens, double temperature,
                         const CancelToken& cancel = {});
 
     // The four generation operations. `cancel` (optional) stops the request of this call alone: it
-    // then fails like any other request, with the operation's empty result.
+    // then fails like any other request, with the operation's empty result. `seen` (optional)
+    // learns what the request met: a missing model, an empty account, a rate limit, and the
+    // notice to show when only the user can mend the failure. A reply whose whole budget went to
+    // hidden reasoning is a failure of every operation (logged with the notice as its error).
 
     // Titles and niche analysis.
     QStringList generate_titles(const QString& idea, int num_titles = 5,
-                                const CancelToken& cancel = {});
+                                const CancelToken& cancel = {}, RequestSignals* seen = nullptr);
     // Niche info: {"niche", "sub_niches", "target_audience", "seo_keywords"}.
-    Json analyze_niche(const QString& title, const CancelToken& cancel = {});
+    Json analyze_niche(const QString& title, const CancelToken& cancel = {},
+                       RequestSignals* seen = nullptr);
 
     // Chapter entries: [{"chapter_number": int, "chapter_title": text}, ...]; only "niche" and
     // "target_audience" of niche_info are read.
     Json generate_table_of_contents(const QString& title, const Json& niche_info,
-                                    int num_chapters = 10, const CancelToken& cancel = {});
-    // `seen` (optional) tells a caller running several chapters at once of a rate limit or an
-    // empty account while the request is still under way.
+                                    int num_chapters = 10, const CancelToken& cancel = {},
+                                    RequestSignals* seen = nullptr);
+    // `seen` also tells a caller running several chapters at once of a rate limit or an empty
+    // account while the request is still under way.
     std::optional<QString> generate_chapter_content(
         const Json& chapter_info, const QString& writing_style = QStringLiteral("professional"),
         bool add_tables = false, bool add_quotes = false, const CancelToken& cancel = {},
@@ -78,6 +86,8 @@ class AIEngine {
         std::optional<QString> model;
         std::optional<int> max_tokens;
         std::optional<double> temperature;
+        // Added to every request's budget for a model that spends hidden reasoning tokens.
+        int reasoning_allowance = 0;
     };
     Snapshot snapshot() const;
 

@@ -8,6 +8,7 @@
 #include "modules/generation/ai_engine.h"
 #include "modules/generation/ai_parsers.h"
 #include "platform/logging.h"
+#include "platform/service_notice.h"
 
 namespace {
 
@@ -23,16 +24,32 @@ const char* const kNoClient =
     "no OpenAI client exists (the API key is not set or the client could not be created)";
 const char* const kNoText = "the reply has no text";
 
+// One request of an operation. A failure only the user can mend leaves its notice on `seen` for
+// the caller to show; a reply spent on hidden reasoning fails with the notice as its text.
 ChatReply send(const AIEngine::Snapshot& snap, const QString& system, const QString& prompt,
                int max_tokens, double temperature, const CancelToken& cancel,
-               RequestSignals* seen = nullptr) {
+               RequestSignals* seen) {
     if (!snap.client) throw std::runtime_error(kNoClient);
     ChatRequest request;
     request.model = snap.model.value_or(QString());
     request.messages = {{QStringLiteral("system"), system}, {QStringLiteral("user"), prompt}};
     request.max_tokens = max_tokens;
     request.temperature = temperature;
-    return snap.client->complete(request, cancel, seen);
+    request.reasoning_allowance = snap.reasoning_allowance;
+    ChatReply reply;
+    try {
+        reply = snap.client->complete(request, cancel, seen);
+    } catch (const ChatError& e) {
+        if (e.model_not_found() && seen)
+            seen->set_notice(service_notice::model_missing(request.model));
+        throw;
+    }
+    if (service_notice::spent_on_reasoning(reply)) {
+        const QString notice = service_notice::reasoning_spent(*reply.reasoning_tokens);
+        if (seen) seen->set_notice(notice);
+        throw std::runtime_error(notice.toStdString());
+    }
+    return reply;
 }
 
 QString reply_text_or_throw(const ChatReply& reply) {
@@ -57,11 +74,12 @@ QString entry_field(const Json& entry, const char* key) {
 }  // namespace
 
 QStringList AIEngine::generate_titles(const QString& idea, int num_titles,
-                                      const CancelToken& cancel) {
+                                      const CancelToken& cancel, RequestSignals* seen) {
     const Snapshot snap = snapshot();
     try {
-        const ChatReply reply = send(snap, kTitlesSystem,
-                                     ai_parsers::titles_prompt(idea, num_titles), 500, 0.8, cancel);
+        const ChatReply reply =
+            send(snap, kTitlesSystem, ai_parsers::titles_prompt(idea, num_titles), 500, 0.8, cancel,
+                 seen);
         return ai_parsers::parse_titles(reply_text_or_throw(reply), num_titles);
     } catch (const std::exception& e) {
         log_failure("Error generating titles", e.what());
@@ -71,11 +89,12 @@ QStringList AIEngine::generate_titles(const QString& idea, int num_titles,
     return {};
 }
 
-Json AIEngine::analyze_niche(const QString& title, const CancelToken& cancel) {
+Json AIEngine::analyze_niche(const QString& title, const CancelToken& cancel,
+                             RequestSignals* seen) {
     const Snapshot snap = snapshot();
     try {
         const ChatReply reply =
-            send(snap, kNicheSystem, ai_parsers::niche_prompt(title), 800, 0.3, cancel);
+            send(snap, kNicheSystem, ai_parsers::niche_prompt(title), 800, 0.3, cancel, seen);
         const QString text = reply_text_or_throw(reply).trimmed();
         logging::info(QStringLiteral("Raw niche analysis response:\n") + text);
         Json record = ai_parsers::parse_niche(text, title);
@@ -90,12 +109,13 @@ Json AIEngine::analyze_niche(const QString& title, const CancelToken& cancel) {
 }
 
 Json AIEngine::generate_table_of_contents(const QString& title, const Json& niche_info,
-                                          int num_chapters, const CancelToken& cancel) {
+                                          int num_chapters, const CancelToken& cancel,
+                                          RequestSignals* seen) {
     const Snapshot snap = snapshot();
     try {
         const ChatReply reply =
             send(snap, kTocSystem, ai_parsers::toc_prompt(title, niche_info, num_chapters), 1000,
-                 0.6, cancel);
+                 0.6, cancel, seen);
         return ai_parsers::parse_table_of_contents(reply_text_or_throw(reply));
     } catch (const std::exception& e) {
         log_failure("Error generating TOC", e.what());

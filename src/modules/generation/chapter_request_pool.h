@@ -34,6 +34,7 @@ class ChapterRequestPool {
         bool quota_exhausted = false;
         bool ran_out_on_rate_limit = false;
         long long retry_after_ms = -1;
+        QString notice;  // RequestSignals::notice(): what the user must change
     };
 
     ChapterRequestPool() = default;

@@ -57,6 +57,14 @@ auto run_step(int n, F&& body) -> decltype(body()) {
 
 [[noreturn]] void fail(const char* message) { throw PipelineError(message); }
 
+// A failure only the user can mend (a missing model, a budget spent on hidden reasoning) is
+// reported as what to change; any other keeps the step's own message.
+[[noreturn]] void fail_with(const RequestSignals& seen, const char* message) {
+    const QString notice = seen.notice();
+    if (!notice.isEmpty()) throw PipelineError(notice.toStdString());
+    fail(message);
+}
+
 bool stopped(const CancelToken& cancel) { return cancel && cancel->load(); }
 
 }  // namespace
@@ -137,9 +145,10 @@ QStringList EbookGenerator::step1_generate_titles(int num_titles, const CancelTo
         if (!p.metadata.is_object() || !json_io::truthy(p.metadata.value("idea", Json())))
             fail("Idea tidak ada");
         const QString idea = text_member(p.metadata, "idea", QString());
-        QStringList titles = engine_.generate_titles(idea, num_titles, cancel);
+        RequestSignals seen;
+        QStringList titles = engine_.generate_titles(idea, num_titles, cancel, &seen);
         if (stopped(cancel)) throw StepStopped();
-        if (titles.isEmpty()) fail("Gagal generate titles");
+        if (titles.isEmpty()) fail_with(seen, "Gagal generate titles");
         ensure_object(p.generation_status, "generation_status");
         p.generation_status["titles_generated"] = true;
         p.save_project();
@@ -158,14 +167,18 @@ Json EbookGenerator::step2_set_title_and_analyze(const QString& title, const Can
             old_title == p.metadata.end() ? std::nullopt : std::optional<Json>(*old_title);
         p.metadata["title"] = json_io::sstr(title);
 
-        Json result = engine_.analyze_niche(title, cancel);
-        if (stopped(cancel)) {
-            // A stopped analysis gives only the fallback record: the project stays as it was.
+        RequestSignals seen;
+        Json result = engine_.analyze_niche(title, cancel, &seen);
+        // A stopped analysis, or one only the user can mend, gives only the fallback record: the
+        // project stays as it was.
+        const QString notice = seen.notice();
+        if (stopped(cancel) || !notice.isEmpty()) {
             if (previous_title)
                 p.metadata["title"] = *previous_title;
             else
                 p.metadata.erase("title");
-            throw StepStopped();
+            if (stopped(cancel)) throw StepStopped();
+            throw PipelineError(notice.toStdString());
         }
         Json info = Json::object();
         if (result.is_string()) {
@@ -202,9 +215,11 @@ Json EbookGenerator::step3_generate_toc(int num_chapters, const CancelToken& can
         niche_info["target_audience"] =
             json_io::sstr(text_member(p.metadata, "target_audience", QString()));
 
-        Json toc = engine_.generate_table_of_contents(title, niche_info, num_chapters, cancel);
+        RequestSignals seen;
+        Json toc =
+            engine_.generate_table_of_contents(title, niche_info, num_chapters, cancel, &seen);
         if (stopped(cancel)) throw StepStopped();
-        if (!toc.is_array() || toc.empty()) fail("Gagal generate TOC");
+        if (!toc.is_array() || toc.empty()) fail_with(seen, "Gagal generate TOC");
 
         p.table_of_contents = toc;
         const auto count = static_cast<long long>(toc.size());

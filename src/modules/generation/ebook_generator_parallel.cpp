@@ -248,6 +248,13 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
             keep_whole_replies(pool.cancel_all());
             return WalkEnd::Finished;
         }
+        if (!outcome->notice.isEmpty()) {
+            // A missing model, or a budget the model spends on thinking alone, fails every
+            // chapter alike: stop them all now, with what the user must change.
+            keep_whole_replies(pool.cancel_all());
+            p.save_project();
+            throw PipelineError(outcome->notice.toStdString());
+        }
         report(job);
     }
     return WalkEnd::Finished;

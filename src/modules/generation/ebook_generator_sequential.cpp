@@ -125,6 +125,12 @@ EbookGenerator::WalkEnd EbookGenerator::step4_one_by_one(EbookProject& p, const 
                 queue.push_back(turn);
             } else {
                 logging::error(QStringLiteral("Failed to generate chapter %1").arg(i));
+                // A missing model, or a budget the model spends on thinking alone, fails every
+                // chapter alike: the walk ends here, with what the user must change.
+                if (const QString notice = seen.notice(); !notice.isEmpty()) {
+                    save_or_throw(p);
+                    throw PipelineError(notice.toStdString());
+                }
             }
         }
         if (aborted) return stop_after_abort(i);

@@ -1,0 +1,236 @@
+#include "platform/model_list.h"
+
+#include <curl/curl.h>
+
+#include <QByteArray>
+#include <QRegularExpression>
+#include <algorithm>
+#include <memory>
+
+#include "platform/chat_wire.h"
+#include "platform/curl_support.h"
+#include "platform/json_io.h"
+
+namespace model_list {
+namespace {
+
+// A list of a few hundred models is some tens of kilobytes; anything far larger is no model list.
+constexpr size_t kMaxBodyBytes = 8u * 1024u * 1024u;
+constexpr qsizetype kMaxErrorBodyCodePoints = 2000;
+
+struct Transfer {
+    std::string body;
+    bool too_large = false;
+    const std::atomic<bool>* abort = nullptr;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (transfer->body.size() + n > kMaxBodyBytes) {
+        transfer->too_large = true;
+        return 0;
+    }
+    transfer->body.append(data, n);
+    return n;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* transfer = static_cast<const Transfer*>(user);
+    const bool stop = (transfer->abort && transfer->abort->load()) ||
+                      (transfer->cancel && transfer->cancel->load());
+    return stop ? 1 : 0;
+}
+
+struct EasyDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// The ids of {"data": [{"id": "..."}, ...]}; nothing when the body is no such list.
+std::optional<QStringList> listed_ids(const std::string& body) {
+    QString ignored;
+    const auto doc =
+        json_io::parse(QByteArray::fromRawData(body.data(), qsizetype(body.size())), &ignored);
+    if (!doc || !doc->is_object()) return std::nullopt;
+    const auto data = doc->find("data");
+    if (data == doc->end() || !data->is_array()) return std::nullopt;
+    QStringList ids;
+    for (const Json& entry : *data) {
+        const QString id = json_io::string_or(entry, "id", QString()).trimmed();
+        if (!id.isEmpty() && !ids.contains(id)) ids << id;
+    }
+    return ids;
+}
+
+// Names that say the model does something other than chat.
+bool names_no_chat_model(const QString& id) {
+    const QString lower = id.toLower();
+    static const char* const markers[] = {"embed",      "whisper", "transcri", "dall-e",
+                                          "moderation", "speech",  "image"};
+    for (const char* marker : markers) {
+        if (lower.contains(QLatin1String(marker))) return true;
+    }
+    // "tts" only as a whole part of the name ("gpt-4o-mini-tts", "tts-1"), not inside a word.
+    const QStringList parts = lower.split(QRegularExpression(QStringLiteral("[^a-z0-9]+")));
+    return parts.contains(QStringLiteral("tts"));
+}
+
+}  // namespace
+
+Result fetch(const QString& base_url, const QString& api_key, const CancelToken& cancel,
+             const Options& options) {
+    Result result;
+    QString base = base_url.trimmed();
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    const BaseUrlVerdict verdict = check_base_url(base);
+    if (verdict != BaseUrlVerdict::Ok) {
+        result.error =
+            verdict == BaseUrlVerdict::PlainHttpToRemote
+                ? QStringLiteral("Refusing to send the API key over plain HTTP; use https")
+                : QStringLiteral("Invalid API base URL");
+        return result;
+    }
+    // The key goes into a header: the chat client's rule for what a key may hold.
+    for (const QChar c : api_key) {
+        if (c.unicode() < 0x21 || c.unicode() > 0x7e) {
+            result.error =
+                QStringLiteral("The API key contains characters that are not allowed in a key");
+            return result;
+        }
+    }
+
+    curl_support::ensure_global_init();
+    std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+    if (!curl) {
+        result.error = QStringLiteral("Connection error: out of memory");
+        return result;
+    }
+    std::unique_ptr<curl_slist, SlistDeleter> headers;
+    auto add_header = [&headers](const std::string& line) {
+        curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+        if (grown) {
+            (void)headers.release();
+            headers.reset(grown);
+        }
+        return grown != nullptr;
+    };
+    const std::string key = api_key.toStdString();
+    bool headers_ok = add_header("Accept: application/json");
+    if (!key.empty()) headers_ok = headers_ok && add_header("Authorization: Bearer " + key);
+    if (!headers_ok) {
+        result.error = QStringLiteral("Connection error: out of memory");
+        return result;
+    }
+
+    const std::string url = (base + QStringLiteral("/models")).toStdString();
+    Transfer transfer;
+    transfer.abort = options.abort_flag.get();
+    transfer.cancel = cancel.get();
+    char error_buffer[CURL_ERROR_SIZE] = {};
+    CURL* h = curl.get();
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    if (curl_support::is_loopback_url(base)) curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    // No redirects: the key must not follow the request to another address.
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options.total_timeout_ms);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
+
+    const CURLcode code = curl_easy_perform(h);
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.http_status);
+
+    auto redacted = [&key](QString text) {
+        if (key.size() >= 8) text.replace(QString::fromStdString(key), QStringLiteral("***"));
+        return text;
+    };
+    if (code == CURLE_ABORTED_BY_CALLBACK) {
+        result.error = QStringLiteral("Request was aborted.");
+        return result;
+    }
+    if (transfer.too_large) {
+        // A 2xx answer this large is no model list; an error answer this large is just an error.
+        if (result.http_status >= 200 && result.http_status < 300) {
+            result.outcome = Result::Outcome::NoEndpoint;
+            result.error = QStringLiteral("The answer is larger than %1 MB: no model list")
+                               .arg(kMaxBodyBytes / (1024 * 1024));
+        } else {
+            result.error = QStringLiteral("Error code: %1 - (an answer larger than %2 MB)")
+                               .arg(result.http_status)
+                               .arg(kMaxBodyBytes / (1024 * 1024));
+        }
+        return result;
+    }
+    if (code != CURLE_OK) {
+        result.http_status = 0;
+        result.error =
+            redacted(code == CURLE_OPERATION_TIMEDOUT
+                         ? QStringLiteral("Request timed out.")
+                         : QStringLiteral("Connection error: %1")
+                               .arg(QString::fromUtf8(error_buffer[0] ? error_buffer
+                                                                      : curl_easy_strerror(code))));
+        return result;
+    }
+    const long status = result.http_status;
+    if (status >= 200 && status < 300) {
+        if (auto ids = listed_ids(transfer.body)) {
+            result.outcome = Result::Outcome::Listed;
+            result.ids = std::move(*ids);
+            return result;
+        }
+        result.outcome = Result::Outcome::NoEndpoint;
+        result.error = redacted(QStringLiteral("The answer (HTTP %1) is no model list: %2")
+                                    .arg(status)
+                                    .arg(bounded_text(transfer.body, 200)));
+        return result;
+    }
+    result.error = redacted(QStringLiteral("Error code: %1 - %2")
+                                .arg(status)
+                                .arg(bounded_text(transfer.body, kMaxErrorBodyCodePoints)));
+    if (status == 401)
+        result.outcome = Result::Outcome::Unauthorized;
+    else if (status == 404 || status == 405 || status == 501)
+        result.outcome = Result::Outcome::NoEndpoint;
+    return result;
+}
+
+QStringList known_first(const QStringList& ids, const QStringList& known) {
+    QStringList ordered;
+    for (const QString& name : known) {
+        if (ids.contains(name)) ordered << name;
+    }
+    QStringList rest;
+    for (const QString& id : ids) {
+        if (!known.contains(id) && !rest.contains(id)) rest << id;
+    }
+    // Case-blind first, so "GPT-x" and "gpt-x" sit together; the exact text breaks ties.
+    std::sort(rest.begin(), rest.end(), [](const QString& a, const QString& b) {
+        const int blind = a.compare(b, Qt::CaseInsensitive);
+        return blind != 0 ? blind < 0 : a < b;
+    });
+    return ordered + rest;
+}
+
+QStringList chat_models_first(const QStringList& ids, const QStringList& known) {
+    QStringList chat;
+    for (const QString& id : ids) {
+        if (!names_no_chat_model(id)) chat << id;
+    }
+    return known_first(chat, known);
+}
+
+}  // namespace model_list
