@@ -61,7 +61,8 @@ TEST_F(ServiceSettingsTest, AnAddressIsSavedUsedAndDroppedAgainWhenItIsTheDefaul
     EXPECT_EQ(app.dialogs.records[1].title, q("Sukses"));
     ASSERT_EQ(other.request_count(), 1u);
     EXPECT_EQ(other.requests()[0].path, "/v1/chat/completions");
-    EXPECT_EQ(other.requests()[0].authorization, "Bearer " + AppFixture::test_key.toStdString());
+    // Another host: the key given for the first service stays with it.
+    EXPECT_EQ(other.requests()[0].authorization, "");
     EXPECT_EQ(app.service.request_count(), 0u);
 
     // The default address is not written: with the probe address gone too, the file is the
