@@ -32,7 +32,11 @@ Json settings_file() {
 
 class ServiceSettingsTest : public ::testing::Test {
   protected:
-    void SetUp() override { app.start(); }
+    void SetUp() override {
+        // The default service has a key of its own beside the fake service's.
+        app.credentials.entries.insert(q("openai_api_key"), q("sk-default-0123456789abcdef"));
+        app.start();
+    }
     QLineEdit* base_url() { return app.find<QLineEdit>(q("api_base_url_input")); }
     QComboBox* model() { return app.find<QComboBox>(q("model_combo")); }
     void save(Kind box) {
