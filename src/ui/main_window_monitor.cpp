@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -317,6 +318,9 @@ QWidget* MainWindow::_create_monitor_tab() {
 
     layout->addStretch(1);
     _refresh_price_entries();
+    // The configured model may have changed on the Settings tab: the rows follow when the tab
+    // is shown.
+    connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::_refresh_price_entries);
     return page.tab;
 }
 

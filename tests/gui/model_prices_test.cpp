@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTextEdit>
 
 #include "app/services.h"
@@ -104,9 +105,9 @@ TEST(ModelPrices, TheStatusTabAsksThePriceOfTheConfiguredModel) {
     const QString shown = app.find<QTextEdit>(q("cost_result_text"))->toPlainText();
     EXPECT_TRUE(shown.contains(q("Rp 3,238"))) << shown.toStdString();  // from $0.20625
 
-    // A status check after the model changed to one of the table hides the row.
+    // The configured model changed to one of the table: the row goes when the tab is shown.
     app.services->app_settings.set(q("model"), "gpt-4o-mini");
-    app.find<QPushButton>(q("btn_check_api_status"))->click();
+    app.window->tabs->setCurrentIndex(3);
     EXPECT_FALSE(status.shown());
 }
 
