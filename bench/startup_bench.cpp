@@ -38,6 +38,10 @@ class NoDialogs : public UserDialogs {
         unexpected();
         return std::nullopt;
     }
+    std::optional<QString> get_secret(QObject*, const QString&, const QString&) override {
+        unexpected();
+        return std::nullopt;
+    }
     std::optional<QString> get_item(QObject*, const QString&, const QString&, const QStringList&,
                                     int) override {
         unexpected();
@@ -52,6 +56,10 @@ class NoDialogs : public UserDialogs {
         return {};
     }
     void open_folder(const QString&) override { unexpected(); }
+    bool run_dialog(QObject*) override {
+        unexpected();
+        return false;
+    }
     bool failed = false;
 
   private:

@@ -196,6 +196,7 @@ TEST_F(AIEngineTest, AClientThatCannotBeCreatedKeepsThePreviousState) {
     set_key(kKeyA);
     AIEngine engine(settings);
     settings.set(QStringLiteral("api_base_url"), "ftp://example.com/v1");
+    set_key(kKeyA);  // that address's own: the address is what fails
     settings.set(QStringLiteral("model"), "gpt-4o");
     log.clear();
     EXPECT_FALSE(engine.reinitialize());

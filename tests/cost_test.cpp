@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
+#include "config/settings.h"
 #include "modules/checks/cost_estimator.h"
+#include "modules/checks/model_prices.h"
 #include "modules/checks/validator.h"
+#include "support/memory_credential_store.h"
+#include "support/temp_workdir.h"
 
 namespace {
 
@@ -138,6 +145,72 @@ TEST(CostEstimate, NegativeAndHugeInputsAreNotValidatedButDoNotOverflow) {
     const Json huge = Validator::estimate_cost(2'000'000'000, 2'000'000'000, "gpt-4o");
     EXPECT_EQ(huge["total_output_tokens"].get<qint64>(), 4'000'000'000'000'000'000LL);
     EXPECT_GT(huge["total_cost_idr"].get<double>(), 0.0);
+}
+
+// The same arithmetic at a price the caller gives: the first worked example at gpt-4o-mini's price
+// gives its numbers under the name asked for, and the table's own entry point is unchanged.
+TEST(CostEstimate, AtAGivenPriceTheModelKeepsItsName) {
+    Json at_price = Validator::estimate_cost_at_price(10, 2000, "nova-chat-1", {0.15, 0.60});
+    EXPECT_EQ(at_price["model"], "nova-chat-1");
+    at_price["model"] = "gpt-4o-mini";
+    EXPECT_EQ(at_price, Validator::estimate_cost(10, 2000, "gpt-4o-mini"));
+    EXPECT_EQ(Validator::estimate_cost(10, 2000, "nova-chat-1")["model"], "gpt-4o-mini");
+
+    const Json local = Validator::estimate_cost_at_price(10, 2000, "nova-chat-1", {0.2, 0.8});
+    EXPECT_EQ(local["input_cost_usd"].get<double>(), 0.001);
+    EXPECT_EQ(local["output_cost_usd"].get<double>(), 0.016);
+    EXPECT_EQ(local["total_cost_usd"].get<double>(), 0.017);
+    EXPECT_EQ(local["total_cost_idr"].get<double>(), 267);
+}
+
+// Entered prices live in the settings file's `model_prices`, only once there is one; a
+// hand-edited entry of another shape is no price.
+TEST(ModelPrices, StoredReadBackAndBadEntriesIgnored) {
+    TempWorkdir dir;
+    MemoryCredentialStore credentials;
+    Settings settings(credentials);
+    EXPECT_FALSE(read_all(QStringLiteral("config/settings.json")).contains("model_prices"));
+    EXPECT_FALSE(model_prices::price_for(settings, "nova-chat-1"));
+    EXPECT_EQ(model_prices::price_for(settings, "gpt-4o")->output, 10.0);  // the table's
+
+    ASSERT_TRUE(model_prices::store(settings, "nova-chat-1", {0.2, 0.8}));
+    ASSERT_TRUE(model_prices::store(settings, "reasoner-x", {1.25, 10}));
+    ASSERT_TRUE(model_prices::store(settings, "nova-chat-1", {0.25, 0.8}));  // keeps its place
+    EXPECT_FALSE(model_prices::store(settings, "bad", {-1, 1}));
+    EXPECT_FALSE(model_prices::store(settings, "bad", {1, model_prices::max_price * 2}));
+    const QByteArray file = read_all(QStringLiteral("config/settings.json"));
+    EXPECT_TRUE(
+        file.endsWith("    \"auto_save\": true,\n"
+                      "    \"model_prices\": {\n"
+                      "        \"nova-chat-1\": {\n"
+                      "            \"input\": 0.25,\n"
+                      "            \"output\": 0.8\n"
+                      "        },\n"
+                      "        \"reasoner-x\": {\n"
+                      "            \"input\": 1.25,\n"
+                      "            \"output\": 10.0\n"
+                      "        }\n"
+                      "    }\n"
+                      "}"))
+        << file.toStdString();
+    const auto price = model_prices::entered(Settings(credentials), "nova-chat-1");
+    ASSERT_TRUE(price);
+    EXPECT_EQ(price->input, 0.25);
+    EXPECT_EQ(price->output, 0.8);
+    EXPECT_FALSE(model_prices::entered(settings, "Nova-Chat-1"));  // names are case-sensitive
+
+    const Json bad_entries = {{"string", "0.2"},
+                              {"no output", {{"input", 0.2}}},
+                              {"text amount", {{"input", "0.2"}, {"output", 0.8}}},
+                              {"negative", {{"input", -0.2}, {"output", 0.8}}},
+                              {"huge", {{"input", 1e300}, {"output", 0.8}}}};
+    settings.set("model_prices", bad_entries);
+    for (const auto& [name, entry] : bad_entries.items())
+        EXPECT_FALSE(model_prices::entered(settings, QString::fromStdString(name))) << name;
+    settings.set("model_prices", "not an object");
+    EXPECT_FALSE(model_prices::entered(settings, "nova-chat-1"));
+    ASSERT_TRUE(model_prices::store(settings, "nova-chat-1", {0.2, 0.8}));
+    EXPECT_EQ(model_prices::entered(settings, "nova-chat-1")->input, 0.2);
 }
 
 TEST(CostRounding, RoundsTheStoredBinaryValueNotAScaledProduct) {

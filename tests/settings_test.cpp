@@ -58,7 +58,7 @@ TEST_F(SettingsTest, FirstStartWritesTheExactDefaultFileWithoutKey) {
     EXPECT_EQ(s->get(QStringLiteral("model"), "x"), "gpt-4o-mini");
     EXPECT_EQ(s->get(QStringLiteral("absent"), 5), 5);
     EXPECT_EQ(s->api_base_url(), QStringLiteral("https://api.openai.com/v1"));
-    EXPECT_EQ(s->connectivity_probe_url(), Settings::default_connectivity_probe_url);
+    EXPECT_EQ(s->connectivity_probe_url(), QStringLiteral("https://api.openai.com/v1/models"));
 }
 
 TEST_F(SettingsTest, UnusableFileGivesDefaultsAndStaysUntilTheFirstSet) {
@@ -264,6 +264,75 @@ TEST_F(SettingsTest, ValidateApiKey) {
         s->set(kEntry, key);
         EXPECT_EQ(s->validate_api_key(), valid) << key;
     }
+    // The key prefix and the length belong to the default service's keys; another service's key
+    // has any form, and a port of the default host's other than its scheme's is another service.
+    for (const char* address : {"https://api.nova-router.example/v1", "http://localhost:11434/v1",
+                                "https://api.openai.com:8443/v1"}) {
+        s->set(QStringLiteral("api_base_url"), address);
+        for (const QString& key : {QStringLiteral("nr-7"), QStringLiteral("SK-x")}) {
+            s->set(kEntry, json_io::sstr(key));
+            EXPECT_TRUE(s->validate_api_key()) << address << " " << key.toStdString();
+        }
+        s->set(kEntry, "");
+        EXPECT_FALSE(s->validate_api_key()) << address;
+    }
+}
+
+TEST_F(SettingsTest, CredentialEntryPerServiceHost) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://api.openai.com/v1", "openai_api_key"},
+        {"https://API.OpenAI.com:443/v1/", "openai_api_key"},
+        {"https://api.openai.com:8443/v1", "api_key@api.openai.com:8443"},
+        {"https://openrouter.ai/api/v1", "api_key@openrouter.ai"},
+        {"https://Router.Example:443/v1", "api_key@router.example"},
+        {"http://localhost:11434/v1", "api_key@localhost:11434"},
+        {"http://127.0.0.1/v1", "api_key@127.0.0.1"},
+        {"http://127.0.0.1:80/v1", "api_key@127.0.0.1"},
+        {"http://[::1]:8080/v1", "api_key@[::1]:8080"},
+        {"https://[2001:DB8::7]/v1", "api_key@[2001:db8::7]"},
+        {"https://bücher.example/v1", "api_key@xn--bcher-kva.example"},
+        {"bukan alamat", ""},
+        {"", ""},
+    };
+    for (const auto& [address, entry] : cases) {
+        const QString url = QString::fromUtf8(address);
+        EXPECT_EQ(Settings::credential_entry_for(url), QString::fromUtf8(entry)) << address;
+        EXPECT_EQ(Settings::is_default_service(url), std::string(entry) == "openai_api_key")
+            << address;
+    }
+}
+
+// One key per host: the default service's key stays in its entry while another host is
+// configured, each host reads back its own, and a restart finds the configured host's key.
+TEST_F(SettingsTest, EachHostKeepsItsOwnKey) {
+    const QString router = QStringLiteral("https://api.nova-router.example/v1");
+    const QString local = QStringLiteral("http://localhost:11434/v1");
+    store.entries.insert(kEntry, kKey);
+    auto s = load();
+
+    s->set(QStringLiteral("api_base_url"), json_io::sstr(router));
+    EXPECT_EQ(s->api_key(), QString());
+    EXPECT_EQ(s->get(kEntry, "none"), "none");
+    s->set(kEntry, "nr-key-1");
+    s->set_key_for(local, QStringLiteral("ol-key"));
+    EXPECT_EQ(store.entries,
+              (QMap<QString, QString>{{kEntry, kKey},
+                                      {"api_key@api.nova-router.example", "nr-key-1"},
+                                      {"api_key@localhost:11434", "ol-key"}}));
+    EXPECT_EQ(s->key_for(Settings::default_api_base_url), kKey);
+    EXPECT_EQ(s->key_for(local), QStringLiteral("ol-key"));
+    EXPECT_FALSE(file().contains("key"));
+
+    // A restart reads the configured host's entry.
+    auto again = load();
+    EXPECT_EQ(again->api_key(), QStringLiteral("nr-key-1"));
+    // Back to the default address: the default key again.
+    again->remove(QStringLiteral("api_base_url"));
+    EXPECT_EQ(again->api_key(), kKey);
+    // An empty key removes that host's entry alone.
+    again->set_key_for(router, QString());
+    EXPECT_EQ(store.entries.size(), 2);
+    EXPECT_EQ(store.entries.value(kEntry), kKey);
 }
 
 TEST_F(SettingsTest, OwnMembersAreReadWithDefaults) {
@@ -275,6 +344,11 @@ TEST_F(SettingsTest, OwnMembersAreReadWithDefaults) {
     EXPECT_EQ(s->connectivity_probe_url(), QStringLiteral("https://example.org/ping"));
     s->set(QStringLiteral("api_base_url"), 42);
     EXPECT_EQ(s->api_base_url(), Settings::default_api_base_url);
+
+    // Without a probe address the probe asks the configured service.
+    s->remove(QStringLiteral("connectivity_probe_url"));
+    s->set(QStringLiteral("api_base_url"), "http://localhost:11434/v1/");
+    EXPECT_EQ(s->connectivity_probe_url(), QStringLiteral("http://localhost:11434/v1/models"));
 }
 
 }  // namespace

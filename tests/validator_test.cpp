@@ -47,7 +47,7 @@ class ValidatorTest : public testing::Test {
     Validator validator{settings};
 };
 
-TEST_F(ValidatorTest, KeyFormIsCheckedBeforeAnyRequest) {
+TEST_F(ValidatorTest, KeyFormIsTheDefaultServicesAndCheckedBeforeAnyRequest) {
     struct {
         QString key;
         const char* message;
@@ -63,11 +63,40 @@ TEST_F(ValidatorTest, KeyFormIsCheckedBeforeAnyRequest) {
         // Not trimmed: a leading blank breaks the prefix.
         {QStringLiteral(" ") + kKey, "Format API key tidak valid (harus dimulai dengan 'sk-')"},
     };
+    settings.remove(QStringLiteral("api_base_url"));  // the default service
     for (const auto& c : cases) {
         const auto [valid, message] = validator.validate_api_key(c.key);
         EXPECT_FALSE(valid) << c.key.toStdString();
         EXPECT_EQ(message, QString::fromUtf8(c.message)) << c.key.toStdString();
     }
+    EXPECT_EQ(service.request_count(), 0u);
+
+    // Any other service judges its own keys: each is sent there exactly as given.
+    settings.set(QStringLiteral("api_base_url"), json_io::sstr(service.base_url()));
+    for (const QString& key : {cases[1].key, cases[3].key, QStringLiteral("nr-7")}) {
+        service.clear_requests();
+        EXPECT_EQ(validator.validate_api_key(key), Validator::Check(true, "API key valid"));
+        ASSERT_GE(service.request_count(), 1u);
+        for (const auto& request : service.requests())
+            EXPECT_EQ(request.authorization, "Bearer " + key.toStdString());
+    }
+}
+
+// A service on this machine needs no key: both live checks ask it without one. A service
+// elsewhere without a key is not asked at all.
+TEST_F(ValidatorTest, KeylessChecksGoOnlyToThisMachine) {
+    EXPECT_EQ(validator.validate_api_key(), Validator::Check(true, "API key valid"));
+    EXPECT_EQ(validator.get_api_usage_info()["status"], "active");
+    ASSERT_GE(service.request_count(), 2u);
+    for (const auto& request : service.requests()) EXPECT_EQ(request.authorization, "");
+
+    // The key of the local service stays with it.
+    set_key(kKey);
+    service.clear_requests();
+    settings.set(QStringLiteral("api_base_url"), "https://api.nova-router.example/v1");
+    EXPECT_EQ(validator.validate_api_key(), Validator::Check(false, "API key kosong"));
+    EXPECT_EQ(validator.get_api_usage_info(),
+              Json({{"status", "error"}, {"message", "API key tidak diatur"}}));
     EXPECT_EQ(service.request_count(), 0u);
 }
 
@@ -262,6 +291,8 @@ TEST_F(ValidatorTest, AClientThatCannotBeMadeIsAFailedTestRequest) {
 }
 
 TEST_F(ValidatorTest, WithoutAStoredKeyNothingIsSent) {
+    // A service elsewhere (one on this machine needs no key).
+    settings.set(QStringLiteral("api_base_url"), "https://api.example.com/v1");
     EXPECT_EQ(validator.validate_api_key(), Validator::Check(false, "API key kosong"));
     EXPECT_EQ(validator.check_api_balance(), Validator::Check(false, "API key kosong"));
     EXPECT_EQ(validator.get_api_usage_info().dump(),
@@ -391,6 +422,21 @@ TEST_F(ValidatorTest, ConnectivityProbeFailures) {
     EXPECT_EQ(service.request_count(), 0u);
 }
 
+// Without a probe address the probe asks the configured service: a server on this machine that
+// answers is all a set-up for it needs.
+TEST_F(ValidatorTest, ProbeFollowsTheService) {
+    EXPECT_EQ(validator.check_internet_connection(), Validator::Check(true, "Koneksi internet OK"));
+    ASSERT_EQ(service.request_count(), 1u);
+    EXPECT_EQ(service.requests()[0].method, "GET");
+    EXPECT_EQ(service.requests()[0].path, "/v1/models");
+    EXPECT_EQ(service.requests()[0].authorization, "");
+
+    settings.set(QStringLiteral("api_base_url"),
+                 json_io::sstr(QStringLiteral("http://127.0.0.1:%1/v1").arg(closed_port())));
+    EXPECT_EQ(validator.check_internet_connection(),
+              Validator::Check(false, "Tidak ada koneksi internet"));
+}
+
 TEST(HttpProbe, PlainHttpOnlyWhenAllowedAndASilentServerTimesOut) {
     FakeService service;
     const QString url = service.base_url();
@@ -451,11 +497,20 @@ TEST(StartupChecks, WarningsInOrderAndFormatOnly) {
         {"network, short key",
          true,
          QStringLiteral("sk-") + QString(16, QLatin1Char('x')),
-         {{"API Key Belum Diatur", kNoKey}}},
+         {{"API Key Belum Diatur", kNoKey}},
+         "https://api.openai.com/v1"},
         {"network, upper-case prefix",
          true,
          QStringLiteral("SK-") + QString(30, QLatin1Char('x')),
-         {{"API Key Belum Diatur", kNoKey}}},
+         {{"API Key Belum Diatur", kNoKey}},
+         "https://api.openai.com/v1"},
+        // The key prefix and the length are the default service's: another's key has any form.
+        {"network, another service's key",
+         true,
+         QStringLiteral("nr-7"),
+         {},
+         "https://api.example.com/v1"},
+        {"network, short key, service on this machine", true, QStringLiteral("sk-x"), {}},
         // A well-formed key is not sent anywhere at start-up, so a wrong one raises nothing.
         {"network, well-formed key", true, AppFixture::test_key, {}},
     };
@@ -534,7 +589,14 @@ TEST(ValidateApiKeyAction, BoxAndStatusLineForEachOutcome) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AppFixture app;
-        app.start(c.key);  // a service on this machine needs no key: no start-up warning
+        // A service on this machine needs no key: without one the check is of a service
+        // elsewhere, whose missing key start-up warns of.
+        Json extra = Json::object();
+        if (c.key.isEmpty()) {
+            extra["api_base_url"] = "https://api.example.com/v1";
+            app.dialogs.allow(Kind::Warning);
+        }
+        app.start(c.key, extra);
         app.dialogs.records.clear();
         app.service.clear_requests();
         c.script(app.service);

@@ -26,11 +26,10 @@ inline constexpr Member<bool> auto_save{"auto_save", true};
 // Members of our own, written only when they differ from the default, so that a default file
 // stays the five members above.
 inline constexpr Text api_base_url{"api_base_url", "https://api.openai.com/v1"};
-// The probe asks the API host itself: reaching it is what the program actually needs, and it
-// answers an unauthenticated GET at once with a small 401 body, so a quick answer of any status
-// means the network path to the service works.
-inline constexpr Text connectivity_probe_url{"connectivity_probe_url",
-                                             "https://api.openai.com/v1/models"};
+// The address the start-up probe asks. Without it the probe asks the configured service itself
+// ({api_base_url}/models, see Settings::connectivity_probe_url): reaching it is what the program
+// actually needs, and any quick answer, whatever its status, means the path to it works.
+inline constexpr Text connectivity_probe_url{"connectivity_probe_url", ""};
 // How many chapters step 4 keeps in flight at once: 1 is one after another.
 inline constexpr Member<int> parallel_chapters{"parallel_chapters", 1};
 inline constexpr int max_parallel_chapters = 8;
@@ -43,6 +42,9 @@ inline constexpr int max_reasoning_allowance = 32000;
 // The request shapes learned from the services (platform/request_shape.h), by address and
 // model; written only once something was learned.
 inline constexpr std::string_view request_shapes = "request_shapes";
+// Prices the user entered for models without one in the fixed price table: an object of model
+// name to {"input": dollars, "output": dollars} per 1,000,000 tokens (default: none).
+inline constexpr std::string_view model_prices = "model_prices";
 
 // The models the Settings tab offers and the status probe reports, in this order.
 inline constexpr std::array<std::string_view, 4> known_models = {"gpt-4o-mini", "gpt-4o",

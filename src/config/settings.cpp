@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <QUrl>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -32,6 +33,8 @@ void print_load_error(const QString& error) {
 void print_save_error(const QString& error) {
     print_line(QStringLiteral("Error saving settings: ") + error);
 }
+
+QString key_text(std::string_view key) { return QString::fromLatin1(key); }
 
 bool is_empty_member(const Json& v) {
     return v.is_string() && v.get_ref<const std::string&>().empty();
@@ -88,10 +91,12 @@ void Settings::load_settings() {
     // An older file may still carry the key. A non-empty text is moved into the credential store;
     // the member leaves the map only once the store has it, so a failing store loses nothing.
     std::optional<QString> key;
+    bool key_known = false;  // false: the store could not be read
     bool key_member_taken = false;
     const auto member = loaded.find(kKeyMember);
     if (member != loaded.end() && member->is_string() && !is_empty_member(*member)) {
         key = json_io::qstr(member->get_ref<const std::string&>());
+        key_known = true;
         QString error;
         if (credentials_.write(credential_entry, *key, &error))
             key_member_taken = true;
@@ -100,10 +105,12 @@ void Settings::load_settings() {
     } else {
         if (member != loaded.end() && is_empty_member(*member)) loaded.erase(kKeyMember);
         const CredentialStore::ReadResult read = credentials_.read(credential_entry);
-        if (!read.ok)
+        if (!read.ok) {
             print_load_error(read.error);
-        else
+        } else {
             key = read.value;
+            key_known = true;
+        }
     }
     if (key_member_taken) loaded.erase(kKeyMember);
 
@@ -111,8 +118,12 @@ void Settings::load_settings() {
     {
         std::lock_guard lock(mutex_);
         settings_ = std::move(loaded);
-        api_key_ = std::move(key);
+        keys_.clear();
+        if (key_known) keys_[credential_entry] = std::move(key);
     }
+    // The key of the service the file names, when that is another host.
+    const QString entry = credential_entry_for(api_base_url());
+    if (entry != credential_entry) load_key(entry);
     if (!existed) save_settings();
 }
 
@@ -138,8 +149,13 @@ bool Settings::save_settings() {
 }
 
 Json Settings::get(const QString& key, const Json& fallback) const {
+    if (key == credential_entry) {
+        const QString entry = credential_entry_for(api_base_url());
+        std::lock_guard lock(mutex_);
+        const auto it = keys_.find(entry);
+        return it != keys_.end() && it->second ? Json(json_io::sstr(*it->second)) : fallback;
+    }
     std::lock_guard lock(mutex_);
-    if (key == credential_entry) return api_key_ ? Json(json_io::sstr(*api_key_)) : fallback;
     const auto it = settings_.find(json_io::sstr(key));
     return it == settings_.end() ? fallback : *it;
 }
@@ -151,20 +167,15 @@ void Settings::set(const QString& key, const Json& value) {
             new_key = json_io::qstr(value.get_ref<const std::string&>());
         else if (!value.is_null())
             new_key = json_io::qstr(value.dump());
+        store_key(credential_entry_for(api_base_url()), new_key);
+    } else {
         {
             std::lock_guard lock(mutex_);
-            api_key_ = new_key;
-            // The key never goes into the file, whatever the credential store answers below.
-            settings_.erase(kKeyMember);
+            settings_[json_io::sstr(key)] = value;  // an existing member keeps its place
         }
-        QString error;
-        const bool stored = new_key.isEmpty()
-                                ? credentials_.remove(credential_entry, &error)
-                                : credentials_.write(credential_entry, new_key, &error);
-        if (!stored) print_save_error(error);
-    } else {
-        std::lock_guard lock(mutex_);
-        settings_[json_io::sstr(key)] = value;  // an existing member keeps its place
+        // Another service: its own key, never the one in memory for the last.
+        if (key == key_text(setting::api_base_url.key))
+            load_key(credential_entry_for(api_base_url()));
     }
     save_settings();
 }
@@ -174,14 +185,96 @@ void Settings::remove(const QString& key) {
         std::lock_guard lock(mutex_);
         if (settings_.erase(json_io::sstr(key)) == 0) return;
     }
+    if (key == key_text(setting::api_base_url.key)) load_key(credential_entry);
     save_settings();
 }
 
 bool Settings::validate_api_key() const {
     const QString key = api_key();
     if (key.isEmpty()) return false;
+    if (!is_default_service(api_base_url())) return true;
     if (text::code_point_count(key) < 20) return false;
     return key.startsWith(key_prefix);
+}
+
+namespace {
+
+// The host (and port) a key belongs to: the lower-case host, an IPv6 literal in brackets, and
+// ":{port}" when the address names a port other than its scheme's. Empty without a host.
+QString key_host(const QString& base_url) {
+    const QUrl url(base_url.trimmed(), QUrl::StrictMode);
+    if (!url.isValid()) return QString();
+    QString host = url.host(QUrl::FullyEncoded).toLower();
+    if (host.isEmpty()) return QString();
+    if (host.contains(QLatin1Char(':'))) host = QLatin1Char('[') + host + QLatin1Char(']');
+    const QString scheme = url.scheme().toLower();
+    const int scheme_port = scheme == QLatin1String("https")  ? 443
+                            : scheme == QLatin1String("http") ? 80
+                                                              : -1;
+    const int port = url.port(scheme_port);
+    if (port != scheme_port) host += QLatin1Char(':') + QString::number(port);
+    return host;
+}
+
+}  // namespace
+
+bool Settings::is_default_service(const QString& base_url) {
+    static const QString default_host = key_host(default_api_base_url);
+    const QString host = key_host(base_url);
+    return !host.isEmpty() && host == default_host;
+}
+
+QString Settings::credential_entry_for(const QString& base_url) {
+    if (is_default_service(base_url)) return credential_entry;
+    const QString host = key_host(base_url);
+    return host.isEmpty() ? QString() : QStringLiteral("api_key@") + host;
+}
+
+void Settings::load_key(const QString& entry) {
+    if (entry.isEmpty()) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (keys_.count(entry) != 0) return;
+    }
+    const CredentialStore::ReadResult read = credentials_.read(entry);
+    if (!read.ok) {
+        print_load_error(read.error);
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    keys_[entry] = read.value;
+}
+
+bool Settings::store_key(const QString& entry, const QString& key) {
+    bool member_left = false;
+    {
+        std::lock_guard lock(mutex_);
+        keys_[entry] = key;
+        // The key never goes into the file, whatever the credential store answers below.
+        member_left = settings_.erase(kKeyMember) != 0;
+    }
+    if (entry.isEmpty()) {
+        // An address without a host: nobody to send the key to, and no entry to keep it in.
+        print_save_error(QStringLiteral("the service address has no host to keep a key for"));
+        return member_left;
+    }
+    QString error;
+    const bool stored =
+        key.isEmpty() ? credentials_.remove(entry, &error) : credentials_.write(entry, key, &error);
+    if (!stored) print_save_error(error);
+    return member_left;
+}
+
+QString Settings::key_for(const QString& base_url) {
+    const QString entry = credential_entry_for(base_url);
+    load_key(entry);
+    std::lock_guard lock(mutex_);
+    const auto it = keys_.find(entry);
+    return it != keys_.end() ? it->second.value_or(QString()) : QString();
+}
+
+void Settings::set_key_for(const QString& base_url, const QString& key) {
+    if (store_key(credential_entry_for(base_url), key)) save_settings();
 }
 
 QString Settings::get_string(const QString& key, const QString& fallback) const {
@@ -218,12 +311,6 @@ bool Settings::get_bool(const QString& key, bool fallback) const {
     return v.is_boolean() ? v.get<bool>() : fallback;
 }
 
-namespace {
-
-QString key_text(std::string_view key) { return QString::fromLatin1(key); }
-
-}  // namespace
-
 QString Settings::value(const setting::Text& member) const {
     return get_string(key_text(member.key), QString::fromUtf8(member.fallback));
 }
@@ -247,8 +334,7 @@ QStringList Settings::known_models() {
 }
 
 QString Settings::api_key() const {
-    std::lock_guard lock(mutex_);
-    return api_key_.value_or(QString());
+    return json_io::qstr(get(credential_entry, "").get<std::string>());
 }
 
 QString Settings::api_base_url() const {
@@ -259,7 +345,11 @@ QString Settings::api_base_url() const {
 
 QString Settings::connectivity_probe_url() const {
     const QString url = value(setting::connectivity_probe_url).trimmed();
-    return url.isEmpty() ? default_connectivity_probe_url : url;
+    if (!url.isEmpty()) return url;
+    // The service the program talks to: reaching it is what the program needs, and a set-up for a
+    // server on this machine then contacts nothing else. Its models address answers an
+    // unauthenticated GET at once (a small 401 body from the default service).
+    return api_base_url() + QStringLiteral("/models");
 }
 
 bool Settings::api_key_required() const { return !curl_support::is_loopback_url(api_base_url()); }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -19,8 +20,6 @@ class Settings {
     static inline const QString credential_entry = QStringLiteral("openai_api_key");
     static inline const QString default_api_base_url =
         QString::fromLatin1(setting::api_base_url.fallback);
-    static inline const QString default_connectivity_probe_url =
-        QString::fromLatin1(setting::connectivity_probe_url.fallback);
 
     explicit Settings(CredentialStore& credentials);
     // Clients made from these settings may outlive them: the book stops writing here.
@@ -34,14 +33,31 @@ class Settings {
     bool save_settings();
     static Json _get_default_settings();
 
-    // The value, or `fallback` when the key is not present. `openai_api_key` reads the key in
-    // memory.
+    // The value, or `fallback` when the key is not present. `openai_api_key` reads and writes the
+    // key of the configured service (`api_base_url`): the default service's lives in the entry
+    // `openai_api_key`, any other host's in an entry of its own (credential_entry_for).
     Json get(const QString& key, const Json& fallback = nullptr) const;
     void set(const QString& key, const Json& value);
     // Takes a member of our own out of the file (and saves) when it is there: a setting put back
     // to its default is not written, so a default file stays as the defaults alone.
     void remove(const QString& key);
+    // The key's form: not empty; for the default service also at least 20 characters and the key
+    // prefix. Another service's keys take any form, and that service judges them.
     bool validate_api_key() const;
+
+    // Keys go only where they were given: one credential-store entry per service host.
+    // `openai_api_key` for the default service's host; "api_key@{host}" for any other, with
+    // ":{port}" when the address names a port other than its scheme's and an IPv6 literal in
+    // brackets ("api_key@[::1]:8080"); empty for an address without a host.
+    static QString credential_entry_for(const QString& base_url);
+    // Whether the address is on the default service's host (and port).
+    static bool is_default_service(const QString& base_url);
+    // The key given for the service at base_url, empty when none. The credential store is asked
+    // the first time a host's key is wanted (GUI thread); later reads come from memory.
+    QString key_for(const QString& base_url);
+    // Stores the key of the service at base_url in its host's entry; an empty key removes the
+    // entry. The settings file is written only when an older file's key member leaves it.
+    void set_key_for(const QString& base_url, const QString& key);
 
     // A member of the table in config/setting_members.h, or its default when the file lacks it or
     // holds another type there.
@@ -57,13 +73,15 @@ class Settings {
     int get_int(const QString& key, int fallback) const;           // integers in int range only
     double get_double(const QString& key, double fallback) const;  // any finite number
     bool get_bool(const QString& key, bool fallback) const;
-    QString api_key() const;       // empty when none
+    QString api_key() const;       // the configured service's key; empty when none
     QString api_base_url() const;  // `api_base_url`, default above, without a final slash
     // A service on this machine needs no key; every other address does.
     bool api_key_required() const;
     // Known model names are the window's fixed list; these are the names the user typed and saved.
-    QStringList custom_models() const;       // `custom_models`
-    QString connectivity_probe_url() const;  // `connectivity_probe_url`
+    QStringList custom_models() const;  // `custom_models`
+    // `connectivity_probe_url`; without it, the configured service's own address
+    // ({api_base_url}/models), so the probe asks what the program actually talks to.
+    QString connectivity_probe_url() const;
     // How many chapters step 4 keeps in flight at once: `parallel_chapters`, 1 (one after another)
     // when absent. A hand-edited value that is no whole number reads as 1, one out of range is
     // clamped; both with a WARNING in the log.
@@ -77,6 +95,12 @@ class Settings {
     std::shared_ptr<RequestShapeBook> request_shapes() const { return request_shapes_; }
 
   private:
+    // Reads a host's entry into memory unless it is there already (GUI thread).
+    void load_key(const QString& entry);
+    // The key in memory and in the credential store; true when an older file's member left the
+    // map (the file then needs writing).
+    bool store_key(const QString& entry, const QString& key);
+
     CredentialStore& credentials_;
     mutable std::mutex mutex_;
     // Held from taking the map's content to the end of the write: saves from two threads (a
@@ -84,5 +108,7 @@ class Settings {
     std::mutex save_mutex_;
     std::shared_ptr<RequestShapeBook> request_shapes_;
     Json settings_ = Json::object();
-    std::optional<QString> api_key_;
+    // The keys in memory by credential-store entry; nullopt: the store has none. An entry missing
+    // here has not been read (or its read failed).
+    std::map<QString, std::optional<QString>> keys_;
 };

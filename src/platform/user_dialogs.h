@@ -22,7 +22,8 @@ class UserDialogs {
         SaveFile,
         OpenFile,
         OpenFolder,
-        Dialog
+        Dialog,
+        Secret
     };
 
     virtual ~UserDialogs() = default;
@@ -37,6 +38,9 @@ class UserDialogs {
     // Line input; nullopt when cancelled.
     virtual std::optional<QString> get_text(QObject* parent, const QString& title,
                                             const QString& label, const QString& text) = 0;
+    // Masked line input for a secret (an API key), never shown as typed; nullopt when cancelled.
+    virtual std::optional<QString> get_secret(QObject* parent, const QString& title,
+                                              const QString& label) = 0;
     // Pick one of items; nullopt when cancelled.
     virtual std::optional<QString> get_item(QObject* parent, const QString& title,
                                             const QString& label, const QStringList& items,

@@ -40,6 +40,11 @@ class SummaryMap;
 
 // The main window. One class because its operations are shared across pages; its code is split
 // into main_window_<page or concern>.cpp files, marked by the section comments below.
+class PriceEntry;
+namespace cost {
+struct Price;
+}
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
@@ -261,6 +266,20 @@ class MainWindow : public QMainWindow {
     QLineEdit* api_key_input = nullptr;
     QCheckBox* checkbox_show_key = nullptr;
     QLineEdit* api_base_url_input = nullptr;
+    // A key goes only where it was given (main_window_service_key.cpp): the key field always shows
+    // the key stored for the host in the address field, and a typed key is stored for the address
+    // saved with it. api_key_entry_ is the credential-store entry whose key the field was filled
+    // from.
+    QLabel* api_key_label = nullptr;
+    QString api_key_entry_;
+    void _on_api_base_url_edited();
+    // Fills the key field with the key of the host at base_url when the field belongs to another
+    // host (what was typed for that one is dropped), and names the host beside the field.
+    void _bind_key_field(const QString& base_url);
+    void _show_key_owner(const QString& base_url);
+    // Stores the key field's key (trimmed) for the address being saved; a service elsewhere that
+    // has none is asked for first.
+    void _store_service_key(const QString& base_url);
     // Checks the service address and the model name before anything is stored; false (after a
     // warning box) when one is refused.
     bool _check_service_fields(QString* base_url, QString* model);
@@ -293,5 +312,11 @@ class MainWindow : public QMainWindow {
     // What the last run of step 4 left: chapters written and the book's words.
     QLabel* last_run_label = nullptr;
     void _show_last_run();
+    // Prices of models outside the fixed table (main_window_prices.cpp): one row under the status
+    // check for the configured model, one in the estimator for the model typed there.
+    PriceEntry* status_price_entry = nullptr;
+    PriceEntry* cost_price_entry = nullptr;
+    void _refresh_price_entries();
+    void _on_save_price(const PriceEntry& entry);
     // monitor members: end
 };

@@ -5,17 +5,20 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "app/services.h"
 #include "modules/checks/cost_estimator.h"
+#include "modules/checks/model_prices.h"
 #include "modules/generation/word_stats.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "ui/colours.h"
 #include "ui/main_window.h"
 #include "ui/page_helpers.h"
+#include "ui/price_entry.h"
 
 namespace {
 
@@ -158,7 +161,8 @@ QString unpriced_html(const QString& model, const Json& estimate) {
                "yang dipakai.</i></div>");
 }
 
-QString cost_html(const Json& estimate) {
+// `note`: a line under the table's own note (rich text), such as where the price came from.
+QString cost_html(const Json& estimate, const QString& note = QString()) {
     auto integer = [&](const char* key) -> qint64 {
         const auto it = estimate.find(key);
         return it != estimate.end() && it->is_number() ? it->get<qint64>() : 0;
@@ -193,7 +197,8 @@ QString cost_html(const Json& estimate) {
            QStringLiteral(
                "</table><br><i>⚠️ Ini adalah estimasi kasar. Biaya aktual bisa berbeda "
                "tergantung "
-               "panjang prompt dan variasi output.</i></div>");
+               "panjang prompt dan variasi output.</i>") +
+           note + QStringLiteral("</div>");
 }
 
 }  // namespace
@@ -228,6 +233,10 @@ QWidget* MainWindow::_create_monitor_tab() {
     check_button->setMinimumHeight(35);
     connect(check_button, &QPushButton::clicked, this, &MainWindow::_on_check_api_status);
     status_layout->addWidget(check_button);
+    status_price_entry = new PriceEntry(QStringLiteral("status"));
+    connect(status_price_entry, &PriceEntry::save_requested, this,
+            [this] { _on_save_price(*status_price_entry); });
+    status_layout->addWidget(status_price_entry);
 
     // Cost estimator
     QVBoxLayout* cost_layout = pages::add_group(layout, QStringLiteral("💵 Cost Estimator"), 10);
@@ -259,6 +268,12 @@ QWidget* MainWindow::_create_monitor_tab() {
     model_row->addWidget(cost_model_combo);
     model_row->addStretch();
     cost_layout->addLayout(model_row);
+    cost_price_entry = new PriceEntry(QStringLiteral("cost"));
+    connect(cost_price_entry, &PriceEntry::save_requested, this,
+            [this] { _on_save_price(*cost_price_entry); });
+    connect(cost_model_combo, &QComboBox::currentTextChanged, this,
+            &MainWindow::_refresh_price_entries);
+    cost_layout->addWidget(cost_price_entry);
 
     auto* cost_button = pages::styled_button(QStringLiteral("🧮 Hitung Estimasi Biaya"),
                                              QStringLiteral("btn_calculate_cost"),
@@ -302,6 +317,10 @@ QWidget* MainWindow::_create_monitor_tab() {
     price_layout->addWidget(prices);
 
     layout->addStretch(1);
+    _refresh_price_entries();
+    // The configured model may have changed on the Settings tab: the rows follow when the tab
+    // is shown.
+    connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::_refresh_price_entries);
     return page.tab;
 }
 
@@ -316,21 +335,31 @@ void MainWindow::_on_check_api_status() {
     api_details_text->setHtml(details_html(status, message, record));
 
     logging::info(QStringLiteral("API status checked: ") + status);
+    _refresh_price_entries();  // the check names the configured model: its price may be missing
 }
 
 void MainWindow::_on_calculate_cost() {
     const int chapters = cost_chapters_spin->value();
+    const int tokens = cost_tokens_spin->value();
     const QString model = cost_model_combo->currentText();
-    const Json estimate =
-        services_.validator.estimate_cost(chapters, cost_tokens_spin->value(), model);
+    Json estimate = services_.validator.estimate_cost(chapters, tokens, model);
+    QString note;
     cost::Price price{};
     if (!cost::price_of(model, &price)) {
-        cost_result_text->setHtml(unpriced_html(model, estimate));
-        logging::info(QStringLiteral("Cost estimated: %1 chapters, %2, harga tidak diketahui")
-                          .arg(QString::number(chapters), model));
-        return;
+        // A model outside the table: the price the user entered for it, else the tokens alone.
+        const auto entered = model_prices::entered(services_.app_settings, model);
+        if (!entered) {
+            cost_result_text->setHtml(unpriced_html(model, estimate));
+            logging::info(QStringLiteral("Cost estimated: %1 chapters, %2, harga tidak diketahui")
+                              .arg(QString::number(chapters), model));
+            return;
+        }
+        estimate = Validator::estimate_cost_at_price(chapters, tokens, model, *entered);
+        note = QStringLiteral(
+                   "<br><i>💲 Harga per 1M token diisi sendiri: $%1 (input) / $%2 (output)</i>")
+                   .arg(cost::dollar_text(entered->input), cost::dollar_text(entered->output));
     }
-    cost_result_text->setHtml(cost_html(estimate));
+    cost_result_text->setHtml(cost_html(estimate, note));
 
     const auto total = estimate.find("total_cost_usd");
     const double total_usd =

@@ -59,7 +59,9 @@ QWidget* MainWindow::_create_settings_tab() {
 
     // API settings
     QVBoxLayout* api_layout = pages::add_group(layout, QStringLiteral("🔑 OpenAI API Settings"), 10);
-    api_layout->addWidget(new QLabel(QStringLiteral("OpenAI API Key:")));
+    api_key_label = new QLabel(QStringLiteral("OpenAI API Key:"));
+    api_key_label->setObjectName(QStringLiteral("api_key_label"));
+    api_layout->addWidget(api_key_label);
 
     api_key_input = new QLineEdit;
     api_key_input->setObjectName(QStringLiteral("api_key_input"));
@@ -87,6 +89,11 @@ QWidget* MainWindow::_create_settings_tab() {
     api_base_url_input->setMinimumHeight(35);
     api_base_url_input->setText(settings.api_base_url());
     api_layout->addWidget(api_base_url_input);
+    // The key field shows the key of the address's host; another address shows another key.
+    api_key_entry_ = Settings::credential_entry_for(settings.api_base_url());
+    _show_key_owner(settings.api_base_url());
+    connect(api_base_url_input, &QLineEdit::editingFinished, this,
+            &MainWindow::_on_api_base_url_edited);
 
     // Known models first; names typed and saved earlier follow, so a stored one shows again. A
     // stored name that is neither shows the first item.
@@ -256,7 +263,7 @@ void MainWindow::_on_save_settings() {
     // Nothing is stored when the address or the model is refused.
     if (!_check_service_fields(&base_url, &model)) return;
     // Each set writes through at once; the order is the order of the file's members.
-    settings.set(QStringLiteral("openai_api_key"), json_io::sstr(api_key_input->text().trimmed()));
+    _store_service_key(base_url);
     settings.set(key(setting::model), json_io::sstr(model));
     settings.set(key(setting::max_tokens_per_chapter), tokens_spin->value());
     settings.set(key(setting::temperature), temp_spin->value() / 100.0);

@@ -46,6 +46,15 @@ std::optional<QString> QtUserDialogs::get_text(QObject* parent, const QString& t
     return value;
 }
 
+std::optional<QString> QtUserDialogs::get_secret(QObject* parent, const QString& title,
+                                                 const QString& label) {
+    bool ok = false;
+    QString value =
+        QInputDialog::getText(widget(parent), title, label, QLineEdit::Password, QString(), &ok);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
 std::optional<QString> QtUserDialogs::get_item(QObject* parent, const QString& title,
                                                const QString& label, const QStringList& items,
                                                int current) {

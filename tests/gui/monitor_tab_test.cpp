@@ -50,7 +50,9 @@ TEST(MonitorTab, WidgetsTipsAndPriceNote) {
     EXPECT_EQ(groups, (QStringList{"📊 Status API Key", "💵 Cost Estimator", "💡 Tips Hemat Biaya",
                                    "💲 Referensi Harga (Per 1M Tokens)"}));
     QStringList buttons;
-    for (auto* button : page->findChildren<QPushButton*>()) buttons << button->text();
+    // Those shown: the price rows of models outside the table are hidden for these.
+    for (auto* button : page->findChildren<QPushButton*>())
+        if (button->isVisibleTo(page)) buttons << button->text();
     EXPECT_EQ(buttons, (QStringList{"🔄 Check API Status", "🧮 Hitung Estimasi Biaya"}));
 
     auto* status = app.find<QLabel>("api_status_label");
@@ -265,7 +267,8 @@ TEST(MonitorTab, StatusCheckRendersEachAnswer) {
 TEST(MonitorTab, StatusCheckWithoutAKeySendsNothing) {
     AppFixture app;
     app.dialogs.allow(Kind::Warning);  // the start-up key warning
-    app.start(QString());
+    // A service elsewhere: one on this machine needs no key and would be asked without one.
+    app.start(QString(), {{"api_base_url", "https://api.example.com/v1"}});
     app.service.clear_requests();
     LogLines log;
     app.find<QPushButton>("btn_check_api_status")->click();

@@ -32,7 +32,11 @@ Json settings_file() {
 
 class ServiceSettingsTest : public ::testing::Test {
   protected:
-    void SetUp() override { app.start(); }
+    void SetUp() override {
+        // The default service has a key of its own beside the fake service's.
+        app.credentials.entries.insert(q("openai_api_key"), q("sk-default-0123456789abcdef"));
+        app.start();
+    }
     QLineEdit* base_url() { return app.find<QLineEdit>(q("api_base_url_input")); }
     QComboBox* model() { return app.find<QComboBox>(q("model_combo")); }
     void save(Kind box) {
@@ -61,7 +65,8 @@ TEST_F(ServiceSettingsTest, AnAddressIsSavedUsedAndDroppedAgainWhenItIsTheDefaul
     EXPECT_EQ(app.dialogs.records[1].title, q("Sukses"));
     ASSERT_EQ(other.request_count(), 1u);
     EXPECT_EQ(other.requests()[0].path, "/v1/chat/completions");
-    EXPECT_EQ(other.requests()[0].authorization, "Bearer " + AppFixture::test_key.toStdString());
+    // Another host: the key given for the first service stays with it.
+    EXPECT_EQ(other.requests()[0].authorization, "");
     EXPECT_EQ(app.service.request_count(), 0u);
 
     // The default address is not written: with the probe address gone too, the file is the

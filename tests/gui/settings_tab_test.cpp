@@ -51,7 +51,8 @@ Json read_settings_file() {
 
 TEST(SettingsTab, WidgetsTextsAndRanges) {
     AppFixture app;
-    app.start();
+    // The default service's address: the key field is labelled for its keys.
+    app.start(AppFixture::test_key, {{"api_base_url", "https://api.openai.com/v1"}});
     Widgets w(app);
     ASSERT_TRUE(w.complete());
     EXPECT_EQ(app.window->tabs->tabText(2), QStringLiteral("⚙️ Settings"));
@@ -330,7 +331,7 @@ TEST(SettingsTab, SaveStoresSixValuesInOrderAndTheKeyOnlyInTheCredentialStore) {
                              "    \"auto_save\": false\n"
                              "}")
                   .arg(base));
-    EXPECT_EQ(app.credentials.entries.value(QStringLiteral("openai_api_key")), trimmed);
+    EXPECT_EQ(app.credentials.entries.value(Settings::credential_entry_for(base)), trimmed);
     EXPECT_EQ(w.key->text(), typed);  // the field keeps what was typed
 
     ASSERT_EQ(app.dialogs.records.size(), 1u);

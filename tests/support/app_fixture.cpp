@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include "app/services.h"
+#include "config/settings.h"
 #include "platform/logging.h"
 #include "ui/main_window.h"
 
@@ -34,7 +35,11 @@ void AppFixture::start(const QString& api_key, const Json& extra_settings) {
     if (!logging::configure(QStringLiteral("logs/app.log"), &error)) {
         qFatal("cannot open the test log: %s", qPrintable(error));
     }
-    if (!api_key.isEmpty()) credentials.entries[QStringLiteral("openai_api_key")] = api_key;
+    // The key of the service the settings name, in that host's entry.
+    const QString address = settings["api_base_url"].is_string()
+                                ? json_io::qstr(settings["api_base_url"].get<std::string>())
+                                : Settings::default_api_base_url;
+    if (!api_key.isEmpty()) credentials.entries[Settings::credential_entry_for(address)] = api_key;
     services = std::make_unique<Services>(credentials);
     window = std::make_unique<MainWindow>(*services, dialogs);
     // Start-up's connectivity probe is not what the tests look at.

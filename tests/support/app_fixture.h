@@ -28,10 +28,11 @@ class AppFixture {
     ~AppFixture();
 
     // Writes the settings file (plus `extra_settings` members), puts `api_key` into the credential
-    // store (none when empty), configures the log (logs/app.log; reset again by the destructor) and
-    // builds Services and the window. The window is not shown; the requests the service recorded
-    // during start-up (the connectivity probe) are cleared. Note: the engine's first
-    // initialisation then logs normally, unlike the program's start-up.
+    // store under the entry of the service the file names (none when empty), configures the log
+    // (logs/app.log; reset again by the destructor) and builds Services and the window. The window
+    // is not shown; the requests the service recorded during start-up (the connectivity probe) are
+    // cleared. Note: the engine's first initialisation then logs normally, unlike the program's
+    // start-up.
     void start(const QString& api_key = test_key, const Json& extra_settings = Json::object());
 
     TempWorkdir workdir;

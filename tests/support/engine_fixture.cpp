@@ -1,7 +1,7 @@
 #include "support/engine_fixture.h"
 
 void EngineTest::start(const Json& extra_settings, bool with_generator) {
-    creds.entries[Settings::credential_entry] = QStringLiteral("sk-test-key");
+    creds.entries[Settings::credential_entry_for(fake.base_url())] = QStringLiteral("sk-test-key");
     settings = std::make_unique<Settings>(creds);
     settings->set(QStringLiteral("api_base_url"), json_io::sstr(fake.base_url()));
     for (const auto& [key, value] : extra_settings.items())

@@ -31,6 +31,8 @@ const char* kind_name(UserDialogs::Kind kind) {
             return "open folder";
         case UserDialogs::Kind::Dialog:
             return "dialog";
+        case UserDialogs::Kind::Secret:
+            return "secret";
     }
     return "?";
 }
@@ -101,6 +103,12 @@ std::optional<QString> ScriptedDialogs::get_text(QObject* parent, const QString&
     auto answer = take(Kind::Input, parent, title, label);
     records.back().initial = text;
     return answer;
+}
+
+// A secret input records its label as the text; the answer is what was typed.
+std::optional<QString> ScriptedDialogs::get_secret(QObject* parent, const QString& title,
+                                                   const QString& label) {
+    return take(Kind::Secret, parent, title, label);
 }
 
 std::optional<QString> ScriptedDialogs::get_item(QObject* parent, const QString& title,

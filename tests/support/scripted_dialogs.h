@@ -49,6 +49,8 @@ class ScriptedDialogs : public UserDialogs {
     bool question(QObject* parent, const QString& title, const QString& text) override;
     std::optional<QString> get_text(QObject* parent, const QString& title, const QString& label,
                                     const QString& text) override;
+    std::optional<QString> get_secret(QObject* parent, const QString& title,
+                                      const QString& label) override;
     std::optional<QString> get_item(QObject* parent, const QString& title, const QString& label,
                                     const QStringList& items, int current) override;
     QString save_file_name(QObject* parent, const QString& caption, const QString& suggested,

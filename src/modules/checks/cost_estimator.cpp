@@ -51,7 +51,11 @@ Json Validator::estimate_cost(int num_chapters, int tokens_per_chapter, const QS
         priced = QStringLiteral("gpt-4o-mini");
         cost::price_of(priced, &price);
     }
+    return estimate_cost_at_price(num_chapters, tokens_per_chapter, priced, price);
+}
 
+Json Validator::estimate_cost_at_price(int num_chapters, int tokens_per_chapter,
+                                       const QString& priced, const cost::Price& price) {
     // 64-bit counts: the inputs are not validated, so their product must not overflow.
     const qint64 chapters = num_chapters;
     const qint64 input_tokens = cost::input_tokens_per_chapter * chapters;

@@ -73,13 +73,18 @@ Validator::Validator(Settings& settings) : settings_(settings) {}
 
 Validator::Check Validator::validate_api_key(const std::optional<QString>& api_key) const {
     const QString key = api_key ? *api_key : settings_.api_key();
-    if (key.isEmpty()) return {false, QStringLiteral("API key kosong")};
-    if (text::code_point_count(key) < 20) {
-        return {false, QStringLiteral("API key terlalu pendek (minimal 20 karakter)")};
-    }
-    if (!key.startsWith(Settings::key_prefix, Qt::CaseSensitive)) {
-        return {false, QStringLiteral("Format API key tidak valid (harus dimulai dengan '%1')")
-                           .arg(Settings::key_prefix)};
+    // A service on this machine needs no key; any other judges its own keys' form, except the
+    // default service, whose secret keys have the form checked here.
+    if (key.isEmpty()) {
+        if (settings_.api_key_required()) return {false, QStringLiteral("API key kosong")};
+    } else if (Settings::is_default_service(settings_.api_base_url())) {
+        if (text::code_point_count(key) < 20) {
+            return {false, QStringLiteral("API key terlalu pendek (minimal 20 karakter)")};
+        }
+        if (!key.startsWith(Settings::key_prefix, Qt::CaseSensitive)) {
+            return {false, QStringLiteral("Format API key tidak valid (harus dimulai dengan '%1')")
+                               .arg(Settings::key_prefix)};
+        }
     }
 
     const TestOutcome outcome = send_test_request(settings_, key);
@@ -122,7 +127,7 @@ Validator::Check Validator::check_internet_connection() const {
 Json Validator::get_api_usage_info() const {
     const QString key = settings_.api_key();
     Json record = Json::object();
-    if (key.isEmpty()) {
+    if (key.isEmpty() && settings_.api_key_required()) {
         record["status"] = "error";
         record["message"] = "API key tidak diatur";
         return record;

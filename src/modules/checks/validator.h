@@ -9,6 +9,9 @@
 
 class Settings;
 class EbookProject;
+namespace cost {
+struct Price;
+}
 
 // Key and connectivity checks, the cost estimator and the project checks. Holds no state.
 class Validator {
@@ -26,6 +29,10 @@ class Validator {
     // arithmetic over a fixed price table; an unknown model is priced as "gpt-4o-mini".
     static Json estimate_cost(int num_chapters, int tokens_per_chapter = 2000,
                               const QString& model = QStringLiteral("gpt-4o-mini"));
+    // The same arithmetic at the prices given (US dollars per 1,000,000 tokens), for a model the
+    // table does not know; the result names the model as given.
+    static Json estimate_cost_at_price(int num_chapters, int tokens_per_chapter,
+                                       const QString& model, const cost::Price& price);
 
     static std::pair<bool, QStringList> validate_project_data(const EbookProject& project);
     static Check validate_chapter_content(const std::optional<QString>& content);
