@@ -112,7 +112,7 @@ void MainWindow::_show_word_counts() {
         services_.ebook_generator.get_chapter_content(*number).value_or(QString());
     QString line = QStringLiteral("📝 Bab %1: %2 kata")
                        .arg(*number)
-                       .arg(text::grouped(text::word_count(chapter)));
+                       .arg(text::grouped(word_stats::count_words(chapter)));
     if (word_stats::is_short(chapter, budget)) {
         line +=
             QStringLiteral(
