@@ -63,6 +63,10 @@ class Settings {
     // clamped; both with a WARNING in the log.
     static constexpr int max_parallel_chapters = setting::max_parallel_chapters;
     int parallel_chapters() const;
+    // `book_language`: a language tag ("en", "pt-BR"), "id" when absent. A hand-edited value that
+    // is no language tag reads as "id", with a WARNING in the log: it ends up in the book's markup.
+    QString book_language() const;
+    static bool is_language_tag(const QString& tag);
 
   private:
     CredentialStore& credentials_;

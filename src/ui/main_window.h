@@ -263,6 +263,11 @@ class MainWindow : public QMainWindow {
     QCheckBox* checkbox_auto_save = nullptr;
     // Chapters step 4 writes at once (`parallel_chapters`).
     QSpinBox* parallel_spin = nullptr;
+    // The book's language and the cover in the PDF and DOCX (main_window_book_settings.cpp).
+    void _create_book_settings(QVBoxLayout* layout);
+    void _save_book_settings();
+    QComboBox* book_language_combo = nullptr;
+    QCheckBox* checkbox_cover_in_book = nullptr;
     // settings members: end
 
     // ---- API monitor tab (main_window_monitor.cpp)
