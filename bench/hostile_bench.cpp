@@ -2,8 +2,9 @@
 // one hostile one (a 10 MB word, a 10 MB paragraph, 5,000 table columns, 50,000 table rows,
 // nesting 10,000 deep, 100,000 headings, control characters), and a library file of raw invalid
 // UTF-8 and NUL bytes. For each: Load Project (the library file read, the working file written),
-// the hostile chapter shown in the preview and painted, Export TXT, and compiling to DOCX, EPUB and
-// PDF, each timed from the click to the box that ends it (goal: under 3 s each).
+// the hostile chapter shown in the preview and painted (as plain text, then in the book view),
+// Export TXT, and compiling to DOCX, EPUB and PDF, each timed from the click to the box that ends
+// it (goal: under 3 s each).
 //
 // Arguments of each benchmark: the input and its size in MB (default 10; LIRAVON_HOSTILE_MB sets
 // another, e.g. "1,2,5,10" to see how the times grow). A step that runs past LIRAVON_HOSTILE_LIMIT
@@ -101,6 +102,8 @@ void BM_HostileChapter(benchmark::State& state, const char* input) {
         saved_books::write(library, hostile_books::saved_project_with(text));
         timed_step(state, "open", [&] { return window_walk::load_project(app, library, true); });
         timed_step(state, "preview", [&] { return window_walk::show_chapter(app, 1); });
+        timed_step(state, "book", [&] { return window_walk::set_book_view(app, true); });
+        window_walk::set_book_view(app, false);
         timed_step(state, "txt",
                    [&] { return window_walk::export_txt(app, QStringLiteral("buku.txt")); });
         const QByteArray skip = qgetenv("LIRAVON_HOSTILE_SKIP");

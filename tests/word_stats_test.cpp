@@ -1,5 +1,5 @@
-// Words per chapter and per book, counted as the edit dialog counts them, and the mark for a
-// chapter far below what its token budget allows.
+// Words per chapter and per book, counted one way for the preview, the short-chapter mark and the
+// statistics, and the mark for a chapter far below what its token budget allows.
 #include "modules/generation/word_stats.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +7,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 
 #include "app/services.h"
 #include "modules/generation/ebook_generator.h"
-#include "platform/text_utils.h"
 #include "support/preview_fixture.h"
 #include "ui/main_window.h"
 
@@ -19,6 +19,28 @@ void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString()
 namespace {
 
 using preview_fixture::q;
+using Kind = UserDialogs::Kind;
+
+// Words by Unicode's word boundaries: marks and emoji are no words, each kanji and kana is one.
+TEST(WordStats, WordsFollowUnicodeWordBoundaries) {
+    const struct {
+        const char* text;
+        qsizetype words;
+    } cases[] = {
+        {"", 0},
+        {" \n\t\u3000 ", 0},
+        {"Halo dunia, apa kabar?", 4},
+        {"don't e-mail 3.14 1,000", 5},
+        {"## Judul **tebal** - item | a |\n---", 4},
+        {"中文文本测试", 6},
+        {"日本語の文章です。", 8},
+        {"カタカナ", 1},
+        {"한국어 문장 입니다", 3},
+        {"mix 中文 word日本", 6},
+        {"Halo 😀 dunia😀 👋🏽", 2},
+    };
+    for (const auto& c : cases) EXPECT_EQ(word_stats::count_words(q(c.text)), c.words) << c.text;
+}
 
 // 2000 tokens allow about 1500 words; a third of that is 500.
 TEST(WordStats, ShortMeansUnderAThirdOfWhatTheBudgetAllows) {
@@ -34,25 +56,19 @@ TEST(WordStats, ShortMeansUnderAThirdOfWhatTheBudgetAllows) {
     struct Case {
         const char* name;
         QString text;
-        qsizetype counted;  // text::word_count, as shown
-        bool is_short;      // with 2000 tokens
+        bool is_short;  // with 2000 tokens
     };
     const Case cases[] = {
-        {"empty: nothing written yet", QString(), 0, false},
-        {"blank only", q(" \n\t\u3000 "), 0, false},
-        {"499 words", words(499), 499, true},
-        {"500 words", words(500), 500, false},
-        // No blanks between words: the edit dialog counts one run; measured per character, a
-        // full chapter is not taken for a short one.
-        {"Chinese, 600 characters", QString(600, QChar(0x6587)), 1, false},
-        {"Japanese, 300 characters", QString(300, QChar(0x3042)), 1, true},
-        {"Chinese with blanks", q("中文 文本 测试"), 3, true},
-        // An emoji is one code point (two UTF-16 units) and joins the word it touches.
-        {"emoji", q("Halo 😀 dunia😀 👋🏽"), 4, true},
+        {"empty: nothing written yet", QString(), false},
+        {"no word at all", q("--- 😀 **"), false},
+        {"499 words", words(499), true},
+        {"500 words", words(500), false},
+        {"Chinese, 600 characters", QString(600, QChar(0x6587)), false},
+        {"Japanese, 300 characters", QString(300, QChar(0x3042)), true},
+        {"Chinese with blanks", q("中文 文本 测试"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(text::word_count(c.text), c.counted);
         EXPECT_EQ(word_stats::is_short(c.text, 2000), c.is_short);
     }
 }
@@ -72,7 +88,7 @@ TEST(WordStats, TheBookCountsTheChaptersOfItsTable) {
     const word_stats::Book book = word_stats::count_book(project, 2000);
     EXPECT_EQ(book.chapters, 4);
     EXPECT_EQ(book.written, 2);
-    EXPECT_EQ(book.total_words, 3 + 4);
+    EXPECT_EQ(book.total_words, 3 + 6);
     EXPECT_EQ(book.short_chapters, 2);
     EXPECT_EQ(word_stats::count_book(project, 8).short_chapters, 0);  // 8 tokens allow 6 words
 }
@@ -90,7 +106,7 @@ TEST_F(PreviewWordsTest, TheLineUnderTheTextShowsTheChapterAndTheBook) {
     ASSERT_TRUE(line);
     EXPECT_TRUE(line->text().isEmpty());
     refill();
-    const QString total = q(" | Total buku: 605 kata");
+    const QString total = q(" | Total buku: 607 kata");
     EXPECT_EQ(line->text(), q("📝 Bab 1: 600 kata") + total);
     combo()->setCurrentIndex(1);
     EXPECT_EQ(line->text(), q("📝 Bab 2: 2 kata ⚠ kurang dari sepertiga panjang yang dimungkinkan "
@@ -99,7 +115,7 @@ TEST_F(PreviewWordsTest, TheLineUnderTheTextShowsTheChapterAndTheBook) {
     combo()->setCurrentIndex(2);
     EXPECT_EQ(line->text(), q("📝 Bab 3: 0 kata") + total);
     combo()->setCurrentIndex(3);
-    EXPECT_EQ(line->text(), q("📝 Bab 4: 3 kata ⚠ kurang dari sepertiga panjang yang dimungkinkan "
+    EXPECT_EQ(line->text(), q("📝 Bab 4: 5 kata ⚠ kurang dari sepertiga panjang yang dimungkinkan "
                               "2,000 token (±1,500 kata)") +
                                 total);
 
@@ -112,6 +128,47 @@ TEST_F(PreviewWordsTest, TheLineUnderTheTextShowsTheChapterAndTheBook) {
     app.dialogs.expect(UserDialogs::Kind::Information);
     app.find<QAction>(q("action_new_project"))->trigger();
     EXPECT_TRUE(line->text().isEmpty());
+}
+
+// Latin, CJK and mixed chapters written by step 4: the step's summary, the last run's line and the
+// preview's line give the same words, and mark the same chapters short.
+TEST_F(PreviewWordsTest, ThePreviewTheMarkAndTheStatisticsAgree) {
+    app.services->app_settings.set(q("max_tokens_per_chapter"), 40);  // 30 words; short below 10
+    auto project = app.services->ebook_generator.create_new_project(q("Ide buku yang panjang"));
+    for (int i = 1; i <= 3; ++i) {
+        project->table_of_contents.push_back(
+            Json{{"chapter_number", i}, {"chapter_title", json_io::sstr(q("Judul %1").arg(i))}});
+    }
+    project->save_project();
+    const QString texts[] = {
+        q("Menanam sayur di balkon itu mudah, murah, dan menyenangkan."),  // 9 words
+        q("在阳台上种菜很容易。"),                                         // 9
+        q("Pakai pot 30 cm untuk トマト dan 番茄 — hasilnya manis."),      // 11
+    };
+    for (const QString& text : texts) app.service.reply_text(text);
+    button("btn_generate_chapters")->setEnabled(true);
+    app.dialogs.expect(Kind::Question, q("yes"));
+    app.dialogs.expect(Kind::Information);
+    button("btn_generate_chapters")->click();
+    ASSERT_TRUE(wait_for_records(2));
+
+    EXPECT_EQ(word_stats::count_words(texts[0]), 9);
+    EXPECT_EQ(word_stats::count_words(texts[1]), 9);
+    EXPECT_EQ(word_stats::count_words(texts[2]), 11);
+    EXPECT_TRUE(app.dialogs.records.back().text.contains(q("📊 Total: 3 bab\n📝 Total: 29 kata\n")))
+        << app.dialogs.records.back().text.toStdString();
+    EXPECT_EQ(app.find<QLabel>(q("last_run_label"))->text(),
+              q("📈 Run terakhir: 3 dari 3 bab ditulis, 29 kata ⚠ 2 bab kurang dari sepertiga "
+                "panjang yang dimungkinkan 40 token"));
+    auto* line = app.find<QLabel>(q("preview_word_count"));
+    const QString mark =
+        q(" ⚠ kurang dari sepertiga panjang yang dimungkinkan 40 token (±30 kata)");
+    const QString total = q(" | Total buku: 29 kata");
+    EXPECT_EQ(line->text(), q("📝 Bab 1: 9 kata") + mark + total);
+    combo()->setCurrentIndex(1);
+    EXPECT_EQ(line->text(), q("📝 Bab 2: 9 kata") + mark + total);
+    combo()->setCurrentIndex(2);
+    EXPECT_EQ(line->text(), q("📝 Bab 3: 11 kata") + total);
 }
 
 }  // namespace

@@ -45,6 +45,27 @@ inline constexpr std::string_view request_shapes = "request_shapes";
 // Prices the user entered for models without one in the fixed price table: an object of model
 // name to {"input": dollars, "output": dollars} per 1,000,000 tokens (default: none).
 inline constexpr std::string_view model_prices = "model_prices";
+// The preview shows a chapter the way the book prints it instead of as its plain text.
+inline constexpr Member<bool> preview_as_book{"preview_as_book", false};
+// The compiled PDF and DOCX open with the cover, before the title page (the EPUB always has one).
+inline constexpr Member<bool> cover_in_pdf_docx{"cover_in_pdf_docx", false};
+// The language the compiled book declares, as a BCP 47 tag.
+inline constexpr Text book_language{"book_language", "id"};
+
+// The book languages the Settings tab offers, in this order: the tag and the name shown.
+struct Language {
+    std::string_view tag;
+    std::string_view name;
+};
+inline constexpr std::array<Language, 20> book_languages = {{
+    {"id", "Bahasa Indonesia"}, {"en", "English"},         {"ms", "Bahasa Melayu"},
+    {"jv", "Basa Jawa"},        {"su", "Basa Sunda"},      {"ar", "العربية (Arab)"},
+    {"zh", "中文 (Mandarin)"},  {"ja", "日本語 (Jepang)"}, {"ko", "한국어 (Korea)"},
+    {"th", "ไทย (Thai)"},       {"vi", "Tiếng Việt"},      {"tl", "Tagalog"},
+    {"hi", "हिन्दी (Hindi)"},    {"es", "Español"},         {"pt", "Português"},
+    {"fr", "Français"},         {"de", "Deutsch"},         {"nl", "Nederlands"},
+    {"ru", "Русский (Rusia)"},  {"tr", "Türkçe"},
+}};
 
 // The models the Settings tab offers and the status probe reports, in this order.
 inline constexpr std::array<std::string_view, 4> known_models = {"gpt-4o-mini", "gpt-4o",

@@ -2,8 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <algorithm>
+#include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -391,4 +392,22 @@ int Settings::parallel_chapters() const {
                          .arg(max_parallel_chapters)
                          .arg(clamped));
     return clamped;
+}
+
+bool Settings::is_language_tag(const QString& tag) {
+    // BCP 47's shape: a two- or three-letter language, then subtags of letters and digits.
+    static const QRegularExpression shape(QStringLiteral("^[A-Za-z]{2,3}(-[A-Za-z0-9]{1,8})*$"));
+    return tag.size() <= 35 && shape.match(tag).hasMatch();
+}
+
+QString Settings::book_language() const {
+    const QString fallback = QString::fromLatin1(setting::book_language.fallback);
+    const Json stored = get(key_text(setting::book_language.key), nullptr);
+    if (stored.is_null()) return fallback;
+    const QString tag =
+        stored.is_string() ? json_io::qstr(stored.get_ref<const std::string&>()) : QString();
+    if (is_language_tag(tag)) return tag;
+    logging::warning(QStringLiteral("book_language is not a language tag (%1); using %2")
+                         .arg(json_io::qstr(stored.dump()), fallback));
+    return fallback;
 }

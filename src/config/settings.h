@@ -93,6 +93,10 @@ class Settings {
     // back there whenever a request learns something (from any thread). One book per store, so
     // every client made from these settings shares it.
     std::shared_ptr<RequestShapeBook> request_shapes() const { return request_shapes_; }
+    // `book_language`: a language tag ("en", "pt-BR"), "id" when absent. A hand-edited value that
+    // is no language tag reads as "id", with a WARNING in the log: it ends up in the book's markup.
+    QString book_language() const;
+    static bool is_language_tag(const QString& tag);
 
   private:
     // Reads a host's entry into memory unless it is there already (GUI thread).

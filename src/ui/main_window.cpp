@@ -96,6 +96,8 @@ void MainWindow::_setup_ui() {
     tabs->addTab(_create_settings_tab(), text::ui_text(QStringLiteral("⚙️ Settings")));
     tabs->addTab(_create_monitor_tab(), text::ui_text(QStringLiteral("💰 API Monitor")));
     tabs->setCurrentIndex(0);
+    // The preview's cover shows the title the wizard picks on another page.
+    connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::_update_preview_cover);
     layout->addWidget(tabs);
 
     progress_bar = new QProgressBar(central);

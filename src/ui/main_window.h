@@ -28,6 +28,7 @@ class QTextEdit;
 class QPushButton;
 class QCheckBox;
 class QComboBox;
+class QStackedWidget;
 class QMenu;
 class BackgroundCall;
 class EbookProject;
@@ -159,8 +160,18 @@ class MainWindow : public QMainWindow {
     void _on_preview_chapter_changed();
     // The line under the text view: the shown chapter's words and the book's (word_stats).
     void _show_word_counts();
-    // Puts a chapter's text into the text view as plain text (display only; see the .cpp).
-    void _show_in_preview(const QString& text);
+    // Puts a chapter's text into the text view (display only; see the .cpp): as plain text, or,
+    // with the book view on and a chapter `written`, the way the book prints it.
+    void _show_in_preview(const QString& text, bool written = true);
+    // The book view (`preview_as_book`): the chapter rendered from its Markdown, read-only.
+    QCheckBox* preview_book_view = nullptr;
+    void _on_preview_mode_changed(bool as_book);
+    // While a project with a title is open and the chapter box is empty, the book's cover stands
+    // in the text view's place.
+    void _update_preview_cover();
+    QStackedWidget* preview_stack_ = nullptr;
+    QLabel* preview_cover = nullptr;
+    QString preview_cover_drawn_for_;  // the title and niche the shown cover was drawn for
     QLabel* preview_word_count = nullptr;
     int _chapter_token_budget() const;
     // "Bab {n}: {title}" for each chapter entry, in order (entries without a number are left out).
@@ -296,6 +307,11 @@ class MainWindow : public QMainWindow {
     void _on_fetch_models();
     void _show_fetched_models(const QString& base_url, const model_list::Result& result);
     QPushButton* btn_fetch_models = nullptr;
+    // The book's language and the cover in the PDF and DOCX (main_window_book_settings.cpp).
+    void _create_book_settings(QVBoxLayout* layout);
+    void _save_book_settings();
+    QComboBox* book_language_combo = nullptr;
+    QCheckBox* checkbox_cover_in_book = nullptr;
     // settings members: end
 
     // ---- API monitor tab (main_window_monitor.cpp)

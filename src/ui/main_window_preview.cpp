@@ -1,16 +1,23 @@
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "app/services.h"
+#include "modules/book_output/book_prepared.h"
+#include "modules/book_output/chapter_view.h"
+#include "modules/book_output/epub_cover.h"
 #include "modules/generation/word_stats.h"
 #include "platform/text_utils.h"
 #include "ui/colours.h"
 #include "ui/main_window.h"
 #include "ui/page_helpers.h"
+#include "ui/worker_tasks.h"
 
 QStringList MainWindow::_chapter_labels(const Json& table_of_contents) {
     QStringList labels;
@@ -40,6 +47,14 @@ QWidget* MainWindow::_create_preview_tab() {
     preview_chapter_combo->setEditable(false);
     row->addWidget(preview_chapter_combo);
     row->addStretch();
+    preview_book_view = new QCheckBox(text::ui_text(QStringLiteral("📖 Tampilan buku")));
+    preview_book_view->setObjectName(QStringLiteral("preview_book_view"));
+    preview_book_view->setToolTip(
+        QStringLiteral("Tampilkan bab seperti di buku jadi: judul, daftar, tabel, kutipan dan "
+                       "penekanan dari Markdown-nya. Matikan untuk melihat teks aslinya."));
+    preview_book_view->setChecked(services_.app_settings.value(setting::preview_as_book));
+    connect(preview_book_view, &QCheckBox::toggled, this, &MainWindow::_on_preview_mode_changed);
+    row->addWidget(preview_book_view);
     layout->addLayout(row);
 
     preview_text = new QTextEdit;
@@ -47,7 +62,16 @@ QWidget* MainWindow::_create_preview_tab() {
     preview_text->setReadOnly(true);
     preview_text->setStyleSheet(colours::themed(
         QStringLiteral("background-color: @paper; padding: 15px; font-size: 12px;")));
-    layout->addWidget(preview_text, 1);
+    // A view, never edited: no undo history to keep a second copy of a long chapter.
+    preview_text->document()->setUndoRedoEnabled(false);
+    preview_cover = new QLabel;
+    preview_cover->setObjectName(QStringLiteral("preview_cover"));
+    preview_cover->setAlignment(Qt::AlignCenter);
+    preview_cover->setStyleSheet(colours::themed(QStringLiteral("background-color: @paper;")));
+    preview_stack_ = new QStackedWidget;
+    preview_stack_->addWidget(preview_text);
+    preview_stack_->addWidget(preview_cover);
+    layout->addWidget(preview_stack_, 1);
 
     preview_word_count = new QLabel;
     preview_word_count->setObjectName(QStringLiteral("preview_word_count"));
@@ -83,17 +107,65 @@ void MainWindow::_on_preview_chapter_changed() {
     if (!number) return;
     preview_shown_index_ = preview_chapter_combo->currentIndex();
     const auto content = services_.ebook_generator.get_chapter_content(*number);
-    _show_in_preview(content && !content->isEmpty() ? *content
-                                                    : QStringLiteral("(Bab ini belum digenerate)"));
+    const bool written = content && !content->isEmpty();
+    _show_in_preview(written ? *content : QStringLiteral("(Bab ini belum digenerate)"), written);
     _show_word_counts();
 }
 
-void MainWindow::_show_in_preview(const QString& text) {
+void MainWindow::_show_in_preview(const QString& text, bool written) {
+    if (written && preview_book_view->isChecked()) {
+        // The chapter the box names; its label holds the number and the title the book prints.
+        const QString label = preview_chapter_combo->currentText();
+        const qsizetype colon = label.indexOf(QStringLiteral(": "));
+        BookChapter chapter;
+        chapter.number = text::chapter_number_from_label(label).value_or(0);
+        chapter.title = colon < 0 ? QString() : label.mid(colon + 2);
+        chapter.text = text;
+        chapter_view::show(*preview_text->document(), chapter);
+        return;
+    }
     // Qt lays out one line in worse than linear time: a 100,000-character line freezes the window
     // for seconds, a 10 MB one for hours. The view breaks such lines (far longer than any
     // paragraph) into shorter ones; the chapter's stored text stays as it is.
     constexpr qsizetype kLongestShownLine = 10000;
     preview_text->setPlainText(text::break_long_lines(text, kLongestShownLine));
+}
+
+void MainWindow::_on_preview_mode_changed(bool as_book) {
+    // Remembered across starts; the plain view is the default, which the file does not hold.
+    const QString key = QString::fromLatin1(setting::preview_as_book.key);
+    if (as_book)
+        services_.app_settings.set(key, true);
+    else
+        services_.app_settings.remove(key);
+    if (!preview_chapter_combo->currentText().isEmpty()) _on_preview_chapter_changed();
+}
+
+void MainWindow::_update_preview_cover() {
+    // The project's title is read: not while a task writes the project (a compilation only reads).
+    if (task_active_ && active_task_ != worker_task::compile_ebook) return;
+    const auto project = services_.ebook_generator.current_project;
+    BookContent book;
+    if (project) {
+        book.title = json_io::string_or(project->metadata, "title", QString());
+        book.niche = json_io::string_or(project->metadata, "niche", QString());
+    }
+    const bool show_cover =
+        project && preview_chapter_combo->count() == 0 && !book.title.trimmed().isEmpty();
+    if (show_cover) {
+        // Cleaned as the compiled book's cover gets them.
+        const PreparedBook prepared = prepare(book);
+        const QString drawn_for = prepared.title + QLatin1Char('\n') + prepared.niche;
+        if (drawn_for != preview_cover_drawn_for_) {
+            constexpr int kShownHeight = 480;
+            const QImage cover = cover_image(prepared.title, prepared.niche);
+            preview_cover->setPixmap(
+                QPixmap::fromImage(cover.scaledToHeight(kShownHeight, Qt::SmoothTransformation)));
+            preview_cover_drawn_for_ = drawn_for;
+        }
+    }
+    preview_stack_->setCurrentWidget(show_cover ? static_cast<QWidget*>(preview_cover)
+                                                : preview_text);
 }
 
 int MainWindow::_chapter_token_budget() const {
@@ -112,7 +184,7 @@ void MainWindow::_show_word_counts() {
         services_.ebook_generator.get_chapter_content(*number).value_or(QString());
     QString line = QStringLiteral("📝 Bab %1: %2 kata")
                        .arg(*number)
-                       .arg(text::grouped(text::word_count(chapter)));
+                       .arg(text::grouped(word_stats::count_words(chapter)));
     if (word_stats::is_short(chapter, budget)) {
         line +=
             QStringLiteral(
@@ -127,6 +199,8 @@ void MainWindow::_show_word_counts() {
 
 void MainWindow::_refresh_preview() {
     if (_warn_if_task_running(true)) return;
+    // With no chapter to choose, the book's cover takes the view's place.
+    const auto cover = qScopeGuard([this] { _update_preview_cover(); });
     QStringList labels;
     {
         // Filled quietly, then the first chapter is shown once.

@@ -54,6 +54,7 @@ void MainWindow::_on_new_project() {
     progress_bar->setValue(0);
     status_label->setText(QStringLiteral("✅ Ready"));
     services_.ebook_generator.create_new_project();
+    _update_preview_cover();
     dialogs_.information(this, QStringLiteral("Proyek Baru"),
                          QStringLiteral("Proyek baru berhasil dibuat!"));
     logging::info(QStringLiteral("New project created"));

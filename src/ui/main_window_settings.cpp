@@ -205,6 +205,8 @@ QWidget* MainWindow::_create_settings_tab() {
     }
     writing_layout->addWidget(checkbox_auto_save);
 
+    _create_book_settings(layout);
+
     auto* save_button = pages::styled_button(
         QStringLiteral("💾 Simpan Pengaturan"), QStringLiteral("btn_save_settings"),
         colours::themed(QStringLiteral(
@@ -278,6 +280,7 @@ void MainWindow::_on_save_settings() {
         settings.remove(key(setting::reasoning_allowance));
     else
         settings.set(key(setting::reasoning_allowance), reasoning_spin->value());
+    _save_book_settings();
     // Members of our own are written only when they say something: the default address is not.
     if (base_url == Settings::default_api_base_url) {
         settings.remove(key(setting::api_base_url));

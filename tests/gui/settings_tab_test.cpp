@@ -61,7 +61,8 @@ TEST(SettingsTab, WidgetsTextsAndRanges) {
     for (auto* box : app.window->tabs->widget(2)->findChildren<QGroupBox*>())
         groups << box->title();
     EXPECT_EQ(groups, (QStringList{QStringLiteral("🔑 OpenAI API Settings"),
-                                   QStringLiteral("✍️ Pengaturan Penulisan")}));
+                                   QStringLiteral("✍️ Pengaturan Penulisan"),
+                                   QStringLiteral("📚 Pengaturan Buku")}));
     QStringList labels;
     for (auto* label : app.window->tabs->widget(2)->findChildren<QLabel*>())
         labels << label->text();
@@ -72,7 +73,8 @@ TEST(SettingsTab, WidgetsTextsAndRanges) {
                      QStringLiteral("Model AI:"), QStringLiteral("Max Tokens per Bab:"),
                      QStringLiteral("Temperature (Kreativitas):"),
                      QStringLiteral("Cadangan token penalaran:"), QStringLiteral("Gaya Penulisan:"),
-                     QStringLiteral("Bab paralel:"), app.find<QLabel>("parallel_hint")->text()}));
+                     QStringLiteral("Bab paralel:"), app.find<QLabel>("parallel_hint")->text(),
+                     QStringLiteral("Bahasa buku:")}));
     EXPECT_TRUE(app.find<QLabel>("parallel_hint")->text().contains(QStringLiteral("rate limit")));
 
     EXPECT_EQ(w.key->echoMode(), QLineEdit::Password);

@@ -1,6 +1,7 @@
 #include "support/window_walk.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -68,6 +69,13 @@ Step show_chapter(AppFixture& app, int index) {
     return timed(app, 0, 60000, [&] {
         app.find<QComboBox>(QStringLiteral("preview_chapter_combo"))->setCurrentIndex(index);
         // What the user waits for: the text view laid out and painted.
+        app.window->grab();
+    });
+}
+
+Step set_book_view(AppFixture& app, bool on) {
+    return timed(app, 0, 60000, [&] {
+        app.find<QCheckBox>(QStringLiteral("preview_book_view"))->setChecked(on);
         app.window->grab();
     });
 }

@@ -27,6 +27,10 @@ Step browse(AppFixture& app, QStringList* listed = nullptr);
 // Chooses the chapter box's row `index` and paints the whole window on the offscreen platform.
 Step show_chapter(AppFixture& app, int index);
 
+// Turns the preview's book view on or off (showing the chosen chapter again in that view) and
+// paints the whole window.
+Step set_book_view(AppFixture& app, bool on);
+
 // Export TXT into `path`.
 Step export_txt(AppFixture& app, const QString& path);
 

@@ -165,8 +165,9 @@ QString cut_note(qsizetype left_out) {
 
 }  // namespace book_text
 
-PreparedBook prepare(const BookContent& book, qsizetype longest_chapter) {
+PreparedBook prepare(const BookContent& book, qsizetype longest_chapter, CutNote note) {
     PreparedBook out;
+    out.language = book.language;
     out.title = one_line(book.title);
     out.niche = one_line(book.niche).trimmed();
     out.audience = one_line(book.target_audience).trimmed();
@@ -181,10 +182,10 @@ PreparedBook prepare(const BookContent& book, qsizetype longest_chapter) {
             book_markdown::drop_repeated_title(prepared.blocks, chapter.number, title);
             if (Fitter fitter(longest_chapter);
                 longest_chapter > 0 && fitter.fit(prepared.blocks)) {
-                Block note;
-                note.inlines.push_back({book_text::cut_note(std::max<qsizetype>(fitter.dropped, 1)),
-                                        book_markdown::kItalic});
-                prepared.blocks.push_back(std::move(note));
+                Block cut;
+                cut.inlines.push_back(
+                    {note(std::max<qsizetype>(fitter.dropped, 1)), book_markdown::kItalic});
+                prepared.blocks.push_back(std::move(cut));
             }
             prepared.top_heading = book_markdown::top_heading_level(prepared.blocks);
         }

@@ -19,14 +19,9 @@ struct PreparedBook {
     QString title;
     QString niche;
     QString audience;
+    QString language;  // as BookContent::language
     std::vector<PreparedChapter> chapters;
 };
-
-// With `longest_chapter` > 0, a chapter that would cost a page layout more than that many
-// characters' worth (its text, plus a fixed amount per block and per table cell) keeps what fits,
-// in reading order, followed by book_text::cut_note: for a format whose layout cannot take any
-// length in reasonable time. The chapter's stored text is untouched.
-PreparedBook prepare(const BookContent& book, qsizetype longest_chapter = -1);
 
 // Qt lays a table out in worse than linear time in its rows and its columns (5,000 rows take
 // minutes, 500 columns seconds): the PDF prints a larger table as several, each of at most this
@@ -46,6 +41,14 @@ inline const QString kApplication = QStringLiteral("Liravon Pro");
 // units) not shown.
 QString cut_note(qsizetype left_out);
 }  // namespace book_text
+
+// With `longest_chapter` > 0, a chapter that would cost a page layout more than that many
+// characters' worth (its text, plus a fixed amount per block and per table cell) keeps what fits,
+// in reading order, followed by `note` of the characters left out: for a layout that cannot take
+// any length in reasonable time. The chapter's stored text is untouched.
+using CutNote = QString (*)(qsizetype left_out);
+PreparedBook prepare(const BookContent& book, qsizetype longest_chapter = -1,
+                     CutNote note = book_text::cut_note);
 
 // Headings inside a chapter sit under the chapter's own level-1 heading, whatever level the model
 // started at: its shallowest level becomes 2, deeper ones follow down to 4.

@@ -6,6 +6,7 @@
 #include "modules/book_output/book_prepared.h"
 #include "modules/book_output/book_renderers.h"
 #include "modules/book_output/book_zip.h"
+#include "modules/book_output/epub_cover.h"
 #include "modules/book_output/xml_writer.h"
 
 namespace {
@@ -36,6 +37,17 @@ constexpr int kMarginSideTw = 1021;
 constexpr int kTextWidthTw = kPageWidthTw - 2 * kMarginSideTw;
 constexpr int kListIndentTw = 432;
 constexpr int kQuoteIndentTw = 425;
+
+// The cover's page: its own section with narrow margins and no footer, the picture as tall as the
+// page allows (twips; a picture is measured in EMU, 635 to the twip).
+constexpr int kCoverMarginTw = 567;
+constexpr int kCoverHeightTw = 10600;
+constexpr int kCoverWidthTw = kCoverHeightTw * kCoverWidth / kCoverHeight;
+constexpr const char* kDrawingNs =
+    " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
+    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+    " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
+constexpr const char* kCoverRelationship = "rId5";
 
 QByteArray numbering_xml(const std::vector<std::pair<bool, std::pair<int, int>>>& nums) {
     static const char* const kBullets[] = {"\xE2\x80\xA2", "\xE2\x80\x93", "\xE2\x96\xAA"};
@@ -83,13 +95,15 @@ QByteArray utc_stamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISO
 
 class DocxBuilder {
   public:
-    explicit DocxBuilder(const PreparedBook& book) : book_(book) {}
+    DocxBuilder(const PreparedBook& book, bool cover) : book_(book), cover_(cover) {}
 
     QByteArray document() {
         out_ = kXmlHead;
         out_ += "<w:document ";
         out_ += kWordNs;
+        if (cover_) out_ += kDrawingNs;
         out_ += "><w:body>\n";
+        if (cover_) cover_page();
         title_page();
         contents();
         for (size_t i = 0; i < book_.chapters.size(); ++i) chapter(i);
@@ -195,6 +209,34 @@ class DocxBuilder {
 
     static bool right_to_left(const Inlines& spans) {
         return book_markdown::plain_text(spans).isRightToLeft();
+    }
+
+    // The first paragraph holds the cover picture and ends the cover's section.
+    void cover_page() {
+        const QByteArray margin = QByteArray::number(kCoverMarginTw);
+        const QByteArray cx = QByteArray::number(qint64{kCoverWidthTw} * 635);
+        const QByteArray cy = QByteArray::number(qint64{kCoverHeightTw} * 635);
+        out_ +=
+            "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"240\" "
+            "w:lineRule=\"auto\"/><w:jc w:val=\"center\"/><w:sectPr><w:pgSz w:w=\"" +
+            QByteArray::number(kPageWidthTw) + "\" w:h=\"" + QByteArray::number(kPageHeightTw) +
+            "\"/><w:pgMar w:top=\"" + margin + "\" w:right=\"" + margin + "\" w:bottom=\"" +
+            margin + "\" w:left=\"" + margin +
+            "\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/></w:sectPr></w:pPr>"
+            "<w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
+            "<wp:extent cx=\"" +
+            cx + "\" cy=\"" + cy +
+            "\"/><wp:docPr id=\"1\" name=\"Sampul\"/><wp:cNvGraphicFramePr>"
+            "<a:graphicFrameLocks noChangeAspect=\"1\"/></wp:cNvGraphicFramePr><a:graphic>"
+            "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+            "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"0\" name=\"cover.png\"/><pic:cNvPicPr/>"
+            "</pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" +
+            QByteArray(kCoverRelationship) +
+            "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm>"
+            "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"" +
+            cx + "\" cy=\"" + cy +
+            "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>"
+            "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>\n";
     }
 
     void title_page() {
@@ -429,6 +471,7 @@ class DocxBuilder {
     }
 
     const PreparedBook& book_;
+    const bool cover_;
     QByteArray out_;
     // Per list: ordered, and (level, start) of its numbering.
     std::vector<std::pair<bool, std::pair<int, int>>> nums_;
@@ -447,6 +490,8 @@ QByteArray core_xml(const PreparedBook& book) {
     if (!book.niche.isEmpty()) out += "<dc:subject>" + escaped(book.niche) + "</dc:subject>";
     if (!book.audience.isEmpty())
         out += "<dc:description>" + escaped(kAudienceLabel + book.audience) + "</dc:description>";
+    if (book.language != QLatin1String(setting::book_language.fallback))
+        out += "<dc:language>" + escaped(book.language) + "</dc:language>";
     out += "<dcterms:created xsi:type=\"dcterms:W3CDTF\">" + now + "</dcterms:created>";
     out += "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + now + "</dcterms:modified>";
     out += "</cp:coreProperties>\n";
@@ -464,18 +509,45 @@ QByteArray app_xml() {
     return out;
 }
 
+// A fixed part with one line more before its closing tag or after a line of it.
+QByteArray with_line(QByteArray part, const QByteArray& at, const QByteArray& line, bool after) {
+    const qsizetype i = part.indexOf(at);
+    if (i >= 0) part.insert(after ? i + at.size() : i, line);
+    return part;
+}
+
 }  // namespace
 
 bool render_docx(const BookContent& book, const QString& path, QString* error) {
     const PreparedBook prepared = prepare(book);
-    DocxBuilder builder(prepared);
+    QByteArray cover;
+    if (book.cover_first) {
+        QString reason;
+        if (!draw_cover(prepared.title, prepared.niche, &cover, &reason)) {
+            *error = write_error(path, reason);
+            return false;
+        }
+    }
+    DocxBuilder builder(prepared, book.cover_first);
     const QByteArray document = builder.document();
+    QByteArray content_types = fixed_part("docx/content_types.xml");
+    QByteArray relationships = fixed_part("docx/document.xml.rels");
+    if (book.cover_first) {
+        content_types = with_line(content_types, "ContentType=\"application/xml\"/>\n",
+                                  "<Default Extension=\"png\" ContentType=\"image/png\"/>\n", true);
+        relationships = with_line(
+            relationships, "</Relationships>",
+            "<Relationship Id=\"" + QByteArray(kCoverRelationship) +
+                "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                "image\" Target=\"media/cover.png\"/>\n",
+            false);
+    }
     // [Content_Types].xml goes first: some readers sniff the package from its first entry.
-    const std::vector<ZipPart> parts = {
-        {"[Content_Types].xml", fixed_part("docx/content_types.xml")},
+    std::vector<ZipPart> parts = {
+        {"[Content_Types].xml", content_types},
         {"_rels/.rels", fixed_part("docx/package.rels")},
         {"word/document.xml", document},
-        {"word/_rels/document.xml.rels", fixed_part("docx/document.xml.rels")},
+        {"word/_rels/document.xml.rels", relationships},
         {"word/styles.xml", fixed_part("docx/styles.xml")},
         {"word/numbering.xml", builder.numbering()},
         {"word/settings.xml", fixed_part("docx/settings.xml")},
@@ -483,6 +555,7 @@ bool render_docx(const BookContent& book, const QString& path, QString* error) {
         {"docProps/core.xml", core_xml(prepared)},
         {"docProps/app.xml", app_xml()},
     };
+    if (book.cover_first) parts.push_back({"word/media/cover.png", cover, true});
     QByteArray archive;
     QString reason;
     if (!zip_parts(parts, &archive, &reason)) {

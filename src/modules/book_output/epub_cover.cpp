@@ -76,12 +76,9 @@ void set_text(QPainter& painter, const QString& text, const QRectF& box, int max
 
 }  // namespace
 
-bool draw_cover(const QString& title, const QString& niche, QByteArray* png, QString* error) {
+QImage cover_image(const QString& title, const QString& niche) {
     QImage image(kCoverWidth, kCoverHeight, QImage::Format_RGB32);
-    if (image.isNull()) {
-        *error = QStringLiteral("no memory for the cover image");
-        return false;
-    }
+    if (image.isNull()) return image;
     image.fill(kGround);
     {
         QPainter painter(&image);
@@ -97,6 +94,15 @@ bool draw_cover(const QString& title, const QString& niche, QByteArray* png, QSt
             set_text(painter, shown(niche), QRectF(kMargin, 2040, width, 360), 72, 36, false,
                      kAccent);
         }
+    }
+    return image;
+}
+
+bool draw_cover(const QString& title, const QString& niche, QByteArray* png, QString* error) {
+    const QImage image = cover_image(title, niche);
+    if (image.isNull()) {
+        *error = QStringLiteral("no memory for the cover image");
+        return false;
     }
     QBuffer buffer(png);
     buffer.open(QIODevice::WriteOnly);

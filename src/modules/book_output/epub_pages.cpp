@@ -19,14 +19,14 @@ bool right_to_left(const Inlines& spans) {
 // The frame every page shares: the XHTML document, its language, its title and the stylesheet.
 class Page {
   public:
-    Page(const QString& title, const char* body_class = nullptr)
+    Page(const QString& language, const QString& title, const char* body_class = nullptr)
         : w_(out_, XmlWriter::Mode::Xhtml) {
         w_.raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n");
         w_.start("html")
             .attribute("xmlns", "http://www.w3.org/1999/xhtml")
             .attribute("xmlns:epub", "http://www.idpf.org/2007/ops")
-            .attribute("xml:lang", "id")
-            .attribute("lang", "id");
+            .attribute("xml:lang", language)
+            .attribute("lang", language);
         w_.raw("\n").start("head").raw("\n");
         w_.start("meta").attribute("charset", "utf-8").end().raw("\n");
         w_.element("title", title).raw("\n");
@@ -194,7 +194,7 @@ QString display_title(const PreparedBook& book) {
 }
 
 QByteArray cover_page(const PreparedBook& book) {
-    Page page(display_title(book), "cover");
+    Page page(book.language, display_title(book), "cover");
     page.w()
         .start("div")
         .attribute("class", "cover")
@@ -208,7 +208,7 @@ QByteArray cover_page(const PreparedBook& book) {
 }
 
 QByteArray title_page(const PreparedBook& book) {
-    Page page(display_title(book));
+    Page page(book.language, display_title(book));
     XmlWriter& w = page.w();
     // No "titlepage" type on it: converters such as pandoc take a page so marked for metadata and
     // drop the niche and audience it shows.
@@ -229,7 +229,7 @@ QByteArray title_page(const PreparedBook& book) {
 }
 
 QByteArray contents_page(const PreparedBook& book) {
-    Page page(book_text::kContentsHeading);
+    Page page(book.language, book_text::kContentsHeading);
     XmlWriter& w = page.w();
     w.start("nav").attribute("epub:type", "toc").attribute("id", "toc").raw("\n");
     w.element("h1", book_text::kContentsHeading).raw("\n").start("ol").raw("\n");
@@ -259,8 +259,8 @@ QByteArray contents_page(const PreparedBook& book) {
     return page.finish();
 }
 
-QByteArray chapter_page(const PreparedChapter& chapter) {
-    Page page(chapter.label);
+QByteArray chapter_page(const PreparedChapter& chapter, const QString& language) {
+    Page page(language, chapter.label);
     XmlWriter& w = page.w();
     w.start("section").attribute("epub:type", "chapter").raw("\n");
     w.start("h1").attribute("class", "chapter").text(chapter.label).end().raw("\n");

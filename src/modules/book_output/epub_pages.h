@@ -5,9 +5,9 @@
 
 #include "modules/book_output/book_prepared.h"
 
-// The XHTML pages of the EPUB, each a whole document: the cover, the title page (niche and
-// audience as the PDF shows them), the navigation document that is the book's table of contents,
-// and one page per chapter.
+// The XHTML pages of the EPUB, each a whole document in the book's language: the cover, the title
+// page (niche and audience as the PDF shows them), the navigation document that is the book's table
+// of contents, and one page per chapter.
 namespace epub_pages {
 
 // The files the pages link to, named by position: chapter numbers may repeat or be huge.
@@ -24,6 +24,6 @@ QString display_title(const PreparedBook& book);
 QByteArray cover_page(const PreparedBook& book);
 QByteArray title_page(const PreparedBook& book);
 QByteArray contents_page(const PreparedBook& book);
-QByteArray chapter_page(const PreparedChapter& chapter);
+QByteArray chapter_page(const PreparedChapter& chapter, const QString& language);
 
 }  // namespace epub_pages

@@ -34,12 +34,12 @@ QByteArray package_document(const PreparedBook& book, const QString& id) {
         .attribute("xmlns", "http://www.idpf.org/2007/opf")
         .attribute("version", "3.0")
         .attribute("unique-identifier", "book-id")
-        .attribute("xml:lang", "id")
+        .attribute("xml:lang", book.language)
         .raw("\n");
     w.start("metadata").attribute("xmlns:dc", "http://purl.org/dc/elements/1.1/").raw("\n");
     w.start("dc:identifier").attribute("id", "book-id").text(id).end().raw("\n");
     w.element("dc:title", display_title(book)).raw("\n");
-    w.element("dc:language", QStringLiteral("id")).raw("\n");
+    w.element("dc:language", book.language).raw("\n");
     if (!book.niche.isEmpty()) w.element("dc:subject", book.niche).raw("\n");
     if (!book.audience.isEmpty())
         w.element("dc:description", book_text::kAudienceLabel + book.audience).raw("\n");
@@ -103,7 +103,7 @@ QByteArray ncx(const PreparedBook& book, const QString& id) {
     w.start("ncx")
         .attribute("xmlns", "http://www.daisy.org/z3986/2005/ncx/")
         .attribute("version", "2005-1")
-        .attribute("xml:lang", "id")
+        .attribute("xml:lang", book.language)
         .raw("\n");
     w.start("head").raw("\n");
     const auto meta = [&](const char* name, const QString& content) {
@@ -158,7 +158,8 @@ bool render_epub(const BookContent& book, const QString& path, QString* error) {
     names.reserve(prepared.chapters.size());
     for (size_t i = 0; i < prepared.chapters.size(); ++i) {
         names.push_back(QByteArrayLiteral("OEBPS/") + chapter_file(i).toLatin1());
-        parts.push_back({names.back().constData(), chapter_page(prepared.chapters[i])});
+        parts.push_back(
+            {names.back().constData(), chapter_page(prepared.chapters[i], prepared.language)});
     }
     QByteArray archive;
     if (!zip_parts(parts, &archive, &reason)) {

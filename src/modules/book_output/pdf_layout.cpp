@@ -31,8 +31,13 @@ const QStringList kMono = {QStringLiteral("DejaVu Sans Mono"),
 
 class PdfBuilder {
   public:
-    PdfBuilder(QTextDocument& doc, qreal dpi, qreal text_width, qreal text_height)
-        : doc_(doc), cursor_(&doc), dpi_(dpi), width_(text_width), height_(text_height) {}
+    PdfBuilder(QTextDocument& doc, qreal dpi, qreal text_width, qreal text_height, int first_page)
+        : doc_(doc),
+          cursor_(&doc),
+          dpi_(dpi),
+          width_(text_width),
+          height_(text_height),
+          first_page_(first_page) {}
 
     void build(const PreparedBook& book) {
         title_page(book);
@@ -118,7 +123,7 @@ class PdfBuilder {
         for (int round = 0; round < 4; ++round) {
             std::vector<QString> wanted;
             for (const QTextCursor& start : starts)
-                wanted.push_back(QString::number(page_of(start.block())));
+                wanted.push_back(QString::number(page_of(start.block()) + first_page_ - 1));
             // One edit block: the document is laid out again once, not once per number.
             QTextCursor batch(&doc_);
             batch.beginEditBlock();
@@ -567,6 +572,7 @@ class PdfBuilder {
     qreal dpi_;
     qreal width_;
     qreal height_;
+    int first_page_;
     bool fresh_ = true;
     std::vector<std::pair<int, int>> toc_numbers_;  // where each placeholder number lies
     std::vector<int> chapter_starts_;
@@ -576,12 +582,12 @@ class PdfBuilder {
 }  // namespace
 
 PdfPages lay_out_pages(const PreparedBook& book, QPaintDevice* device, qreal dpi, qreal width,
-                       qreal height) {
+                       qreal height, int first_page) {
     PdfPages pages;
     pages.document = std::make_unique<QTextDocument>();
     QTextDocument& doc = *pages.document;
     doc.setUndoRedoEnabled(false);
-    PdfBuilder builder(doc, dpi, width, height);
+    PdfBuilder builder(doc, dpi, width, height, first_page);
     builder.build(book);
 
     // Laid out once, after the whole book is in. The paint device comes first: it gives the real

@@ -22,6 +22,7 @@ struct PdfPages {
 };
 
 // Lays the book out against the device's font metrics. width and height are the text area of a
-// page in whole device pixels at dpi.
+// page in whole device pixels at dpi. The contents give page numbers counted from `first_page`
+// for the title page (2 when a cover goes before it).
 PdfPages lay_out_pages(const PreparedBook& book, QPaintDevice* device, qreal dpi, qreal width,
-                       qreal height);
+                       qreal height, int first_page = 1);

@@ -9,7 +9,9 @@
 
 #include "modules/book_output/book_prepared.h"
 #include "modules/book_output/book_renderers.h"
+#include "modules/book_output/epub_cover.h"
 #include "modules/book_output/pdf_layout.h"
+#include "modules/book_output/xml_writer.h"
 
 namespace {
 
@@ -21,6 +23,49 @@ constexpr qsizetype kLongestChapter = 400000;
 bool failed(QString* error, const QString& path, const QString& reason) {
     *error = write_error(path, reason);
     return false;
+}
+
+// The document's metadata as XMP, which is where a PDF names its language; Qt writes none of its
+// own unless given one.
+QByteArray xmp_metadata(const PreparedBook& book) {
+    QByteArray out;
+    xml::XmlWriter w(out);
+    w.raw("<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n");
+    w.start("x:xmpmeta").attribute("xmlns:x", "adobe:ns:meta/").raw("\n");
+    w.start("rdf:RDF").attribute("xmlns:rdf", "http://www.w3.org/1999/02/22-rdf-syntax-ns#");
+    w.raw("\n");
+    w.start("rdf:Description")
+        .attribute("xmlns:dc", "http://purl.org/dc/elements/1.1/")
+        .attribute("rdf:about", "")
+        .raw("\n");
+    w.start("dc:title").start("rdf:Alt").start("rdf:li").attribute("xml:lang", "x-default");
+    w.text(book.title).end().end().end().raw("\n");
+    w.start("dc:language").start("rdf:Bag").element("rdf:li", book.language).end().end();
+    w.raw("\n").end().raw("\n");  // rdf:Description
+    w.start("rdf:Description")
+        .attribute("xmlns:xmp", "http://ns.adobe.com/xap/1.0/")
+        .attribute("rdf:about", "")
+        .attribute("xmp:CreatorTool", book_text::kApplication)
+        .end()
+        .raw("\n");
+    w.end().raw("\n").end().raw("\n");  // rdf:RDF, x:xmpmeta
+    w.raw("<?xpacket end='w'?>");
+    return out;
+}
+
+// The cover fills page 1: the image as large as the page's height allows, centred, on its own
+// ground colour out to the page's edges.
+void draw_cover_page(QPainter& painter, const QPdfWriter& writer, const QImage& cover) {
+    const int dpi = writer.resolution();
+    const QRectF full = writer.pageLayout().fullRectPixels(dpi);
+    const QRectF paint = writer.pageLayout().paintRectPixels(dpi);
+    // The painter's origin is the corner of the text area.
+    const QRectF page = full.translated(-paint.topLeft());
+    painter.fillRect(page, cover.pixelColor(0, 0));
+    const QSizeF size = QSizeF(cover.size()).scaled(page.size(), Qt::KeepAspectRatio);
+    const QRectF target(page.center().x() - size.width() / 2, page.center().y() - size.height() / 2,
+                        size.width(), size.height());
+    painter.drawImage(target, cover);
 }
 
 }  // namespace
@@ -39,6 +84,15 @@ bool render_pdf(const BookContent& book, const QString& path, QString* error) {
     writer.setPageMargins(QMarginsF(17, 16, 17, 10), QPageLayout::Millimeter);
     writer.setTitle(prepared.title);
     writer.setCreator(book_text::kApplication);
+    if (prepared.language != QLatin1String(setting::book_language.fallback))
+        writer.setDocumentXmpMetadata(xmp_metadata(prepared));
+    QImage cover;
+    if (book.cover_first) {
+        cover = cover_image(prepared.title, prepared.niche);
+        if (cover.isNull()) return failed(error, path, QStringLiteral("no memory for the cover"));
+    }
+    // Pages before the title page: the cover's. Page numbers count it, as a reader's page box does.
+    const int before = cover.isNull() ? 0 : 1;
 
     const qreal dpi = writer.resolution();
     const QRectF paint = writer.pageLayout().paintRectPixels(writer.resolution());
@@ -48,7 +102,7 @@ bool render_pdf(const BookContent& book, const QString& path, QString* error) {
     const qreal width = std::floor(paint.width());
     const qreal height = std::floor(paint.height() - footer);
 
-    const PdfPages laid_out = lay_out_pages(prepared, &writer, dpi, width, height);
+    const PdfPages laid_out = lay_out_pages(prepared, &writer, dpi, width, height, 1 + before);
     if (laid_out.count == 0)
         return failed(error, path, QStringLiteral("the book could not be laid out in pages"));
     QTextDocument& doc = *laid_out.document;
@@ -62,8 +116,9 @@ bool render_pdf(const BookContent& book, const QString& path, QString* error) {
     footer_font.setPointSizeF(8.5);
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.palette.setColor(QPalette::Text, Qt::black);
+    if (before > 0) draw_cover_page(painter, writer, cover);
     for (int page = 0; page < pages; ++page) {
-        if (page > 0 && !writer.newPage()) {
+        if ((page > 0 || before > 0) && !writer.newPage()) {
             painter.end();
             return failed(error, path, QStringLiteral("the PDF writer could not add a page"));
         }
@@ -107,7 +162,7 @@ bool render_pdf(const BookContent& book, const QString& path, QString* error) {
             painter.setFont(footer_font);
             painter.setPen(QColor(0x55, 0x55, 0x55));
             painter.drawText(QRectF(0, height, width, footer), Qt::AlignHCenter | Qt::AlignBottom,
-                             QString::number(page + 1));
+                             QString::number(page + 1 + before));
         }
     }
     if (!painter.end()) return failed(error, path, QStringLiteral("the PDF writer failed"));

@@ -404,8 +404,10 @@ QString EbookGenerator::step5_compile_ebook(const QString& output_format) {
 
 namespace {
 
-BookContent book_content(const EbookProject& p) {
+BookContent book_content(const EbookProject& p, const Settings& settings) {
     BookContent book;
+    book.language = settings.book_language();
+    book.cover_first = settings.value(setting::cover_in_pdf_docx);
     book.title = book_title(p);
     book.niche = text_member(p.metadata, "niche", QString());
     book.target_audience = text_member(p.metadata, "target_audience", QString());
@@ -431,25 +433,25 @@ BookContent book_content(const EbookProject& p) {
 using Renderer = bool (*)(const BookContent&, const QString&, QString*);
 
 void compile_with(Renderer render, const std::shared_ptr<EbookProject>& project,
-                  const QString& output_path) {
+                  const Settings& settings, const QString& output_path) {
     if (!project) throw PipelineError("No active project");
     QString error;
-    if (!render(book_content(*project), output_path, &error))
+    if (!render(book_content(*project, settings), output_path, &error))
         throw PipelineError(error.toStdString());
 }
 
 }  // namespace
 
 void EbookGenerator::_compile_to_pdf(const QString& output_path) {
-    compile_with(render_pdf, current_project, output_path);
+    compile_with(render_pdf, current_project, settings_, output_path);
 }
 
 void EbookGenerator::_compile_to_docx(const QString& output_path) {
-    compile_with(render_docx, current_project, output_path);
+    compile_with(render_docx, current_project, settings_, output_path);
 }
 
 void EbookGenerator::_compile_to_epub(const QString& output_path) {
-    compile_with(render_epub, current_project, output_path);
+    compile_with(render_epub, current_project, settings_, output_path);
 }
 
 QString EbookGenerator::get_all_chapters_text() const {

@@ -1,45 +1,39 @@
 #include "modules/generation/word_stats.h"
 
+#include <QTextBoundaryFinder>
 #include <cmath>
 
 #include "modules/generation/ebook_generator.h"
-#include "platform/text_utils.h"
 
 namespace word_stats {
 
 namespace {
 
-bool written_without_blanks(char32_t code_point) {
-    switch (QChar::script(code_point)) {
-        case QChar::Script_Han:
-        case QChar::Script_Hiragana:
-        case QChar::Script_Katakana:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// Words for measuring against the budget: runs of non-blank code points, where each character of
-// a script without blanks between words is a word of its own.
-qsizetype measured_words(const QString& text) {
-    qsizetype words = 0;
-    bool in_word = false;
-    for (const char32_t c : text.toUcs4()) {
-        if (QChar::isSpace(c)) {
-            in_word = false;
-        } else if (written_without_blanks(c)) {
-            ++words;
-            in_word = false;
-        } else {
-            if (!in_word) ++words;
-            in_word = true;
+// Whether text[from, to) holds a letter or a digit, surrogate pairs taken whole.
+bool holds_letter_or_digit(const QString& text, qsizetype from, qsizetype to) {
+    for (qsizetype i = from; i < to; ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < to && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
         }
+        if (QChar::isLetterOrNumber(c)) return true;
     }
-    return words;
+    return false;
 }
 
 }  // namespace
+
+qsizetype count_words(const QString& text) {
+    qsizetype words = 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+    qsizetype from = 0;
+    for (qsizetype to = finder.toNextBoundary(); to >= 0; to = finder.toNextBoundary()) {
+        if (holds_letter_or_digit(text, from, to)) ++words;
+        from = to;
+    }
+    return words;
+}
 
 qsizetype words_for_tokens(int max_tokens) {
     if (max_tokens <= 0) return 0;
@@ -47,9 +41,9 @@ qsizetype words_for_tokens(int max_tokens) {
 }
 
 bool is_short(const QString& text, int max_tokens) {
-    if (text::word_count(text) == 0) return false;
+    const qsizetype words = count_words(text);
     // Compared in integers: words * 3 < allowed, so a third is never rounded.
-    return measured_words(text) * 3 < words_for_tokens(max_tokens);
+    return words > 0 && words * 3 < words_for_tokens(max_tokens);
 }
 
 Book count_book(const EbookProject& project, int max_tokens) {
@@ -65,8 +59,9 @@ Book count_book(const EbookProject& project, int max_tokens) {
         // Written as step 4 sees it: any text at all.
         if (text.isEmpty()) continue;
         ++book.written;
-        book.total_words += text::word_count(text);
-        if (is_short(text, max_tokens)) ++book.short_chapters;
+        const qsizetype words = count_words(text);
+        book.total_words += words;
+        if (words > 0 && words * 3 < words_for_tokens(max_tokens)) ++book.short_chapters;
     }
     return book;
 }

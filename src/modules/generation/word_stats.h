@@ -4,9 +4,15 @@
 
 class EbookProject;
 
-// How long the chapters came out, in words as the edit dialog counts them (text::word_count), and
-// whether one is far shorter than its token budget allows.
+// How long the chapters came out, in words, and whether one is far shorter than its token budget
+// allows. The preview, the short-chapter mark and the statistics all count with count_words.
 namespace word_stats {
+
+// Words by Unicode's word boundaries (Qt's QTextBoundaryFinder): a word is a stretch between two
+// boundaries that holds a letter or a digit. So "e-mail" is two words, "3.14" and "don't" one,
+// Markdown marks and emoji none; Chinese and Japanese kanji and kana count one word per character
+// (a katakana run is one), as word processors count them; Thai breaks at its word boundaries.
+qsizetype count_words(const QString& text);
 
 // About 0.75 English words per token: the provider's own rule of thumb (100 tokens ~ 75 words).
 // English is the language its tokenizers pack best; Indonesian and Markdown marks take more tokens
@@ -16,10 +22,8 @@ inline constexpr double words_per_token = 0.75;
 // The most words a reply of `max_tokens` tokens can hold, by the rule above.
 qsizetype words_for_tokens(int max_tokens);
 
-// A written chapter under a third of words_for_tokens(max_tokens). Scripts written without blanks
-// between words (Chinese, Japanese) count one word per character here, the way word processors
-// count them, so a full chapter in them is not taken for a short one. An unwritten (empty)
-// chapter is never short: there is nothing to measure yet.
+// A written chapter with fewer than a third of words_for_tokens(max_tokens) words (count_words).
+// An unwritten chapter, or one without a single word, is never short: there is nothing to measure.
 bool is_short(const QString& text, int max_tokens);
 
 struct Book {

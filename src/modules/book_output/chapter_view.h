@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include "modules/book_output/book_renderers.h"
+
+class QTextDocument;
+
+// One chapter on screen the way the book prints it: its heading, then its Markdown as the book
+// writers read it (the same walk, the same dropped repeat of the title, the same heading levels),
+// with headings, lists, quotes, tables, code and emphasis in the PDF's look.
+namespace chapter_view {
+
+// What the view lays out at most, in characters' worth as the PDF measures a chapter (prepare):
+// a text view lays out in worse than linear time, so a longer chapter shows up to there, with
+// cut_note at the end. Tables are split as the PDF splits them.
+inline constexpr qsizetype kLongestShown = 200000;
+
+// Replaces the document's content with the chapter, in one edit so it is laid out once.
+void show(QTextDocument& doc, const BookChapter& chapter);
+
+// What closes a chapter shown cut; `left_out` counts characters of text (UTF-16 units).
+QString cut_note(qsizetype left_out);
+
+}  // namespace chapter_view
