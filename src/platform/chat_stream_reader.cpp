@@ -43,9 +43,13 @@ enum class Kind { NeedMore, Events, Json, Garbage };
 
 // A stream begins with a comment or one of the four fields of the event-stream format, perhaps
 // after blank lines; a JSON reply with an object. Anything else (an HTML page) is neither.
-Kind sniff_kind(std::string_view s, bool at_end) {
-    const size_t line_start = s.find_first_not_of("\r\n");
-    const size_t json_start = s.find_first_not_of(" \t\r\n");
+// `line_from` and `json_from` carry how far the blank start has been scanned, so that a long run
+// of blank lines arriving in small pieces is scanned once.
+Kind sniff_kind(std::string_view s, bool at_end, size_t& line_from, size_t& json_from) {
+    const size_t line_start = s.find_first_not_of("\r\n", line_from);
+    const size_t json_start = s.find_first_not_of(" \t\r\n", json_from);
+    line_from = std::min(line_start, s.size());
+    json_from = std::min(json_start, s.size());
     if (json_start == std::string_view::npos) return at_end ? Kind::Events : Kind::NeedMore;
     if (s[json_start] == '{' || s[json_start] == '[') return Kind::Json;
     const std::string_view rest = s.substr(line_start);
@@ -134,7 +138,7 @@ void ChatStreamReader::sniff(bool at_end) {
     if (view.size() < kBom.size() && kBom.substr(0, view.size()) == view && !at_end) return;
     const bool bom = view.substr(0, kBom.size()) == kBom;
     if (bom) view.remove_prefix(kBom.size());
-    switch (sniff_kind(view, at_end)) {
+    switch (sniff_kind(view, at_end, sniff_line_from_, sniff_json_from_)) {
         case Kind::NeedMore:
             return;
         case Kind::Json:

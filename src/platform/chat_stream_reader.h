@@ -76,6 +76,8 @@ class ChatStreamReader {
     Mode mode_ = Mode::Sniffing;
     // Sniffing: the bytes so far; Json: the whole body; Garbage: its first bytes, for the error.
     std::string head_;
+    size_t sniff_line_from_ = 0;  // Sniffing: the blank start already scanned
+    size_t sniff_json_from_ = 0;
     std::string line_;      // a line still waiting for its line break
     bool skip_lf_ = false;  // the last line ended in CR: a LF right after it belongs to it
     std::string data_;      // the event's data lines, each followed by LF
