@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <limits>
 
 using namespace ai_parsers;
 
@@ -26,7 +27,7 @@ Json niche_record(const char* niche, Json subs, const char* audience, Json keywo
     return record;
 }
 
-Json toc(std::initializer_list<std::pair<int, const char*>> entries) {
+Json toc(std::initializer_list<std::pair<qint64, const char*>> entries) {
     Json list = Json::array();
     for (const auto& [number, title] : entries) {
         Json entry = Json::object();
@@ -305,7 +306,7 @@ TEST(ParseTableOfContents, ReadsBabLinesAsWritten) {
          "Bab Satu: Pengantar\nBAB 5: Penutup\n**Bab 2: Tebal**\nBab 6 tanpa titik dua\n"
          "bab 7: kecil\n1. Bab 8: bernomor\nBabak 9: kata lain\nBab : tanpa nomor\nBab 1.5: "
          "pecahan\n"
-         "Bab - 2: spasi setelah tanda\nBab 99999999999: terlalu besar",
+         "Bab - 2: spasi setelah tanda",
          toc({})},
         {"zero-padded number before a spaced colon", "Bab 07 : Evaluasi", toc({{7, "Evaluasi"}})},
         {"introduction ignored, leading space trimmed",
@@ -324,6 +325,19 @@ TEST(ParseTableOfContents, ReadsBabLinesAsWritten) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(parse_table_of_contents(q(c.reply)), c.expected);
     }
+
+    // Numbers by the one chapter-number rule: any integer that fits 64 bits, nothing past it.
+    const char* const big =
+        "Bab 2147483647: A\nBab 2147483648: B\nBab -2147483649: C\nBab 99999999999: D\n"
+        "Bab 9223372036854775807: E\nBab -9223372036854775808: F\n"
+        "Bab 9223372036854775808: skip\nBab -9223372036854775809: skip\n"
+        "Bab 18446744073709551616: skip\nBab 99999999999999999999999: skip";
+    EXPECT_EQ(parse_table_of_contents(q(big)), toc({{2147483647, "A"},
+                                                    {2147483648LL, "B"},
+                                                    {-2147483649LL, "C"},
+                                                    {99999999999LL, "D"},
+                                                    {std::numeric_limits<qint64>::max(), "E"},
+                                                    {std::numeric_limits<qint64>::min(), "F"}}));
 
     QString twelve;
     for (int i = 1; i <= 12; ++i) twelve += QStringLiteral("Bab %1: Judul %1\n").arg(i);

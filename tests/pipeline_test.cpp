@@ -199,6 +199,22 @@ TEST_F(PipelineTest, StepsOneToThreeRecordTheirResults) {
     EXPECT_EQ(summary["status"], p->generation_status);
 }
 
+// A contents list may number a chapter past 2^31: step 3 keeps it and step 4 writes it under that
+// number, like any other.
+TEST_F(PipelineTest, AChapterNumberPastTwoToTheThirtyFirstIsWritten) {
+    project_with(Json::array());
+    fake.reply_text(QStringLiteral("Bab 1: Awal\nBab 2147483648: Besar\n"));
+    const Json toc = generator->step3_generate_toc(2);
+    EXPECT_EQ(toc, Json::parse(R"([{"chapter_number": 1, "chapter_title": "Awal"},
+                                    {"chapter_number": 2147483648, "chapter_title": "Besar"}])"));
+    fake.reply_text(QStringLiteral("satu"));
+    fake.reply_text(QStringLiteral("besar"));
+    EXPECT_TRUE(generator->step4_generate_content());
+    EXPECT_THAT(prompts().back(), HasSubstr("BAB 2147483648: Besar\n"));
+    EXPECT_EQ(read_json(working_file())["chapters_content"],
+              (Json{{"1", "satu"}, {"2147483648", "besar"}}));
+}
+
 TEST_F(PipelineTest, StepFourWritesOnlyMissingChaptersWithProgress) {
     auto& p = project_with(toc_of({{1, "A"}, {2, "B"}, {3, "C"}, {4, "D"}, {5, "E"}}),
                            Json{{"1", "satu"}, {"3", "tiga"}, {"4", ""}});

@@ -1,6 +1,6 @@
 // The table-of-contents parser.
-// Holds: at most one entry per line of the reply, each a record of a chapter number that fits an
-// int and a trimmed one-line title, in reply order; the label the window shows for an entry reads
+// Holds: at most one entry per line of the reply, each a record of a chapter number that fits 64
+// bits and a trimmed one-line title, in reply order; the label the window shows for an entry reads
 // back to the same number; the entries feed the chapter prompt and the book text's header.
 
 #include "fuzz_support.h"
@@ -17,9 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(entry.is_object() && entry.size() == 2, "not a chapter entry");
         const Json& number = entry["chapter_number"];
         FUZZ_CHECK(number.is_number_integer(), "the number is not an integer");
+        FUZZ_CHECK(!number.is_number_unsigned() ||
+                       number.get<quint64>() <= quint64(std::numeric_limits<qint64>::max()),
+                   "the number does not fit 64 bits");
         const qint64 n = number.get<qint64>();
-        FUZZ_CHECK(n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max(),
-                   "the number does not fit an int");
         FUZZ_CHECK(entry["chapter_title"].is_string(), "the title is not a text");
         const QString title = json_io::qstr(entry["chapter_title"].get_ref<const std::string&>());
         FUZZ_CHECK(title == title.trimmed() && !title.contains(QLatin1Char('\n')),

@@ -230,10 +230,12 @@ class MainWindow : public QMainWindow {
     // The tools read copies of the project, so they may run beside a compilation; there is one
     // model call at a time. Shows "Proses Berjalan" and returns true when a tool must not start.
     bool _warn_if_tool_busy();
-    // As _run_model_call, for work that may post progress to this thread on the way.
+    // As _run_model_call, for work that may post progress to this thread on the way. A call
+    // stopped by Stop says so and shows nothing of its result, unless `reports_own_stop` (all
+    // summaries, which shows the summaries made before the stop).
     using ToolWork = std::function<std::function<void()>(
         const CancelToken&, const std::function<void(std::function<void()>)>& post)>;
-    void _run_tool_call(const QString& status, ToolWork work);
+    void _run_tool_call(const QString& status, ToolWork work, bool reports_own_stop = false);
     // "k of n" in the progress bar while all summaries are made; the Cancel button beside it.
     void _show_summaries_progress(int done, int total);
     QPushButton* _summaries_cancel_button();

@@ -78,6 +78,14 @@ void MainWindow::_on_save_project() {
     const QString target = library.file_path_for(*project, *name);
     // The book's own file is the one it was loaded from or saved to, else its automatic save.
     const QString own_file = project->library_file.value_or(library.file_path_for(*project));
+    // A folder is no project to replace: asking "replace it?" would only lead to a failed write.
+    if (QFileInfo(target).isDir()) {
+        dialogs_.warning(this, QStringLiteral("Nama Sudah Dipakai"),
+                         QStringLiteral("Nama ini sudah dipakai oleh sebuah folder:\n\n📁 %1\n\n"
+                                        "Simpan proyek dengan nama lain.")
+                             .arg(target));
+        return;
+    }
     if (QFileInfo::exists(target) && !same_file(target, own_file)) {
         const bool replace = dialogs_.question(
             this, QStringLiteral("Konfirmasi Timpa"),

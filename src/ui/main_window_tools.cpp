@@ -69,7 +69,7 @@ bool MainWindow::_warn_if_tool_busy() {
     return _warn_if_task_running(!model_call->running());
 }
 
-void MainWindow::_run_tool_call(const QString& status, ToolWork work) {
+void MainWindow::_run_tool_call(const QString& status, ToolWork work, bool reports_own_stop) {
     status_label->setText(status);
     setCursor(Qt::WaitCursor);
     tools_saved_progress_ = progress_bar->value();
@@ -83,12 +83,20 @@ void MainWindow::_run_tool_call(const QString& status, ToolWork work) {
         setCursor(Qt::ArrowCursor);
     };
     const bool started =
-        model_call->start([this, restore, work = std::move(work)](
+        model_call->start([this, restore, reports_own_stop, work = std::move(work)](
                               const CancelToken& cancel, const BackgroundCall::Post& post) {
             std::function<void()> apply = work(cancel, post);
-            return std::function<void()>([this, restore, apply = std::move(apply)] {
+            return std::function<void()>([this, restore, reports_own_stop, cancel,
+                                          apply = std::move(apply)] {
                 restore();
-                if (!closing_ && apply) apply();
+                if (closing_) return;
+                // Stopped: the request was aborted, so what came back is a failure of our
+                // own making, not the model's.
+                if (!reports_own_stop && cancel && cancel->load()) {
+                    _report_stopped(QStringLiteral("Dihentikan: tidak ada hasil yang disimpan."));
+                    return;
+                }
+                if (apply) apply();
             });
         });
     // Callers check first; a refused start must not leave the window looking busy.
@@ -198,7 +206,8 @@ void MainWindow::_on_generate_all_summaries() {
                                               cut_off = run.cut_off, notice = run.notice] {
                     _show_all_summaries(name, summaries, stopped, cut_off, notice);
                 });
-            });
+            },
+            true);
     } catch (const std::exception& e) {
         setCursor(Qt::ArrowCursor);
         dialogs_.critical(this, QStringLiteral("Error"),

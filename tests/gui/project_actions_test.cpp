@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -179,12 +180,43 @@ TEST_F(ActionsTest, SaveAsksForANameAndSavesUnderIt) {
     }
 }
 
-TEST_F(ActionsTest, AFailedSaveShowsTheLibrarysMessage) {
-    generator().create_new_project(QStringLiteral("Ide buku"));
+// A name taken by a folder is said so at once: no question whose Yes could only fail.
+TEST_F(ActionsTest, SavingOntoAFolderNameSaysSoAndAsksNothing) {
+    auto project = generator().create_new_project(QStringLiteral("Ide buku"));
+    project->metadata["title"] = "Buku Saya";
     QDir().mkpath(QStringLiteral("projects/Terhalang.json"));  // a folder where the file would go
     LogLines log;
     app.dialogs.expect(Kind::Input, QStringLiteral("Terhalang"));
-    app.dialogs.expect(Kind::Question, QStringLiteral("yes"));
+    app.dialogs.expect(Kind::Warning);
+    trigger("action_save_project");
+    EXPECT_TRUE(app.dialogs.all_expectations_met());
+    ASSERT_EQ(app.dialogs.records.size(), 2u);
+    EXPECT_EQ(last().title, QStringLiteral("Nama Sudah Dipakai"));
+    EXPECT_EQ(last().text, QStringLiteral("Nama ini sudah dipakai oleh sebuah folder:\n\n📁 "
+                                          "projects/Terhalang.json\n\nSimpan proyek dengan nama "
+                                          "lain."));
+    EXPECT_TRUE(QFileInfo(QStringLiteral("projects/Terhalang.json")).isDir());
+    EXPECT_FALSE(project->library_file);
+    for (const QString& line : log.lines())
+        EXPECT_FALSE(line.startsWith(QStringLiteral("INFO Project saved: projects/")));
+
+    // Another name saves as usual.
+    app.dialogs.expect(Kind::Input, QStringLiteral("Terbuka"));
+    app.dialogs.expect(Kind::Information);
+    trigger("action_save_project");
+    EXPECT_TRUE(app.dialogs.all_expectations_met());
+    EXPECT_TRUE(QFileInfo(QStringLiteral("projects/Terbuka.json")).isFile());
+}
+
+TEST_F(ActionsTest, AFailedSaveShowsTheLibrarysMessage) {
+    generator().create_new_project(QStringLiteral("Ide buku"));
+    // A file where the library's folder should be: no saved project can be written.
+    ASSERT_TRUE(QDir(QStringLiteral("projects")).removeRecursively());
+    QFile blocker(QStringLiteral("projects"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    LogLines log;
+    app.dialogs.expect(Kind::Input, QStringLiteral("Terhalang"));
     app.dialogs.expect(Kind::Critical);
     trigger("action_save_project");
     EXPECT_EQ(last().title, QStringLiteral("Error"));

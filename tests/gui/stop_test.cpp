@@ -2,6 +2,7 @@
 // in flight, keeps every chapter written before, and leaves the next task to run normally.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -186,6 +187,51 @@ TEST_F(StopTest, StopDuringEnhanceOrImproveChangesNothing) {
     ASSERT_TRUE(wait_for_records(before + 2));
     expect_last({Kind::Information, q("Success"), q("Bab 1 berhasil di-improve!")});
     EXPECT_EQ(project->chapters_content["1"], "Teks yang dipoles.");
+}
+
+// The tools run as model calls too: Stop says that it stopped, as for Enhance, never that the
+// tool failed; the next tool runs as usual.
+TEST_F(StopTest, StopDuringEachToolSaysItStopped) {
+    struct Case {
+        const char* action;
+        std::function<void(ScriptedDialogs&)> script;
+        const char* running_status;
+    };
+    const auto yes = [](ScriptedDialogs& d) { d.expect(Kind::Question, q("yes")); };
+    const Case cases[] = {
+        {"action_generate_summary", [](ScriptedDialogs&) {}, "📝 Generating summary for Bab 1..."},
+        {"action_translate_chapter", [](ScriptedDialogs& d) { d.expect(Kind::Item, q("English")); },
+         "🌍 Translating Bab 1 to English..."},
+        {"action_generate_marketing", yes, "📢 Generating marketing copy..."},
+        {"action_generate_intro_conclusion", yes, "📖 Generating intro & conclusion..."},
+    };
+    make_project({{1, "Satu"}}, {{"1", "Teks asli."}});
+    refill();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        app.service.clear_requests();
+        push_slow(q("Hasil yang terlambat."));
+        c.script(app.dialogs);
+        app.find<QAction>(q(c.action))->trigger();
+        ASSERT_TRUE(wait_for_requests(1));
+        EXPECT_EQ(status(), q(c.running_status));
+        press_stop_and_wait(q("Dihentikan: tidak ada hasil yang disimpan."), false);
+        EXPECT_FALSE(app.window->model_call->running());
+        EXPECT_EQ(app.window->cursor().shape(), Qt::ArrowCursor);
+        EXPECT_EQ(app.window->progress_bar->maximum(), 100);
+        // A stopped introduction asks for no conclusion.
+        EXPECT_EQ(app.service.request_count(), 1u);
+        EXPECT_TRUE(app.dialogs.all_expectations_met());
+    }
+
+    // The next tool goes through as usual.
+    app.service.reply_text(q("Ringkasan."));
+    app.dialogs.expect_dialog([](QDialog& d) { d.reject(); });
+    app.dialogs.expect(Kind::Question, q("yes"));  // the result was not kept: discard it
+    app.find<QAction>(q("action_generate_summary"))->trigger();
+    ASSERT_TRUE(spin_until([&] { return !app.window->model_call->running(); }));
+    EXPECT_TRUE(app.dialogs.all_expectations_met());
+    EXPECT_EQ(status(), q("✅ Summary generated!"));
 }
 
 // Only a task that asks the model can be stopped: a compilation cannot, and an idle window has

@@ -260,9 +260,10 @@ TEST_F(ToolsFlowTest, TheEntriesWaitForATaskAndAppendWaitsForACompile) {
     expect_last(busy_box());
     release_compile();
     app.window->model_call->cancel();
-    app.dialogs.expect(Kind::Warning);
+    app.dialogs.expect(Kind::Information);
     ASSERT_TRUE(wait_for_call());
-    expect_last({Kind::Warning, q("Error"), q("Gagal generate summary!")});
+    expect_last(
+        {Kind::Information, q("⏹ Dihentikan"), q("Dihentikan: tidak ada hasil yang disimpan.")});
 
     // Appending while a compilation runs waits for it.
     app.service.reply_text(q("Ringkasan."));

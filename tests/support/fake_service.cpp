@@ -9,12 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <QtGlobal>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <thread>
+
+#include "support/fixture_files.h"
 
 namespace {
 
@@ -383,20 +384,12 @@ void FakeService::reply_truncated_body() {
 }
 
 Json FakeService::fixture(const std::string& name) {
-    // The source folder as the test command gives it; the build's own record of it otherwise.
-    QString root = qEnvironmentVariable("LIRAVON_SOURCE_DIR");
-    if (root.isEmpty()) root = QStringLiteral(LIRAVON_DEFAULT_SOURCE_DIR);
-    const QString path = root + QStringLiteral("/tests/fixtures/replies/") +
-                         QString::fromStdString(name) + QStringLiteral(".json");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "cannot read the fixture " << path.toStdString();
-        return Json();
-    }
-    const QByteArray bytes = file.readAll();
+    const QString relative =
+        QStringLiteral("replies/") + QString::fromStdString(name) + QStringLiteral(".json");
+    const QByteArray bytes = fixture_files::read(relative);
     Json doc = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (doc.is_discarded()) {
-        ADD_FAILURE() << "the fixture is not JSON: " << path.toStdString();
+        ADD_FAILURE() << "the fixture is not JSON: " << fixture_files::path(relative).toStdString();
         return Json();
     }
     return doc;

@@ -2,7 +2,9 @@
 
 #include <QRegularExpression>
 #include <QStringView>
-#include <limits>
+#include <optional>
+
+#include "platform/text_utils.h"
 
 namespace ai_parsers {
 
@@ -469,29 +471,6 @@ QString repr(const Json& value) {
     return json_io::qstr(value.dump());
 }
 
-std::optional<int> parse_decimal(const QString& text) {
-    const QList<uint> cps = text.toUcs4();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < cps.size() && (cps[i] == '+' || cps[i] == '-')) {
-        negative = cps[i] == '-';
-        ++i;
-    }
-    if (i == cps.size()) return std::nullopt;
-    qint64 value = 0;
-    for (; i < cps.size(); ++i) {
-        const char32_t cp = cps[i];
-        if (QChar::category(cp) != QChar::Number_DecimalDigit) return std::nullopt;
-        value = value * 10 + QChar::digitValue(cp);
-        if (value > qint64(std::numeric_limits<int>::max()) + 1) return std::nullopt;
-    }
-    if (negative) value = -value;
-    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min()) {
-        return std::nullopt;
-    }
-    return static_cast<int>(value);
-}
-
 Json parse_table_of_contents(const QString& reply) {
     Json entries = Json::array();
     qsizetype start = 0;
@@ -504,9 +483,10 @@ Json parse_table_of_contents(const QString& reply) {
         if (!line.startsWith(QLatin1String("Bab"))) continue;
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
         if (colon < 0) continue;
-        QString number_part = line.left(colon).toString();
-        number_part.remove(QStringLiteral("Bab"), Qt::CaseSensitive);
-        const std::optional<int> number = parse_decimal(number_part.trimmed());
+        // The label rule reads the part before the colon: "Bab" deleted, trimmed, a decimal
+        // integer that fits 64 bits, which is what a chapter number may be anywhere.
+        const std::optional<qint64> number =
+            text::chapter_number_from_label(line.left(colon).toString());
         if (!number) continue;
 
         Json entry = Json::object();

@@ -46,10 +46,8 @@ QString repr(const Json& value);
 QString repr_text(const QString& text);
 
 // Chapter entries [{"chapter_number", "chapter_title"}] from lines "Bab {n}: {title}", in reply
-// order; nothing sorted, renumbered or dropped for its number.
+// order; nothing sorted, renumbered or dropped for its number. The number is read by the label
+// rule (text::chapter_number_from_label), so any number a chapter may have is kept.
 Json parse_table_of_contents(const QString& reply);
-// A decimal integer with an optional sign (any script's decimal digits); nullopt otherwise or when
-// it does not fit an int.
-std::optional<int> parse_decimal(const QString& text);
 
 }  // namespace ai_parsers
