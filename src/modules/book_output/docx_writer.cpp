@@ -466,7 +466,7 @@ QByteArray app_xml() {
 
 }  // namespace
 
-bool render_docx(const BookContent& book, const QString& path, QString* error) {
+bool build_docx(const BookContent& book, QByteArray* archive, QString* reason) {
     const PreparedBook prepared = prepare(book);
     DocxBuilder builder(prepared);
     const QByteArray document = builder.document();
@@ -483,11 +483,12 @@ bool render_docx(const BookContent& book, const QString& path, QString* error) {
         {"docProps/core.xml", core_xml(prepared)},
         {"docProps/app.xml", app_xml()},
     };
+    return zip_parts(parts, archive, reason);
+}
+
+bool render_docx(const BookContent& book, const QString& path, QString* error) {
     QByteArray archive;
     QString reason;
-    if (!zip_parts(parts, &archive, &reason)) {
-        *error = write_error(path, reason);
-        return false;
-    }
-    return save_whole(path, archive, error);
+    const bool built = build_docx(book, &archive, &reason);
+    return save_built(path, built, archive, reason, error);
 }

@@ -76,8 +76,9 @@ void set_text(QPainter& painter, const QString& text, const QRectF& box, int max
 
 }  // namespace
 
-bool draw_cover(const QString& title, const QString& niche, QByteArray* png, QString* error) {
-    QImage image(kCoverWidth, kCoverHeight, QImage::Format_RGB32);
+bool draw_cover(const QString& title, const QString& niche, QByteArray* png, QString* error,
+                int image_width) {
+    QImage image(image_width, image_width * kCoverHeight / kCoverWidth, QImage::Format_RGB32);
     if (image.isNull()) {
         *error = QStringLiteral("no memory for the cover image");
         return false;
@@ -86,6 +87,10 @@ bool draw_cover(const QString& title, const QString& niche, QByteArray* png, QSt
     {
         QPainter painter(&image);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        if (image_width != kCoverWidth) {
+            const qreal scale = qreal(image_width) / kCoverWidth;
+            painter.scale(scale, scale);
+        }
         const qreal width = kCoverWidth - 2 * kMargin;
         const qreal centre = kCoverWidth / 2.0;
         painter.fillRect(QRectF(centre - 120, 380, 240, 12), kAccent);
