@@ -13,6 +13,8 @@ packages=(
   libasan8 libubsan1
   # fuzzing: clang with libFuzzer and its sanitizer runtimes (fuzz/run.sh)
   clang libclang-rt-14-dev
+  # the PDF fuzz target reads the built books back with it (fuzz/ only)
+  libqpdf-dev
   # the formatter the test command checks the tree with (scripts/check-format.sh)
   clang-format
   gnome-keyring dbus dbus-x11 poppler-utils pandoc epubcheck
