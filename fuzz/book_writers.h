@@ -28,9 +28,9 @@ inline bool docx(const BookContent& book, QByteArray* bytes, QString* reason) {
     return build_docx(book, bytes, reason);
 }
 
-// The EPUB's cover, drawn at a quarter of its size: the same drawing, a sixteenth of the pixels to
-// fill and compress, which are most of an EPUB's making.
-inline constexpr int kEpubCoverWidth = ::kEpubCoverWidth / 4;
+// The EPUB's cover, drawn at an eighth of its size: the same drawing, a sixty-fourth of the pixels
+// to fill and compress, which are most of an EPUB's making.
+inline constexpr int kEpubCoverWidth = ::kEpubCoverWidth / 8;
 
 inline bool epub(const BookContent& book, QByteArray* bytes, QString* reason) {
     return build_epub(book, bytes, reason, kEpubCoverWidth);

@@ -148,26 +148,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        "document.xml uses the undefined relationship " +
                            a.value().toString().toStdString());
         }
-        const QString val = attribute(r, kWordNs, "val");
-        if (is_element(r, kWordNs, "numId")) {
+        if (r.namespaceUri() != QLatin1String(kWordNs)) return;
+        const QStringView name = r.name();
+        if (name == u"numId") {
+            const QString val = attribute(r, kWordNs, "val");
             FUZZ_CHECK(nums.contains(val),
                        "document.xml uses the undefined numbering " + val.toStdString());
-        }
-        if (is_element(r, kWordNs, "pStyle") || is_element(r, kWordNs, "rStyle") ||
-            is_element(r, kWordNs, "tblStyle")) {
+        } else if (name == u"pStyle" || name == u"rStyle" || name == u"tblStyle") {
+            const QString val = attribute(r, kWordNs, "val");
             FUZZ_CHECK(styles.contains(val),
                        "document.xml uses the undefined style " + val.toStdString());
-        }
-        if (is_element(r, kWordNs, "hyperlink")) anchors << attribute(r, kWordNs, "anchor");
-        if (is_element(r, kWordNs, "bookmarkStart")) {
+        } else if (name == u"hyperlink") {
+            anchors << attribute(r, kWordNs, "anchor");
+        } else if (name == u"bookmarkStart") {
             const QString id = attribute(r, kWordNs, "id");
-            FUZZ_CHECK(
-                !bookmarks.contains(attribute(r, kWordNs, "name")) && !open_bookmarks.contains(id),
-                "a bookmark is defined twice");
-            bookmarks << attribute(r, kWordNs, "name");
+            const QString bookmark = attribute(r, kWordNs, "name");
+            FUZZ_CHECK(!bookmarks.contains(bookmark) && !open_bookmarks.contains(id),
+                       "a bookmark is defined twice");
+            bookmarks << bookmark;
             open_bookmarks << id;
-        }
-        if (is_element(r, kWordNs, "bookmarkEnd")) {
+        } else if (name == u"bookmarkEnd") {
             FUZZ_CHECK(open_bookmarks.remove(attribute(r, kWordNs, "id")),
                        "a bookmark ends that never started");
         }

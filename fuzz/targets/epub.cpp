@@ -72,14 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QSet<QString>& page_ids = ids[e.name];
         package_reader::walk_xml(e, [&](const QXmlStreamReader& r) {
             if (!page) return;
-            const QString id = attribute(r, "", "id");
-            if (!id.isEmpty()) {
+            const QXmlStreamAttributes attributes = r.attributes();
+            if (attributes.hasAttribute(QStringLiteral("id"))) {
+                const QString id = attributes.value(QStringLiteral("id")).toString();
                 FUZZ_CHECK(!page_ids.contains(id),
                            e.name + " holds the id " + id.toStdString() + " twice");
                 page_ids << id;
             }
             const bool linking = is_element(r, kXhtmlNs, "a") || is_element(r, kXhtmlNs, "link");
-            if (linking && r.attributes().hasAttribute(QStringLiteral("href")))
+            if (linking && attributes.hasAttribute(QStringLiteral("href")))
                 links.push_back({e.name, attribute(r, "", "href")});
             if (is_element(r, kXhtmlNs, "img")) links.push_back({e.name, attribute(r, "", "src")});
         });
