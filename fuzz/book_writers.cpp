@@ -4,13 +4,13 @@
 
 namespace book_writers {
 
-BookContent book_from_input(const uint8_t* data, size_t size) {
+BookContent book_from_input(const uint8_t* data, size_t size, size_t chapters) {
     const QStringList parts = fuzz::fields(data, size);
     BookContent book;
     book.title = parts.first();
     book.niche = QStringLiteral("Fuzzing");
     book.target_audience = QStringLiteral("Pembaca yang teliti");
-    for (qsizetype i = 1; i < parts.size() && i <= 8; ++i) {
+    for (qsizetype i = 1; i < parts.size() && size_t(i) <= chapters; ++i) {
         const QString& part = parts.at(i);
         const qsizetype line_end = part.indexOf(QLatin1Char('\n'));
         BookChapter chapter;

@@ -1,28 +1,44 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include "modules/book_output/book_renderers.h"
 
-// The book writers as the fuzz targets call them. The writers' own entry points are called here
-// and nowhere else in fuzz/, so a change of their signature is a change of this file alone.
+// The book writers as the fuzz targets call them: the file's bytes built in memory, nothing saved
+// (saving is the same atomic write for every format, and a save would wait for the disk). The
+// writers' own entry points are called here and nowhere else in fuzz/, so a change of their
+// signature is a change of this file alone.
 namespace book_writers {
 
-inline bool pdf(const BookContent& book, const QString& path, QString* error) {
-    return render_pdf(book, path, error);
+// The PDF's layout budget: at most this many chapters, each laid out up to this many characters'
+// worth (see prepare). The program's budget lays a whole book out in seconds; this one keeps a run
+// to a few hundredths of a second (each page costs Qt's PDF engine two 10 MB buffers, which
+// AddressSanitizer maps and poisons afresh) while every kind of block, the cut and its note still
+// come through.
+inline constexpr size_t kPdfChapters = 4;
+inline constexpr qsizetype kPdfLongestChapter = 2000;
+static_assert(kPdfLongestChapter < ::kPdfLongestChapter);
+
+inline bool pdf(const BookContent& book, QByteArray* bytes, QString* reason) {
+    return build_pdf(book, bytes, reason, kPdfLongestChapter);
 }
 
-inline bool docx(const BookContent& book, const QString& path, QString* error) {
-    return render_docx(book, path, error);
+inline bool docx(const BookContent& book, QByteArray* bytes, QString* reason) {
+    return build_docx(book, bytes, reason);
 }
 
-inline bool epub(const BookContent& book, const QString& path, QString* error) {
-    return render_epub(book, path, error);
+// The EPUB's cover, drawn at an eighth of its size: the same drawing, a sixty-fourth of the pixels
+// to fill and compress, which are most of an EPUB's making.
+inline constexpr int kEpubCoverWidth = ::kEpubCoverWidth / 8;
+
+inline bool epub(const BookContent& book, QByteArray* bytes, QString* reason) {
+    return build_epub(book, bytes, reason, kEpubCoverWidth);
 }
 
 // A book from fuzz input: fields cut at the record separator (0x1e). The first is the title; each
-// further one is a chapter (up to eight), its first line the chapter's title and the rest its
+// further one is a chapter (up to `chapters`), its first line the chapter's title and the rest its
 // Markdown text.
-BookContent book_from_input(const uint8_t* data, size_t size);
+BookContent book_from_input(const uint8_t* data, size_t size, size_t chapters = 8);
 
 }  // namespace book_writers

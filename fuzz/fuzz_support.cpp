@@ -28,11 +28,18 @@ int g_argc = 1;
 char g_arg0[] = "liravon-fuzz";
 char* g_argv[] = {g_arg0, nullptr};
 
+// A RAM folder where there is one: the readers' targets save files every run, and a save waits for
+// the disk's sync (QSaveFile), which on tmpfs costs nothing.
+QString base_folder() {
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+}
+
 }  // namespace
 
 void enter_private_workdir() {
     if (!workdir().isEmpty()) return;
-    QByteArray pattern = QDir::tempPath().toLocal8Bit() + "/liravon-fuzz-XXXXXX";
+    QByteArray pattern = base_folder().toLocal8Bit() + "/liravon-fuzz-XXXXXX";
     if (!mkdtemp(pattern.data())) {
         std::perror("mkdtemp");
         std::abort();
@@ -113,19 +120,6 @@ void fail(const char* file, int line, const char* condition, const std::string& 
                  condition, note.c_str());
     std::fflush(stderr);
     std::abort();
-}
-
-QByteArray zip_entry(zip_t* archive, zip_int64_t index) {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-        return {};
-    zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
-    if (!file) return {};
-    QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
-    const zip_int64_t got = zip_fread(file, bytes.data(), st.size);
-    zip_fclose(file);
-    return got == zip_int64_t(st.size) ? bytes : QByteArray();
 }
 
 }  // namespace fuzz

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <zip.h>
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -13,9 +11,9 @@
 // and the check that turns a broken property into a crash libFuzzer records.
 namespace fuzz {
 
-// Makes a fresh temporary folder the process's working directory once (every path of the program
-// is relative to it) and removes it at exit. Corpus and artifact paths given to the fuzzer must
-// therefore be absolute.
+// Makes a fresh folder the process's working directory once (every path of the program is relative
+// to it), in RAM (/dev/shm) where there is one, and removes it at exit. Corpus and artifact paths
+// given to the fuzzer must therefore be absolute.
 void enter_private_workdir();
 
 // A QGuiApplication on the offscreen platform, for the book writers (fonts, the PDF painter).
@@ -32,9 +30,6 @@ QStringList fields(const uint8_t* data, size_t size, char separator = '\x1e');
 // Writes a whole file, creating its folder; aborts when that fails (the fuzzer's own fault).
 void put_file(const QString& path, const QByteArray& bytes);
 QByteArray get_file(const QString& path);
-
-// The whole entry at `index` of an open archive; empty when it cannot be read.
-QByteArray zip_entry(zip_t* archive, zip_int64_t index);
 
 // Processor time used by the process since construction (all threads).
 class CpuTimer {

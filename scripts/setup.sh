@@ -11,8 +11,11 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev libtsan2
   libasan8 libubsan1
-  # fuzzing: clang with libFuzzer and its sanitizer runtimes (fuzz/run.sh)
-  clang libclang-rt-14-dev
+  # fuzzing: clang with libFuzzer and its sanitizer runtimes, GNU time for the processor time
+  # (fuzz/run.sh)
+  clang libclang-rt-14-dev time
+  # the PDF fuzz target reads the built books back with it (fuzz/ only)
+  libqpdf-dev
   # the formatter the test command checks the tree with (scripts/check-format.sh)
   clang-format
   gnome-keyring dbus dbus-x11 poppler-utils pandoc epubcheck

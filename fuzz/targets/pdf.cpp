@@ -1,50 +1,48 @@
 // The PDF book writer over hostile Markdown: deep nesting, long lines, wide tables, raw HTML,
-// controls, invalid UTF-8 (see book_writers.h for how the input becomes a book).
-// Holds: the writer succeeds in bounded time and the file is a whole PDF: header, trailer, and a
-// page tree whose count matches its pages, at least one.
-
-#include <QFile>
-#include <QRegularExpression>
+// controls, invalid UTF-8 (see book_writers.h for how the input becomes a book, and for the layout
+// budget it is written under).
+// Holds, for the bytes built in memory: the writer succeeds in bounded time and a PDF library
+// (qpdf, recovery off) reads the file without a warning: header, trailer, a cross-reference table
+// whose every entry leads to its object, and a page tree whose count is the number of pages it
+// holds: the title page, the contents and at least one page per chapter.
 
 #include "book_writers.h"
 #include "fuzz_support.h"
+#include "pdf_reader.h"
 
 namespace {
 
-// Processor time, generous for a sanitizer build; a writer that needs more is stuck. (Wall time
-// says nothing on a shared machine where the campaign runs at the lowest priority.)
-constexpr qint64 kMaxMilliseconds = 60'000;
+// Processor time; with the layout budget a run takes a small fraction of a second, so a run that
+// needs this much has escaped the budget.
+constexpr qint64 kMaxMilliseconds = 15'000;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::enter_private_workdir();
     fuzz::ensure_gui_app();
-    const BookContent book = book_writers::book_from_input(data, size);
-    const QString path = QStringLiteral("book.pdf");
-    QFile::remove(path);
+    const BookContent book = book_writers::book_from_input(data, size, book_writers::kPdfChapters);
 
     const fuzz::CpuTimer timer;
-    QString error;
-    const bool written = book_writers::pdf(book, path, &error);
+    QByteArray bytes;
+    QString reason;
+    const bool built = book_writers::pdf(book, &bytes, &reason);
     FUZZ_CHECK(timer.milliseconds() < kMaxMilliseconds,
                "took " + std::to_string(timer.milliseconds()) + " ms of processor time");
-    FUZZ_CHECK(written, "the writer failed: " + error.toStdString());
+    FUZZ_CHECK(built, "the writer failed: " + reason.toStdString());
+    FUZZ_CHECK(bytes.startsWith("%PDF-1."), "no PDF header");
+    FUZZ_CHECK(bytes.right(64).contains("%%EOF"), "no trailer at the end");
 
-    const QByteArray pdf = fuzz::get_file(path);
-    FUZZ_CHECK(pdf.startsWith("%PDF-1."), "no PDF header");
-    FUZZ_CHECK(pdf.right(64).contains("%%EOF"), "no trailer at the end");
-    const QString text = QString::fromLatin1(pdf);
-    static const QRegularExpression count_re(
-        QStringLiteral(R"(/Type\s*/Pages\b[^>]*?/Count\s+(\d+))"));
-    static const QRegularExpression page_re(QStringLiteral(R"(/Type\s*/Page(?![s\w]))"));
-    const QRegularExpressionMatch count = count_re.match(text);
-    FUZZ_CHECK(count.hasMatch(), "no page tree");
-    const int pages = count.captured(1).toInt();
-    FUZZ_CHECK(pages >= 1, "no pages");
-    int objects = 0;
-    for (auto it = page_re.globalMatch(text); it.hasNext(); it.next()) ++objects;
-    FUZZ_CHECK(objects == pages, "the page tree counts " + std::to_string(pages) +
-                                     " pages, the file has " + std::to_string(objects));
+    const pdf_reader::Readback read = pdf_reader::read(bytes.constData(), size_t(bytes.size()));
+    FUZZ_CHECK(read.error.empty(), "the PDF library refuses the file: " + read.error);
+    FUZZ_CHECK(read.warnings.empty(), "the PDF library warns: " + read.warnings);
+    FUZZ_CHECK(read.broken_entry.empty(),
+               "cross-reference entry " + read.broken_entry + " leads to no object");
+    FUZZ_CHECK(read.count == static_cast<long long>(read.pages),
+               "the page tree counts " + std::to_string(read.count) + " pages, it holds " +
+                   std::to_string(read.pages));
+    FUZZ_CHECK(read.pages >= 2 + book.chapters.size(),
+               std::to_string(read.pages) + " pages for the title, the contents and " +
+                   std::to_string(book.chapters.size()) + " chapters");
     return 0;
 }

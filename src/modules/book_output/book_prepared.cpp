@@ -207,6 +207,13 @@ bool save_whole(const QString& path, const QByteArray& bytes, QString* error) {
     return false;
 }
 
+bool save_built(const QString& path, bool built, const QByteArray& bytes, const QString& reason,
+                QString* error) {
+    if (built) return save_whole(path, bytes, error);
+    *error = write_error(path, reason);
+    return false;
+}
+
 QByteArray fixed_part(const char* name) {
     QFile file(QStringLiteral(":/book/") + QString::fromLatin1(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

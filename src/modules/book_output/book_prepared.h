@@ -61,5 +61,10 @@ QString write_error(const QString& path, const QString& reason);
 // into place); a failure leaves no partial file. False with *error set on failure.
 bool save_whole(const QString& path, const QByteArray& bytes, QString* error);
 
+// What render_* does with a writer's result: saves the built bytes (save_whole), or reports the
+// reason it could not build them after the path.
+bool save_built(const QString& path, bool built, const QByteArray& bytes, const QString& reason,
+                QString* error);
+
 // A fixed part of a book package (a Qt resource under ":/book/"), read whole.
 QByteArray fixed_part(const char* name);

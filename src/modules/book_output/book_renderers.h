@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <vector>
 
@@ -34,3 +35,22 @@ struct BookContent {
 bool render_pdf(const BookContent& book, const QString& path, QString* error);
 bool render_docx(const BookContent& book, const QString& path, QString* error);
 bool render_epub(const BookContent& book, const QString& path, QString* error);
+
+// The same books built in memory, nothing saved: *bytes is what render_* writes. On failure: false,
+// and *reason says why (render_* reports it after the path).
+bool build_docx(const BookContent& book, QByteArray* bytes, QString* reason);
+
+// The EPUB's cover image is this many pixels wide (and 1.6 times as high). Most of an EPUB's
+// making is drawing and compressing it: a caller that builds many books in a row may have it drawn
+// smaller, the same drawing scaled down. render_epub uses the default.
+inline constexpr int kEpubCoverWidth = 1600;
+bool build_epub(const BookContent& book, QByteArray* bytes, QString* reason,
+                int cover_width = kEpubCoverWidth);
+
+// The PDF's layout budget: Qt's layout takes a few seconds per million characters, so a chapter
+// that would cost it more than this many characters' worth (some 60,000 words of plain text, a
+// whole book's worth; see prepare) is printed up to there, with a note that says so. render_pdf
+// uses the default; a caller that lays out many books in a row may give less.
+inline constexpr qsizetype kPdfLongestChapter = 400000;
+bool build_pdf(const BookContent& book, QByteArray* bytes, QString* reason,
+               qsizetype longest_chapter = kPdfLongestChapter);

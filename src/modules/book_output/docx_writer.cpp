@@ -518,16 +518,11 @@ QByteArray with_line(QByteArray part, const QByteArray& at, const QByteArray& li
 
 }  // namespace
 
-bool render_docx(const BookContent& book, const QString& path, QString* error) {
+bool build_docx(const BookContent& book, QByteArray* archive, QString* reason) {
     const PreparedBook prepared = prepare(book);
     QByteArray cover;
-    if (book.cover_first) {
-        QString reason;
-        if (!draw_cover(prepared.title, prepared.niche, &cover, &reason)) {
-            *error = write_error(path, reason);
-            return false;
-        }
-    }
+    if (book.cover_first && !draw_cover(prepared.title, prepared.niche, &cover, reason))
+        return false;
     DocxBuilder builder(prepared, book.cover_first);
     const QByteArray document = builder.document();
     QByteArray content_types = fixed_part("docx/content_types.xml");
@@ -556,11 +551,12 @@ bool render_docx(const BookContent& book, const QString& path, QString* error) {
         {"docProps/app.xml", app_xml()},
     };
     if (book.cover_first) parts.push_back({"word/media/cover.png", cover, true});
+    return zip_parts(parts, archive, reason);
+}
+
+bool render_docx(const BookContent& book, const QString& path, QString* error) {
     QByteArray archive;
     QString reason;
-    if (!zip_parts(parts, &archive, &reason)) {
-        *error = write_error(path, reason);
-        return false;
-    }
-    return save_whole(path, archive, error);
+    const bool built = build_docx(book, &archive, &reason);
+    return save_built(path, built, archive, reason, error);
 }

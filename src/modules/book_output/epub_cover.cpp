@@ -76,13 +76,17 @@ void set_text(QPainter& painter, const QString& text, const QRectF& box, int max
 
 }  // namespace
 
-QImage cover_image(const QString& title, const QString& niche) {
-    QImage image(kCoverWidth, kCoverHeight, QImage::Format_RGB32);
+QImage cover_image(const QString& title, const QString& niche, int image_width) {
+    QImage image(image_width, image_width * kCoverHeight / kCoverWidth, QImage::Format_RGB32);
     if (image.isNull()) return image;
     image.fill(kGround);
     {
         QPainter painter(&image);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        if (image_width != kCoverWidth) {
+            const qreal scale = qreal(image_width) / kCoverWidth;
+            painter.scale(scale, scale);
+        }
         const qreal width = kCoverWidth - 2 * kMargin;
         const qreal centre = kCoverWidth / 2.0;
         painter.fillRect(QRectF(centre - 120, 380, 240, 12), kAccent);
@@ -98,8 +102,9 @@ QImage cover_image(const QString& title, const QString& niche) {
     return image;
 }
 
-bool draw_cover(const QString& title, const QString& niche, QByteArray* png, QString* error) {
-    const QImage image = cover_image(title, niche);
+bool draw_cover(const QString& title, const QString& niche, QByteArray* png, QString* error,
+                int image_width) {
+    const QImage image = cover_image(title, niche, image_width);
     if (image.isNull()) {
         *error = QStringLiteral("no memory for the cover image");
         return false;

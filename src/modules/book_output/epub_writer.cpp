@@ -132,15 +132,11 @@ QByteArray ncx(const PreparedBook& book, const QString& id) {
 
 }  // namespace
 
-bool render_epub(const BookContent& book, const QString& path, QString* error) {
+bool build_epub(const BookContent& book, QByteArray* archive, QString* reason, int cover_width) {
     const PreparedBook prepared = prepare(book);
     const QString id = identifier(book);
     QByteArray cover;
-    QString reason;
-    if (!draw_cover(prepared.title, prepared.niche, &cover, &reason)) {
-        *error = write_error(path, reason);
-        return false;
-    }
+    if (!draw_cover(prepared.title, prepared.niche, &cover, reason, cover_width)) return false;
     std::vector<ZipPart> parts = {
         // First and uncompressed, so a reader can tell the file type from its first bytes.
         {"mimetype", QByteArrayLiteral("application/epub+zip"), true},
@@ -161,10 +157,12 @@ bool render_epub(const BookContent& book, const QString& path, QString* error) {
         parts.push_back(
             {names.back().constData(), chapter_page(prepared.chapters[i], prepared.language)});
     }
+    return zip_parts(parts, archive, reason);
+}
+
+bool render_epub(const BookContent& book, const QString& path, QString* error) {
     QByteArray archive;
-    if (!zip_parts(parts, &archive, &reason)) {
-        *error = write_error(path, reason);
-        return false;
-    }
-    return save_whole(path, archive, error);
+    QString reason;
+    const bool built = build_epub(book, &archive, &reason);
+    return save_built(path, built, archive, reason, error);
 }

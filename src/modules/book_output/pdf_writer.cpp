@@ -15,13 +15,8 @@
 
 namespace {
 
-// Qt's layout takes a few seconds per million characters: a chapter that costs more than this
-// (some 60,000 words of plain text, a whole book's worth; see prepare) is printed up to there,
-// with a note that says so.
-constexpr qsizetype kLongestChapter = 400000;
-
-bool failed(QString* error, const QString& path, const QString& reason) {
-    *error = write_error(path, reason);
+bool failed(QString* reason, const QString& why) {
+    *reason = why;
     return false;
 }
 
@@ -70,8 +65,9 @@ void draw_cover_page(QPainter& painter, const QPdfWriter& writer, const QImage& 
 
 }  // namespace
 
-bool render_pdf(const BookContent& book, const QString& path, QString* error) {
-    const PreparedBook prepared = prepare(book, kLongestChapter);
+bool build_pdf(const BookContent& book, QByteArray* out, QString* reason,
+               qsizetype longest_chapter) {
+    const PreparedBook prepared = prepare(book, longest_chapter);
 
     // Made in memory and saved whole, the same way as the other formats: a full disk then fails
     // the save, never a half-written PDF.
@@ -89,7 +85,7 @@ bool render_pdf(const BookContent& book, const QString& path, QString* error) {
     QImage cover;
     if (book.cover_first) {
         cover = cover_image(prepared.title, prepared.niche);
-        if (cover.isNull()) return failed(error, path, QStringLiteral("no memory for the cover"));
+        if (cover.isNull()) return failed(reason, QStringLiteral("no memory for the cover"));
     }
     // Pages before the title page: the cover's. Page numbers count it, as a reader's page box does.
     const int before = cover.isNull() ? 0 : 1;
@@ -104,14 +100,14 @@ bool render_pdf(const BookContent& book, const QString& path, QString* error) {
 
     const PdfPages laid_out = lay_out_pages(prepared, &writer, dpi, width, height, 1 + before);
     if (laid_out.count == 0)
-        return failed(error, path, QStringLiteral("the book could not be laid out in pages"));
+        return failed(reason, QStringLiteral("the book could not be laid out in pages"));
     QTextDocument& doc = *laid_out.document;
     const int pages = laid_out.count;
     const auto& across = laid_out.across;
 
     QPainter painter;
     if (!painter.begin(&writer))
-        return failed(error, path, QStringLiteral("the PDF writer could not start"));
+        return failed(reason, QStringLiteral("the PDF writer could not start"));
     QFont footer_font(QStringLiteral("DejaVu Sans"));
     footer_font.setPointSizeF(8.5);
     QAbstractTextDocumentLayout::PaintContext ctx;
@@ -120,7 +116,7 @@ bool render_pdf(const BookContent& book, const QString& path, QString* error) {
     for (int page = 0; page < pages; ++page) {
         if ((page > 0 || before > 0) && !writer.newPage()) {
             painter.end();
-            return failed(error, path, QStringLiteral("the PDF writer could not add a page"));
+            return failed(reason, QStringLiteral("the PDF writer could not add a page"));
         }
         const QRectF view(0, page * height, width, height);
         painter.save();
@@ -165,6 +161,14 @@ bool render_pdf(const BookContent& book, const QString& path, QString* error) {
                              QString::number(page + 1 + before));
         }
     }
-    if (!painter.end()) return failed(error, path, QStringLiteral("the PDF writer failed"));
-    return save_whole(path, bytes, error);
+    if (!painter.end()) return failed(reason, QStringLiteral("the PDF writer failed"));
+    *out = bytes;  // shared, not copied
+    return true;
+}
+
+bool render_pdf(const BookContent& book, const QString& path, QString* error) {
+    QByteArray bytes;
+    QString reason;
+    const bool built = build_pdf(book, &bytes, &reason);
+    return save_built(path, built, bytes, reason, error);
 }
