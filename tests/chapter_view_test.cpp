@@ -26,7 +26,9 @@ void lay_out(QTextDocument& doc) {
 }
 
 TEST(ChapterView, HostileChaptersStayWithinBounds) {
-    for (const hostile_books::Input& input : hostile_books::chapter_texts(1024 * 1024)) {
+    // Past the bound at this size already: tables over a hundred columns or a thousand rows,
+    // nesting 10,000 deep, text well over kLongestShown.
+    for (const hostile_books::Input& input : hostile_books::chapter_texts(300 * 1024)) {
         SCOPED_TRACE(input.name);
         QTextDocument doc;
         chapter_view::show(doc, chapter_of(input.text));
