@@ -69,6 +69,16 @@ TEST(ChapterView, ALongerChapterShowsItsBeginningAndSaysSo) {
         << doc.lastBlock().text().toStdString();
 }
 
+// Past kLongestRead the rest is not even read; the note counts it too.
+TEST(ChapterView, MarkdownPastWhatIsReadIsLeftOutWithTheNote) {
+    const QString text = q("Awal.\n") + QString(1100000, u' ') + q("\nAkhir.");
+    QTextDocument doc;
+    chapter_view::show(doc, chapter_of(text));
+    EXPECT_EQ(doc.toPlainText(),
+              q("Bab 2: Liar\nAwal.\n") + chapter_view::cut_note(text.size() - 6));
+    EXPECT_TRUE(chapter_view::cut_note(text.size() - 6).contains(q(" 1,100,007 karakter ")));
+}
+
 TEST(ChapterView, AChapterWithinTheBoundLosesNothing) {
     // A paragraph far longer than a block, a table split into parts, a word without spaces.
     QString paragraph;
