@@ -1,5 +1,5 @@
 // The stream reader over a 4,000-word chapter streamed as the service sends it: one
-// chat.completion.chunk per token (about 5,300 events, with usage null in each), then the finish
+// chat.completion.chunk per token (about 6,900 events, with usage null in each), then the finish
 // chunk, the usage chunk and [DONE]. What it costs per chunk must be negligible next to the
 // network (a chapter arrives at about 50 chunks a second): goal well under 50 us per chunk.
 #include <benchmark/benchmark.h>
@@ -81,8 +81,9 @@ void BM_StreamReader(benchmark::State& state) {
     benchmark::DoNotOptimize(received);
     state.SetItemsProcessed(state.iterations() * stream.chunks);
     state.SetBytesProcessed(state.iterations() * qint64(stream.body.size()));
-    state.counters["us_per_chunk"] =
-        benchmark::Counter(double(stream.chunks) * double(state.iterations()) / 1e6,
+    // Processor time per chunk, shown with its unit (such as 5.1u for 5.1 us).
+    state.counters["per_chunk"] =
+        benchmark::Counter(double(stream.chunks) * double(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

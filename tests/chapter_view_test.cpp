@@ -26,7 +26,9 @@ void lay_out(QTextDocument& doc) {
 }
 
 TEST(ChapterView, HostileChaptersStayWithinBounds) {
-    for (const hostile_books::Input& input : hostile_books::chapter_texts(1024 * 1024)) {
+    // Past the bound at this size already: tables over a hundred columns or a thousand rows,
+    // nesting 10,000 deep, text well over kLongestShown.
+    for (const hostile_books::Input& input : hostile_books::chapter_texts(300 * 1024)) {
         SCOPED_TRACE(input.name);
         QTextDocument doc;
         chapter_view::show(doc, chapter_of(input.text));
@@ -65,6 +67,16 @@ TEST(ChapterView, ALongerChapterShowsItsBeginningAndSaysSo) {
           "ditampilkan.")
             .arg(text::grouped(text.size() - shown.size()))))
         << doc.lastBlock().text().toStdString();
+}
+
+// Past kLongestRead the rest is not even read; the note counts it too.
+TEST(ChapterView, MarkdownPastWhatIsReadIsLeftOutWithTheNote) {
+    const QString text = q("Awal.\n") + QString(1100000, u' ') + q("\nAkhir.");
+    QTextDocument doc;
+    chapter_view::show(doc, chapter_of(text));
+    EXPECT_EQ(doc.toPlainText(),
+              q("Bab 2: Liar\nAwal.\n") + chapter_view::cut_note(text.size() - 6));
+    EXPECT_TRUE(chapter_view::cut_note(text.size() - 6).contains(q(" 1,100,007 karakter ")));
 }
 
 TEST(ChapterView, AChapterWithinTheBoundLosesNothing) {

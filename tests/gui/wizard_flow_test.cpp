@@ -170,7 +170,7 @@ TEST_F(WizardTest, WholeRoadFromIdeaToPdfDocxAndEpub) {
     const QString summary = QStringLiteral(
         "🎉 Semua bab berhasil ditulis!\n\n"
         "📊 Total: 5 bab\n"
-        "📝 Total: 45 kata\n"
+        "📝 Total: 40 kata\n"  // eight words a chapter: "##" is no word
         "✅ Preview tersedia di tab 'Preview'\n"
         "✅ Proyek otomatis tersimpan\n"
         "✅ Siap untuk compile ke PDF/DOCX\n\n"

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "modules/book_output/book_markdown.h"
@@ -46,7 +47,7 @@ QString cut_note(qsizetype left_out);
 // characters' worth (its text, plus a fixed amount per block and per table cell) keeps what fits,
 // in reading order, followed by `note` of the characters left out: for a layout that cannot take
 // any length in reasonable time. The chapter's stored text is untouched.
-using CutNote = QString (*)(qsizetype left_out);
+using CutNote = std::function<QString(qsizetype left_out)>;
 PreparedBook prepare(const BookContent& book, qsizetype longest_chapter = -1,
                      CutNote note = book_text::cut_note);
 

@@ -387,11 +387,30 @@ QString cut_note(qsizetype left_out) {
 void show(QTextDocument& doc, const BookChapter& chapter) {
     BookContent book;
     book.chapters.push_back(chapter);
-    const PreparedBook prepared = prepare(book, kLongestShown, cut_note);
+    QString& source = book.chapters.front().text;
+    qsizetype unread = 0;
+    if (source.size() > kLongestRead) {
+        qsizetype end = source.lastIndexOf(u'\n', kLongestRead - 1) + 1;
+        if (end <= 0)
+            end = source[kLongestRead - 1].isHighSurrogate() ? kLongestRead - 1 : kLongestRead;
+        unread = source.size() - end;
+        source.truncate(end);
+    }
+    bool noted = false;
+    PreparedBook prepared = prepare(book, kLongestShown, [&](qsizetype left_out) {
+        noted = true;
+        return cut_note(left_out + unread);
+    });
+    PreparedChapter& shown = prepared.chapters.front();
+    if (unread > 0 && !noted) {
+        Block note;
+        note.inlines.push_back({cut_note(unread), book_markdown::kItalic});
+        shown.blocks.push_back(std::move(note));
+    }
     doc.clear();
     QTextCursor edit(&doc);
     edit.beginEditBlock();
-    ViewBuilder(doc).chapter(prepared.chapters.front());
+    ViewBuilder(doc).chapter(shown);
     edit.endEditBlock();
 }
 

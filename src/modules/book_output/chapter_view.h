@@ -15,11 +15,15 @@ namespace chapter_view {
 // a text view lays out in worse than linear time, so a longer chapter shows up to there, with
 // cut_note at the end. Tables are split as the PDF splits them.
 inline constexpr qsizetype kLongestShown = 200000;
+// Of a longer chapter only this much of its Markdown is read (up to a line's end): markup nested
+// thousands deep costs the reading far more than it ever shows.
+inline constexpr qsizetype kLongestRead = 1000000;
 
 // Replaces the document's content with the chapter, in one edit so it is laid out once.
 void show(QTextDocument& doc, const BookChapter& chapter);
 
-// What closes a chapter shown cut; `left_out` counts characters of text (UTF-16 units).
+// What closes a chapter shown cut; `left_out` counts the characters left out (UTF-16 units): of
+// its text, and of the Markdown not read as written.
 QString cut_note(qsizetype left_out);
 
 }  // namespace chapter_view
