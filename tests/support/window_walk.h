@@ -35,7 +35,9 @@ Step set_book_view(AppFixture& app, bool on);
 Step export_txt(AppFixture& app, const QString& path);
 
 // Compile with the format box set to `format`; `compiles` says whether the book is expected to be
-// written (the "Sukses!" question, answered No) or refused (an "Error" box).
-Step compile(AppFixture& app, const QString& format, bool compiles, int timeout_ms = 120000);
+// written (the "Sukses!" question, answered No) or refused (an "Error" box). The time limit only
+// guards against a hang: a sanitized build on a busy machine lays out a 1 MB book for minutes, and
+// how fast a compile is belongs to the benchmarks.
+Step compile(AppFixture& app, const QString& format, bool compiles, int timeout_ms = 600000);
 
 }  // namespace window_walk
