@@ -117,6 +117,8 @@ TEST(JsonParse, RejectsBadInputWithAReadableMessage) {
         const char* message_part;
     };
     const QByteArray deep = QByteArray(600, '[') + QByteArray(600, ']');
+    // The parser quotes the whole string it was reading; the message keeps its head only.
+    const QByteArray long_token = "{\"a\": \"" + QByteArray(100000, 'x') + "\x01\"}";
     const Case cases[] = {
         {"empty", "", "parse error at line 1, column 1"},
         {"truncated", "{\"model\": \"gpt", "parse error"},
@@ -125,10 +127,12 @@ TEST(JsonParse, RejectsBadInputWithAReadableMessage) {
         {"invalid utf-8", "{\"a\": \"\xff\"}", "parse error"},
         {"huge number", "{\"max_tokens_per_chapter\": 1e999}", "number overflow parsing '1e999'"},
         {"too deep", deep, "nested too deeply"},
+        {"long token", long_token, "parse error at line 1"},
     };
     for (const auto& c : cases) {
         QString error;
         EXPECT_FALSE(json_io::parse(c.bytes, &error).has_value()) << c.name;
+        EXPECT_LE(error.size(), 301) << c.name;
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.message_part)))
             << c.name << ": " << error.toStdString();
         EXPECT_FALSE(error.startsWith(QLatin1Char('['))) << c.name;

@@ -96,12 +96,21 @@ struct ParseRefusal : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The parser quotes the token it was reading ("last read: '...'"), which for a long string is
+// most of the file; a message shown in a box or written to the log keeps its head only.
+constexpr qsizetype kMaxErrorLength = 300;
+
 QString strip_exception_prefix(const char* what) {
     // "[json.exception.parse_error.101] parse error at line 1, ..." -> "parse error at line 1, ..."
     QString message = QString::fromUtf8(what);
     if (message.startsWith(QLatin1Char('['))) {
         const qsizetype close = message.indexOf(QLatin1String("] "));
         if (close > 0) message = message.mid(close + 2);
+    }
+    if (message.size() > kMaxErrorLength) {
+        qsizetype cut = kMaxErrorLength;
+        if (message.at(cut - 1).isHighSurrogate()) --cut;
+        message = message.left(cut) + QStringLiteral("…");
     }
     return message;
 }
