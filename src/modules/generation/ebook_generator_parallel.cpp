@@ -97,9 +97,12 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
                     .arg(limit.current()));
     };
     // Into memory only; save() writes the working file.
-    const auto put = [&](const Job& job, const QString& text) {
+    const auto put = [&](const Job& job, const ChapterRequestPool::Outcome& outcome) {
         ensure_object(p.chapters_content, "chapters_content");
-        store_in_table_order(p.chapters_content, job.key, json_io::sstr(text), position_of);
+        store_in_table_order(p.chapters_content, job.key, json_io::sstr(*outcome.text),
+                             position_of);
+        // Cut at the token limit: kept (it is paid for, and often nearly whole) but marked.
+        p.set_chapter_cut(json_io::qstr(job.key), outcome.finish_reason == QLatin1String("length"));
         ensure_object(p.generation_status, "generation_status");
         p.generation_status["current_chapter"] = job.position;
     };
@@ -112,7 +115,7 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
             for (const auto& outcome : pool.cancel_all()) {
                 const auto job = in_flight.find(outcome.position);
                 if (job != in_flight.end() && outcome.text && !outcome.text->isEmpty())
-                    put(job->second, *outcome.text);
+                    put(job->second, outcome);
             }
             in_flight.clear();
             throw WorkingFileNotSaved(error);
@@ -143,7 +146,7 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
         for (const auto& outcome : finished) {
             const auto job = in_flight.find(outcome.position);
             if (job == in_flight.end() || !outcome.text || outcome.text->isEmpty()) continue;
-            put(job->second, *outcome.text);
+            put(job->second, outcome);
             written.push_back(job->second);
         }
         in_flight.clear();
@@ -189,8 +192,10 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
                 chapter_info["chapter_title"] = json_io::sstr(job.title);
                 pool.start(job.position, [this, chapter_info, style, add_tables, add_quotes](
                                              const CancelToken& token, RequestSignals& seen) {
-                    return engine_.generate_chapter_content(chapter_info, style, add_tables,
-                                                            add_quotes, token, &seen);
+                    AIEngine::ChapterReply reply = engine_.write_chapter(
+                        chapter_info, style, add_tables, add_quotes, token, &seen);
+                    return ChapterRequestPool::Reply{std::move(reply.text),
+                                                     std::move(reply.finish_reason)};
                 });
                 in_flight.emplace(job.position, std::move(job));
             }
@@ -216,7 +221,7 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
         note_rate_limits(outcome->request, outcome->rate_limited);
         const bool has_reply = outcome->text && !outcome->text->isEmpty();
         if (has_reply) {
-            put(job, *outcome->text);
+            put(job, *outcome);
             save({job});
         }
         // Stopped or aborted: the next turn ends the walk.
