@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/json_io.h"
-#include "platform/wait_clock.h"
 #include "platform/request_shape.h"
+#include "platform/wait_clock.h"
 
 struct ChatMessage {
     QString role;  // "system" or "user"
