@@ -195,6 +195,8 @@ class MainWindow : public QMainWindow {
     void _create_preview_actions();
     void _on_edit_current_chapter();
     void _on_regenerate_current_chapter();
+    // "⏩ Lanjutkan": one model call that goes on with the chosen chapter where its text stops.
+    void _on_continue_current_chapter();
     void _on_enhance_content();
     void _on_quick_improve();
     void _on_export_to_txt();
@@ -321,6 +323,8 @@ class MainWindow : public QMainWindow {
     void _save_book_settings();
     QComboBox* book_language_combo = nullptr;
     QCheckBox* checkbox_cover_in_book = nullptr;
+    QCheckBox* checkbox_auto_continue = nullptr;
+    QCheckBox* checkbox_chapter_context = nullptr;
     // settings members: end
 
     // ---- API monitor tab (main_window_monitor.cpp)

@@ -74,6 +74,11 @@ void MainWindow::_create_preview_actions() {
     connect(edit, &QPushButton::clicked, this, &MainWindow::_on_edit_current_chapter);
     auto* regenerate = plain_button(QStringLiteral("🔄 Regenerate"), "btn_regenerate_chapter");
     connect(regenerate, &QPushButton::clicked, this, &MainWindow::_on_regenerate_current_chapter);
+    auto* go_on = plain_button(QStringLiteral("⏩ Lanjutkan"), "btn_continue_chapter");
+    go_on->setToolTip(
+        QStringLiteral("Lanjutkan bab ini dari tempat teksnya berhenti (misalnya "
+                       "bab yang terpotong di batas token)."));
+    connect(go_on, &QPushButton::clicked, this, &MainWindow::_on_continue_current_chapter);
     auto* enhance = coloured_button(QStringLiteral("🎨 Enhance"), "btn_enhance_content",
                                     colours::purple, colours::purple_dark);
     connect(enhance, &QPushButton::clicked, this, &MainWindow::_on_enhance_content);
@@ -89,7 +94,8 @@ void MainWindow::_create_preview_actions() {
     connect(export_txt, &QPushButton::clicked, this, &MainWindow::_on_export_to_txt);
     auto* refresh = plain_button(QStringLiteral("🔄 Refresh"), "btn_refresh_preview");
     connect(refresh, &QPushButton::clicked, this, &MainWindow::_refresh_preview);
-    for (QPushButton* button : {edit, regenerate, enhance, improve, tools, export_txt, refresh}) {
+    for (QPushButton* button :
+         {edit, regenerate, go_on, enhance, improve, tools, export_txt, refresh}) {
         row->addWidget(button);
     }
     row->addStretch();
@@ -250,6 +256,71 @@ void MainWindow::_on_regenerate_current_chapter() {
         _start_task(worker_task::regenerate_chapter,
                     {{QStringLiteral("chapter_number"), QVariant::fromValue(pick->number)}});
     } catch (const std::exception& e) {
+        dialogs_.critical(this, QStringLiteral("Error"),
+                          QStringLiteral("Error: %1").arg(error_text(e)));
+    }
+}
+
+// ---- Continue
+
+void MainWindow::_on_continue_current_chapter() {
+    if (_warn_if_task_running()) return;
+    try {
+        const auto pick = _pick_chapter(QStringLiteral("Pilih bab yang ingin dilanjutkan!"),
+                                        PickCheck::EntryAndText);
+        if (!pick) return;
+        const Json entry = *find_entry(*pick->project, pick->number);
+        const QString style = json_io::string_or(pick->project->metadata, "writing_style",
+                                                 QStringLiteral("professional"));
+        AIEngine& engine = services_.ai_engine;
+        _run_model_call(
+            QStringLiteral("⏩ Melanjutkan Bab %1...").arg(pick->number),
+            [this, &engine, pick = *pick, entry, style](const CancelToken& cancel) {
+                RequestSignals seen;
+                AIEngine::ChapterReply reply =
+                    engine.continue_chapter(entry, style, pick.text, false, false, cancel, &seen);
+                const QString notice = seen.notice();
+                return std::function<void()>([this, pick, reply, notice] {
+                    if (!reply.text) {
+                        status_label->setText(
+                            QStringLiteral("❌ Lanjutkan Bab %1 gagal!").arg(pick.number));
+                        dialogs_.warning(
+                            this, QStringLiteral("Lanjutkan Gagal"),
+                            notice.isEmpty()
+                                ? QStringLiteral("Bab %1 tidak berubah: model tidak memberi "
+                                                 "lanjutan.")
+                                      .arg(pick.number)
+                                : QStringLiteral("Bab %1 tidak berubah.\n\n%2")
+                                      .arg(pick.number)
+                                      .arg(notice));
+                        return;
+                    }
+                    // The chapter is whole once a continuation ends of itself.
+                    QString error;
+                    const bool saved = _store_chapter_text(pick, *reply.text, &error, reply.cut());
+                    status_label->setText(
+                        reply.cut()
+                            ? QStringLiteral("⚠️ Bab %1 dilanjutkan, masih terpotong.")
+                                  .arg(pick.number)
+                            : QStringLiteral("✅ Bab %1 selesai dilanjutkan!").arg(pick.number));
+                    if (!saved) {
+                        dialogs_.warning(
+                            this, QStringLiteral("File Tidak Tersimpan"),
+                            QStringLiteral("Bab %1 berhasil dilanjutkan di memori, tetapi file "
+                                           "kerja tidak bisa ditulis:\n%2\n\nSimpan proyek lewat "
+                                           "File › Save Project agar perubahan tidak hilang.")
+                                .arg(pick.number)
+                                .arg(error));
+                    }
+                    logging::info(QStringLiteral("Chapter %1 continued (%2)")
+                                      .arg(pick.number)
+                                      .arg(reply.cut() ? QStringLiteral("still cut")
+                                                       : QStringLiteral("whole")));
+                    services_.project_manager.auto_save_project(*pick.project);
+                });
+            });
+    } catch (const std::exception& e) {
+        setCursor(Qt::ArrowCursor);
         dialogs_.critical(this, QStringLiteral("Error"),
                           QStringLiteral("Error: %1").arg(error_text(e)));
     }

@@ -72,6 +72,13 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
     }
 
     logging::info(QStringLiteral("Writing up to %1 chapters at once").arg(parallel));
+    if (with_context_) {
+        // The chapter before may still be in flight: the context carries the book's title and
+        // contents, not the previous chapter's summary.
+        logging::info(QStringLiteral("Chapter context without the previous chapter's summary: "
+                                     "%1 chapters in flight at once")
+                          .arg(parallel));
+    }
     ConcurrencyLimit limit(parallel);
     std::map<int, Job> in_flight;            // by position
     std::map<std::size_t, int> seen_limits;  // 429s already counted, by request
@@ -190,10 +197,11 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
                 Json chapter_info = Json::object();
                 chapter_info["chapter_number"] = job.number;
                 chapter_info["chapter_title"] = json_io::sstr(job.title);
-                pool.start(job.position, [this, chapter_info, style, add_tables, add_quotes](
-                                             const CancelToken& token, RequestSignals& seen) {
-                    AIEngine::ChapterReply reply = engine_.write_chapter(
-                        chapter_info, style, add_tables, add_quotes, token, &seen);
+                const QString context = context_for(p, entries, job.position, false, cancel);
+                pool.start(job.position, [this, chapter_info, style, add_tables, add_quotes,
+                                          context](const CancelToken& token, RequestSignals& seen) {
+                    AIEngine::ChapterReply reply = write_whole_chapter(
+                        chapter_info, style, add_tables, add_quotes, context, token, &seen);
                     return ChapterRequestPool::Reply{std::move(reply.text),
                                                      std::move(reply.finish_reason)};
                 });
@@ -202,11 +210,17 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
             if (announce && pool.in_flight() > 0) {
                 announce = false;
                 if (progress_callback_) {
-                    progress_callback_(QStringLiteral("%1 dari %2 bab, %3 sedang ditulis")
-                                           .arg(settled)
-                                           .arg(n)
-                                           .arg(pool.in_flight()),
-                                       percent_done());
+                    // With the context on, the window says what it lacks with several chapters
+                    // in flight.
+                    progress_callback_(
+                        QStringLiteral("%1 dari %2 bab, %3 sedang ditulis")
+                                .arg(settled)
+                                .arg(n)
+                                .arg(pool.in_flight()) +
+                            (with_context_ ? QStringLiteral(" (konteks antarbab tanpa "
+                                                            "ringkasan bab sebelumnya)")
+                                           : QString()),
+                        percent_done());
                 }
             }
         }

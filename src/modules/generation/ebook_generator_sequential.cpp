@@ -102,8 +102,12 @@ EbookGenerator::WalkEnd EbookGenerator::step4_one_by_one(EbookProject& p, const 
         chapter_info["chapter_number"] = *number;
         chapter_info["chapter_title"] = json_io::sstr(title);
         RequestSignals seen;
-        const AIEngine::ChapterReply reply =
-            engine_.write_chapter(chapter_info, style, add_tables, add_quotes, cancel, &seen);
+        const QString context = context_for(p, entries, i, true, cancel);
+        // The summary's request was stopped or aborted: no chapter request after it.
+        if (engine_.abort_requested()) return stop_after_abort(i);
+        if (stop_at(i)) return WalkEnd::Stopped;
+        const AIEngine::ChapterReply reply = write_whole_chapter(
+            chapter_info, style, add_tables, add_quotes, context, cancel, &seen);
         const std::optional<QString>& text = reply.text;
         const bool aborted = engine_.abort_requested();
         if (text && !text->isEmpty()) {

@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "modules/generation/chapter_context.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 
@@ -128,6 +129,32 @@ void EbookProject::set_chapter_cut(const QString& key, bool cut) {
     Json& note = chapter_notes[name];
     if (!note.is_object()) note = Json::object();
     note["cut"] = true;
+}
+
+std::optional<QString> EbookProject::chapter_summary(const QString& key,
+                                                     const QString& text) const {
+    if (!chapter_notes.is_object()) return std::nullopt;
+    const auto note = chapter_notes.find(json_io::sstr(key));
+    if (note == chapter_notes.end() || !note->is_object()) return std::nullopt;
+    const auto summary = note->find("summary");
+    const auto made_of = note->find("summary_of");
+    if (summary == note->end() || !summary->is_string() || made_of == note->end() ||
+        !made_of->is_string() ||
+        made_of->get_ref<const std::string&>() != chapter_context::fingerprint(text))
+        return std::nullopt;
+    return json_io::qstr(summary->get_ref<const std::string&>());
+}
+
+void EbookProject::set_chapter_summary(const QString& key, const QString& text,
+                                       const QString& summary) {
+    if (!chapter_notes.is_object()) {
+        logging::warning(QStringLiteral("chapter_notes is not a JSON object; starting it empty"));
+        chapter_notes = Json::object();
+    }
+    Json& note = chapter_notes[json_io::sstr(key)];
+    if (!note.is_object()) note = Json::object();
+    note["summary"] = json_io::sstr(summary);
+    note["summary_of"] = chapter_context::fingerprint(text);
 }
 
 int EbookProject::cut_chapter_count() const {
