@@ -247,8 +247,9 @@ void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params,
     const QString style =
         json_io::string_or(project->metadata, "writing_style", QStringLiteral("professional"));
     RequestSignals seen;
+    const QString context = generator_.chapter_context_for(*project, number, cancel);
     const AIEngine::ChapterReply reply =
-        engine_.write_chapter(*chapter, style, false, false, cancel, &seen);
+        engine_.write_chapter(*chapter, style, false, false, cancel, &seen, context);
     const std::optional<QString>& text = reply.text;
     if (stopped(cancel)) {
         // A reply that came in anyway does not replace the chapter: the user said stop.

@@ -4,6 +4,7 @@
 // chapter prompt.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <mutex>
@@ -126,6 +127,27 @@ TEST_F(ChapterContextWindowTest, OneAtATimeEachChapterKnowsTheBookAndTheChapterB
     run_step4();
     EXPECT_EQ(summary_requests(), 1);
     EXPECT_TRUE(user_prompt(chapter_requests().at(0)).contains(q("Ringkasan bab 22.")));
+}
+
+// A regeneration is a chapter request like step 4's, one chapter in flight.
+TEST_F(ChapterContextWindowTest, ARegeneratedChapterKnowsTheBookAndTheChapterBefore) {
+    app.services->app_settings.set(q("chapter_context"), true);
+    auto project = book(3);
+    project->chapters_content =
+        Json{{"1", chapter_text(1).toStdString()}, {"2", chapter_text(2).toStdString()}};
+    refill();
+    combo()->setCurrentIndex(1);
+    answer_chapters_and_summaries();
+    app.dialogs.expect(Kind::Question, q("yes"));
+    app.dialogs.expect(Kind::Information);
+    button("btn_regenerate_chapter")->click();
+    ASSERT_TRUE(wait_for_records(2));
+    EXPECT_EQ(app.dialogs.records.back().text, q("Bab 2 berhasil di-regenerate!"));
+    EXPECT_EQ(summary_requests(), 1);
+    ASSERT_EQ(chapter_requests().size(), 1u);
+    const QString prompt = user_prompt(chapter_requests()[0]);
+    expect_contents(prompt, 2, 3);
+    EXPECT_TRUE(prompt.contains(q("(Bab 1: Judul bab 1):\nRingkasan bab 1.\n")));
 }
 
 TEST_F(ChapterContextWindowTest, SeveralAtOnceCarryTheContentsWithoutSummariesAndSaySo) {

@@ -340,6 +340,20 @@ QString EbookGenerator::context_for(EbookProject& p, const Json& entries, int po
                                   previous);
 }
 
+QString EbookGenerator::chapter_context_for(EbookProject& p, qint64 number,
+                                            const CancelToken& cancel) {
+    with_context_ = settings_.value(setting::chapter_context);
+    if (!with_context_ || !p.table_of_contents.is_array()) return QString();
+    const Json entries = p.table_of_contents;
+    int position = 0;
+    for (const Json& entry : entries) {
+        ++position;
+        if (chapter_number_of(entry) == number)
+            return context_for(p, entries, position, true, cancel);
+    }
+    return QString();
+}
+
 void EbookGenerator::save_or_throw(EbookProject& p) {
     QString error;
     if (!p.save_project(&error)) throw WorkingFileNotSaved(error);

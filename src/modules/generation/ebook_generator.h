@@ -75,6 +75,10 @@ class EbookGenerator {
                                 bool add_tables = false, bool add_quotes = false,
                                 const CancelToken& cancel = {});
     void set_progress_callback(ProgressCallback callback);
+    // The book's context for a new text of chapter `number` of `p` (a regeneration), as step 4
+    // sends it with one chapter in flight; empty with the setting "Konteks antarbab" off or a
+    // number the table lacks. May make and keep the previous chapter's summary.
+    QString chapter_context_for(EbookProject& p, qint64 number, const CancelToken& cancel = {});
 
     std::optional<QString> get_chapter_content(qint64 chapter_number) const;
     std::optional<Json> get_project_summary() const;
