@@ -56,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (project->table_of_contents.is_array() && !project->table_of_contents.empty())
         FUZZ_CHECK(book_text.contains(QStringLiteral("\n\nBAB ")), "the book text has no chapter");
     (void)generator.get_project_summary();
+    (void)project->cut_chapter_count();  // reads every chapter's notes, whatever their type
     if (project->table_of_contents.is_array()) {
         for (const Json& entry : project->table_of_contents) {
             if (const auto number = chapter_number_of(entry)) {

@@ -49,6 +49,13 @@ inline constexpr std::string_view model_prices = "model_prices";
 inline constexpr Member<bool> preview_as_book{"preview_as_book", false};
 // The compiled PDF and DOCX open with the cover, before the title page (the EPUB always has one).
 inline constexpr Member<bool> cover_in_pdf_docx{"cover_in_pdf_docx", false};
+// Step 4 goes on with a chapter whose reply stopped at the token limit, up to
+// max_auto_continuations more requests, before it moves on.
+inline constexpr Member<bool> auto_continue_cut_chapters{"auto_continue_cut_chapters", false};
+inline constexpr int max_auto_continuations = 2;
+// Each chapter request also carries the book's title, its table of contents with the chapter's
+// place in it, and (one chapter in flight at a time) a summary of the chapter before.
+inline constexpr Member<bool> chapter_context{"chapter_context", false};
 // The language the compiled book declares, as a BCP 47 tag.
 inline constexpr Text book_language{"book_language", "id"};
 

@@ -42,6 +42,13 @@ QPushButton* coloured_button(const QString& text, const char* name, const char* 
             .arg(QLatin1String(background), QLatin1String(hover)));
 }
 
+// Whether an edited chapter still ends with the old text's last words (trailing blanks aside): an
+// edit that left the ending alone has not finished a chapter the model cut off.
+bool ends_alike(const QString& edited, const QString& old) {
+    constexpr qsizetype kEnding = 100;
+    return edited.trimmed().endsWith(old.trimmed().right(kEnding));
+}
+
 // The entry of the table of contents with this number (the first one), or null.
 const Json* find_entry(const EbookProject& project, qint64 number) {
     if (!project.table_of_contents.is_array()) return nullptr;
@@ -67,6 +74,11 @@ void MainWindow::_create_preview_actions() {
     connect(edit, &QPushButton::clicked, this, &MainWindow::_on_edit_current_chapter);
     auto* regenerate = plain_button(QStringLiteral("🔄 Regenerate"), "btn_regenerate_chapter");
     connect(regenerate, &QPushButton::clicked, this, &MainWindow::_on_regenerate_current_chapter);
+    auto* go_on = plain_button(QStringLiteral("⏩ Lanjutkan"), "btn_continue_chapter");
+    go_on->setToolTip(
+        QStringLiteral("Lanjutkan bab ini dari tempat teksnya berhenti (misalnya "
+                       "bab yang terpotong di batas token)."));
+    connect(go_on, &QPushButton::clicked, this, &MainWindow::_on_continue_current_chapter);
     auto* enhance = coloured_button(QStringLiteral("🎨 Enhance"), "btn_enhance_content",
                                     colours::purple, colours::purple_dark);
     connect(enhance, &QPushButton::clicked, this, &MainWindow::_on_enhance_content);
@@ -82,7 +94,8 @@ void MainWindow::_create_preview_actions() {
     connect(export_txt, &QPushButton::clicked, this, &MainWindow::_on_export_to_txt);
     auto* refresh = plain_button(QStringLiteral("🔄 Refresh"), "btn_refresh_preview");
     connect(refresh, &QPushButton::clicked, this, &MainWindow::_refresh_preview);
-    for (QPushButton* button : {edit, regenerate, enhance, improve, tools, export_txt, refresh}) {
+    for (QPushButton* button :
+         {edit, regenerate, go_on, enhance, improve, tools, export_txt, refresh}) {
         row->addWidget(button);
     }
     row->addStretch();
@@ -125,13 +138,16 @@ std::optional<MainWindow::ChapterPick> MainWindow::_pick_chapter(const QString& 
     return pick;
 }
 
-bool MainWindow::_store_chapter_text(const ChapterPick& pick, const QString& text, QString* error) {
+bool MainWindow::_store_chapter_text(const ChapterPick& pick, const QString& text, QString* error,
+                                     std::optional<bool> cut) {
     EbookProject& project = *pick.project;
     if (!project.chapters_content.is_object()) project.chapters_content = Json::object();
     project.chapters_content[std::to_string(pick.number)] = json_io::sstr(text);
+    if (cut) project.set_chapter_cut(QString::number(pick.number), *cut);
     const bool saved = project.save_project(error);
     if (services_.ebook_generator.current_project == pick.project &&
         text::chapter_number_from_label(preview_chapter_combo->currentText()) == pick.number) {
+        _update_preview_label();
         _show_in_preview(text);
     }
     _show_word_counts();
@@ -197,8 +213,12 @@ void MainWindow::_on_edit_current_chapter() {
         EditDialog dialog(pick->number, pick->title, pick->text, dialogs_, this);
         if (!dialogs_.run_dialog(&dialog)) return;
         const QString edited = dialog.get_edited_content();
+        // The mark says where the model stopped: it stays while the chapter still ends there, and
+        // goes once the user has written an ending of their own.
+        const bool still_cut = pick->project->is_chapter_cut(QString::number(pick->number)) &&
+                               ends_alike(edited, pick->text);
         QString error;
-        if (_store_chapter_text(*pick, edited, &error)) {
+        if (_store_chapter_text(*pick, edited, &error, still_cut)) {
             dialogs_.information(this, QStringLiteral("Sukses"),
                                  QStringLiteral("Bab %1 berhasil diupdate!").arg(pick->number));
         } else {
@@ -241,6 +261,71 @@ void MainWindow::_on_regenerate_current_chapter() {
     }
 }
 
+// ---- Continue
+
+void MainWindow::_on_continue_current_chapter() {
+    if (_warn_if_task_running()) return;
+    try {
+        const auto pick = _pick_chapter(QStringLiteral("Pilih bab yang ingin dilanjutkan!"),
+                                        PickCheck::EntryAndText);
+        if (!pick) return;
+        const Json entry = *find_entry(*pick->project, pick->number);
+        const QString style = json_io::string_or(pick->project->metadata, "writing_style",
+                                                 QStringLiteral("professional"));
+        AIEngine& engine = services_.ai_engine;
+        _run_model_call(
+            QStringLiteral("⏩ Melanjutkan Bab %1...").arg(pick->number),
+            [this, &engine, pick = *pick, entry, style](const CancelToken& cancel) {
+                RequestSignals seen;
+                AIEngine::ChapterReply reply =
+                    engine.continue_chapter(entry, style, pick.text, false, false, cancel, &seen);
+                const QString notice = seen.notice();
+                return std::function<void()>([this, pick, reply, notice] {
+                    if (!reply.text) {
+                        status_label->setText(
+                            QStringLiteral("❌ Lanjutkan Bab %1 gagal!").arg(pick.number));
+                        dialogs_.warning(
+                            this, QStringLiteral("Lanjutkan Gagal"),
+                            notice.isEmpty()
+                                ? QStringLiteral("Bab %1 tidak berubah: model tidak memberi "
+                                                 "lanjutan.")
+                                      .arg(pick.number)
+                                : QStringLiteral("Bab %1 tidak berubah.\n\n%2")
+                                      .arg(pick.number)
+                                      .arg(notice));
+                        return;
+                    }
+                    // The chapter is whole once a continuation ends of itself.
+                    QString error;
+                    const bool saved = _store_chapter_text(pick, *reply.text, &error, reply.cut());
+                    status_label->setText(
+                        reply.cut()
+                            ? QStringLiteral("⚠️ Bab %1 dilanjutkan, masih terpotong.")
+                                  .arg(pick.number)
+                            : QStringLiteral("✅ Bab %1 selesai dilanjutkan!").arg(pick.number));
+                    if (!saved) {
+                        dialogs_.warning(
+                            this, QStringLiteral("File Tidak Tersimpan"),
+                            QStringLiteral("Bab %1 berhasil dilanjutkan di memori, tetapi file "
+                                           "kerja tidak bisa ditulis:\n%2\n\nSimpan proyek lewat "
+                                           "File › Save Project agar perubahan tidak hilang.")
+                                .arg(pick.number)
+                                .arg(error));
+                    }
+                    logging::info(QStringLiteral("Chapter %1 continued (%2)")
+                                      .arg(pick.number)
+                                      .arg(reply.cut() ? QStringLiteral("still cut")
+                                                       : QStringLiteral("whole")));
+                    services_.project_manager.auto_save_project(*pick.project);
+                });
+            });
+    } catch (const std::exception& e) {
+        setCursor(Qt::ArrowCursor);
+        dialogs_.critical(this, QStringLiteral("Error"),
+                          QStringLiteral("Error: %1").arg(error_text(e)));
+    }
+}
+
 // ---- Enhance and Improve
 
 void MainWindow::_on_enhance_content() {
@@ -267,7 +352,8 @@ void MainWindow::_on_enhance_content() {
                         return;
                     }
                     QString error;
-                    const bool saved = _store_chapter_text(pick, result, &error);
+                    // A whole new text that came back complete: no longer cut.
+                    const bool saved = _store_chapter_text(pick, result, &error, false);
                     status_label->setText(
                         QStringLiteral("✅ Bab %1 enhanced successfully!").arg(pick.number));
                     if (saved) {
@@ -328,7 +414,8 @@ void MainWindow::_on_quick_improve() {
                         return;
                     }
                     QString error;
-                    const bool saved = _store_chapter_text(pick, result, &error);
+                    // A whole new text that came back complete: no longer cut.
+                    const bool saved = _store_chapter_text(pick, result, &error, false);
                     status_label->setText(QStringLiteral("✅ Bab %1 improved!").arg(pick.number));
                     if (saved) {
                         dialogs_.information(

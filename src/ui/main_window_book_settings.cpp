@@ -1,5 +1,6 @@
-// The Settings tab's book settings: the language the compiled book declares and whether the PDF
-// and the DOCX open with the cover.
+// The Settings tab's book settings: the language the compiled book declares, whether the PDF and
+// the DOCX open with the cover, and how step 4 writes the chapters (going on with cut ones, the
+// book as context).
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -39,6 +40,25 @@ void MainWindow::_create_book_settings(QVBoxLayout* layout) {
                        "sebelum halaman judul."));
     checkbox_cover_in_book->setChecked(settings.value(setting::cover_in_pdf_docx));
     book_layout->addWidget(checkbox_cover_in_book);
+
+    checkbox_auto_continue =
+        new QCheckBox(text::ui_text(QStringLiteral("Lanjutkan otomatis bab terpotong")));
+    checkbox_auto_continue->setObjectName(QStringLiteral("checkbox_auto_continue"));
+    checkbox_auto_continue->setToolTip(
+        QStringLiteral("Bab yang terpotong di batas token langsung dilanjutkan di Step 4, paling "
+                       "banyak %1 kali, sebelum pindah ke bab berikutnya.")
+            .arg(setting::max_auto_continuations));
+    checkbox_auto_continue->setChecked(settings.value(setting::auto_continue_cut_chapters));
+    book_layout->addWidget(checkbox_auto_continue);
+
+    checkbox_chapter_context = new QCheckBox(text::ui_text(QStringLiteral("Konteks antarbab")));
+    checkbox_chapter_context->setObjectName(QStringLiteral("checkbox_chapter_context"));
+    checkbox_chapter_context->setToolTip(
+        QStringLiteral("Setiap bab ditulis dengan judul buku, daftar isi lengkap dan (bila bab "
+                       "ditulis satu per satu) ringkasan bab sebelumnya, agar bab tidak saling "
+                       "mengulang. Menambah token di setiap permintaan."));
+    checkbox_chapter_context->setChecked(settings.value(setting::chapter_context));
+    book_layout->addWidget(checkbox_chapter_context);
 }
 
 void MainWindow::_save_book_settings() {
@@ -50,9 +70,15 @@ void MainWindow::_save_book_settings() {
         settings.remove(language_key);
     else
         settings.set(language_key, json_io::sstr(language));
-    const QString cover_key = QString::fromLatin1(setting::cover_in_pdf_docx.key);
-    if (checkbox_cover_in_book->isChecked())
-        settings.set(cover_key, true);
-    else
-        settings.remove(cover_key);
+    const std::pair<QCheckBox*, std::string_view> switches[] = {
+        {checkbox_cover_in_book, setting::cover_in_pdf_docx.key},
+        {checkbox_auto_continue, setting::auto_continue_cut_chapters.key},
+        {checkbox_chapter_context, setting::chapter_context.key}};
+    for (const auto& [box, key] : switches) {
+        const QString name = QString::fromLatin1(key);
+        if (box->isChecked())
+            settings.set(name, true);
+        else
+            settings.remove(name);
+    }
 }

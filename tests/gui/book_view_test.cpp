@@ -213,6 +213,32 @@ TEST_F(BookViewTest, TheSettingsTabStoresTheBookSettingsOnlyWhenTheyAreNotTheDef
     EXPECT_EQ(language->itemText(1), q("English (en)"));
     EXPECT_EQ(cover_box->text(), q("Sampul di PDF dan DOCX"));
     EXPECT_FALSE(cover_box->isChecked());
+    // Step 4's two switches sit beside them, off by default.
+    struct Switch {
+        const char* name;
+        const char* text;
+        const char* key;
+    };
+    const Switch switches[] = {{"checkbox_auto_continue", "Lanjutkan otomatis bab terpotong",
+                                "auto_continue_cut_chapters"},
+                               {"checkbox_chapter_context", "Konteks antarbab", "chapter_context"}};
+    for (const Switch& sw : switches) {
+        auto* box = app.find<QCheckBox>(q(sw.name));
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text(), q(sw.text));
+        EXPECT_FALSE(box->isChecked());
+    }
+    const auto set_switches = [&](bool on) {
+        for (const Switch& sw : switches) app.find<QCheckBox>(q(sw.name))->setChecked(on);
+    };
+    const auto expect_switches = [&](bool on) {
+        for (const Switch& sw : switches) {
+            if (on)
+                EXPECT_EQ(settings_file()[sw.key], true) << sw.key;
+            else
+                EXPECT_FALSE(settings_file().contains(sw.key)) << sw.key;
+        }
+    };
 
     const Json before = settings_file();
     const auto save = [&] {
@@ -222,17 +248,22 @@ TEST_F(BookViewTest, TheSettingsTabStoresTheBookSettingsOnlyWhenTheyAreNotTheDef
     save();
     EXPECT_FALSE(settings_file().contains("book_language"));
     EXPECT_FALSE(settings_file().contains("cover_in_pdf_docx"));
+    expect_switches(false);
 
     language->setCurrentIndex(language->findData(q("ja")));
     cover_box->setChecked(true);
+    set_switches(true);
     save();
+    expect_switches(true);
     EXPECT_EQ(settings_file()["book_language"], "ja");
     EXPECT_EQ(settings_file()["cover_in_pdf_docx"], true);
     EXPECT_EQ(app.services->app_settings.book_language(), q("ja"));
 
     language->setCurrentIndex(0);
     cover_box->setChecked(false);
+    set_switches(false);
     save();
+    expect_switches(false);
     EXPECT_FALSE(settings_file().contains("book_language"));
     EXPECT_FALSE(settings_file().contains("cover_in_pdf_docx"));
 

@@ -33,23 +33,24 @@ using preview_fixture::q;
 class PreviewActionsTest : public preview_fixture::PreviewTest {};
 
 TEST_F(PreviewActionsTest, TheRowHasItsButtonsInOrderUnderTheTextView) {
-    const char* const names[] = {
-        "btn_edit_chapter", "btn_regenerate_chapter", "btn_enhance_content", "btn_quick_improve",
-        "btn_tools",        "btn_export_txt",         "btn_refresh_preview"};
-    const char* const texts[] = {"✏️ Edit", "🔄 Regenerate", "🎨 Enhance", "✅ Improve",
-                                 "🔧 Tools ▼",   "💾 Export TXT", "🔄 Refresh"};
+    const char* const names[] = {"btn_edit_chapter",     "btn_regenerate_chapter",
+                                 "btn_continue_chapter", "btn_enhance_content",
+                                 "btn_quick_improve",    "btn_tools",
+                                 "btn_export_txt",       "btn_refresh_preview"};
+    const char* const texts[] = {"✏️ Edit", "🔄 Regenerate", "⏩ Lanjutkan",  "🎨 Enhance",
+                                 "✅ Improve",   "🔧 Tools ▼",    "💾 Export TXT", "🔄 Refresh"};
     QWidget* row_parent = button(names[0])->parentWidget();
     auto* row = qobject_cast<QHBoxLayout*>(
         row_parent->layout()->itemAt(row_parent->layout()->count() - 1)->layout());
     ASSERT_TRUE(row);
-    ASSERT_EQ(row->count(), 8);  // seven buttons and a stretch
-    for (int i = 0; i < 7; ++i) {
+    ASSERT_EQ(row->count(), 9);  // eight buttons and a stretch
+    for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(names[i]);
         EXPECT_EQ(row->itemAt(i)->widget(), button(names[i]));
         EXPECT_EQ(button(names[i])->text(), q(texts[i]));
         EXPECT_TRUE(button(names[i])->isEnabled());
     }
-    EXPECT_TRUE(row->itemAt(7)->spacerItem());
+    EXPECT_TRUE(row->itemAt(8)->spacerItem());
     EXPECT_TRUE(button("btn_enhance_content")->styleSheet().contains(q("#9b59b6")));
     EXPECT_TRUE(button("btn_enhance_content")->styleSheet().contains(q("#8e44ad")));
     EXPECT_TRUE(button("btn_tools")->styleSheet().contains(q("#e67e22")));

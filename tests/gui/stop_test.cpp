@@ -143,9 +143,9 @@ TEST_F(StopTest, StopDuringARegenerationLeavesTheChapterAndTheNextOneRuns) {
     EXPECT_EQ(project->chapters_content["1"], "Teks baru.");
 }
 
-// Enhance and Improve run as model calls of the preview; Stop cancels the call and nothing of its
-// reply is stored.
-TEST_F(StopTest, StopDuringEnhanceOrImproveChangesNothing) {
+// Enhance, Improve and Lanjutkan run as model calls of the preview; Stop cancels the call and
+// nothing of its reply is stored.
+TEST_F(StopTest, StopDuringEnhanceImproveOrLanjutkanChangesNothing) {
     struct Case {
         const char* button;
         std::function<void(ScriptedDialogs&)> script;
@@ -159,6 +159,7 @@ TEST_F(StopTest, StopDuringEnhanceOrImproveChangesNothing) {
              });
          }},
         {"btn_quick_improve", [](ScriptedDialogs& d) { d.expect(Kind::Question, q("yes")); }},
+        {"btn_continue_chapter", [](ScriptedDialogs&) {}},
     };
     auto project = make_project({{1, "Satu"}}, {{"1", "Teks asli."}});
     refill();

@@ -62,6 +62,26 @@ class AIEngine {
         const Json& chapter_info, const QString& writing_style = QStringLiteral("professional"),
         bool add_tables = false, bool add_quotes = false, const CancelToken& cancel = {},
         RequestSignals* seen = nullptr);
+    // The same chapter request, telling a whole reply from one cut at the token limit.
+    struct ChapterReply {
+        std::optional<QString> text;
+        QString finish_reason;
+        bool cut() const { return finish_reason == QLatin1String("length"); }
+    };
+    // `book_context` (chapter_context::block), when given, goes into the prompt before its last
+    // line; empty, the prompt is the chapter prompt alone.
+    ChapterReply write_chapter(const Json& chapter_info, const QString& writing_style,
+                               bool add_tables, bool add_quotes, const CancelToken& cancel = {},
+                               RequestSignals* seen = nullptr, const QString& book_context = {});
+    // Goes on with a chapter whose text stopped short: one request with the chapter's own prompt,
+    // the end of the text so far as the model's own words (chapter_continuation: a half-written
+    // last sentence dropped, at most kLongestTail characters), and the instruction to go on
+    // without repeating. The reply's text is the whole chapter, continuation joined; nullopt when
+    // the request failed or gave no text (the chapter then stays as it was).
+    ChapterReply continue_chapter(const Json& chapter_info, const QString& writing_style,
+                                  const QString& text_so_far, bool add_tables = false,
+                                  bool add_quotes = false, const CancelToken& cancel = {},
+                                  RequestSignals* seen = nullptr, const QString& book_context = {});
 
     // The clock the engine's requests wait by between retries, and step 4 by for rate limits:
     // the real pace unless a test sets a faster one (before the requests it should govern; the

@@ -7,6 +7,7 @@
 
 #include "modules/generation/ai_engine.h"
 #include "modules/generation/ai_parsers.h"
+#include "modules/generation/chapter_continuation.h"
 #include "platform/logging.h"
 #include "platform/service_notice.h"
 
@@ -26,13 +27,12 @@ const char* const kNoText = "the reply has no text";
 
 // One request of an operation. A failure only the user can mend leaves its notice on `seen` for
 // the caller to show; a reply spent on hidden reasoning fails with the notice as its text.
-ChatReply send(const AIEngine::Snapshot& snap, const QString& system, const QString& prompt,
-               int max_tokens, double temperature, const CancelToken& cancel,
-               RequestSignals* seen) {
+ChatReply send(const AIEngine::Snapshot& snap, std::vector<ChatMessage> messages, int max_tokens,
+               double temperature, const CancelToken& cancel, RequestSignals* seen) {
     if (!snap.client) throw std::runtime_error(kNoClient);
     ChatRequest request;
     request.model = snap.model.value_or(QString());
-    request.messages = {{QStringLiteral("system"), system}, {QStringLiteral("user"), prompt}};
+    request.messages = std::move(messages);
     request.max_tokens = max_tokens;
     request.temperature = temperature;
     request.reasoning_allowance = snap.reasoning_allowance;
@@ -50,6 +50,22 @@ ChatReply send(const AIEngine::Snapshot& snap, const QString& system, const QStr
         throw std::runtime_error(notice.toStdString());
     }
     return reply;
+}
+
+ChatReply send(const AIEngine::Snapshot& snap, const QString& system, const QString& prompt,
+               int max_tokens, double temperature, const CancelToken& cancel,
+               RequestSignals* seen) {
+    return send(snap, {{QStringLiteral("system"), system}, {QStringLiteral("user"), prompt}},
+                max_tokens, temperature, cancel, seen);
+}
+
+// The chapter prompt, with the book's context before its closing line when there is one.
+QString chapter_prompt_with(const QString& prompt, const QString& book_context) {
+    if (book_context.isEmpty()) return prompt;
+    static const QString closing = QStringLiteral("Tulis konten sekarang:");
+    const qsizetype at = prompt.lastIndexOf(closing);
+    if (at < 0) return prompt + QLatin1Char('\n') + book_context;
+    return prompt.left(at) + book_context + QLatin1Char('\n') + prompt.mid(at);
 }
 
 QString reply_text_or_throw(const ChatReply& reply) {
@@ -130,6 +146,13 @@ std::optional<QString> AIEngine::generate_chapter_content(const Json& chapter_in
                                                           bool add_tables, bool add_quotes,
                                                           const CancelToken& cancel,
                                                           RequestSignals* seen) {
+    return write_chapter(chapter_info, writing_style, add_tables, add_quotes, cancel, seen).text;
+}
+
+AIEngine::ChapterReply AIEngine::write_chapter(const Json& chapter_info,
+                                               const QString& writing_style, bool add_tables,
+                                               bool add_quotes, const CancelToken& cancel,
+                                               RequestSignals* seen, const QString& book_context) {
     const Snapshot snap = snapshot();
     try {
         const QString number = entry_field(chapter_info, "chapter_number");
@@ -139,16 +162,52 @@ std::optional<QString> AIEngine::generate_chapter_content(const Json& chapter_in
         // applies from the next chapter on.
         const int max_tokens = snap.max_tokens.value_or(2000);
         const double temperature = snap.temperature.value_or(0.7);
-        const QString prompt = ai_parsers::chapter_prompt(number, chapter_title, writing_style,
-                                                          max_tokens, add_tables, add_quotes);
-        const ChatReply reply = send(snap, ai_parsers::chapter_system_message(writing_style),
-                                     prompt, max_tokens, temperature, cancel, seen);
+        const QString prompt =
+            chapter_prompt_with(ai_parsers::chapter_prompt(number, chapter_title, writing_style,
+                                                           max_tokens, add_tables, add_quotes),
+                                book_context);
+        ChatReply reply = send(snap, ai_parsers::chapter_system_message(writing_style), prompt,
+                               max_tokens, temperature, cancel, seen);
         // No text is not a failure here: the caller simply stores nothing.
-        return reply.content;
+        return {std::move(reply.content), std::move(reply.finish_reason)};
     } catch (const std::exception& e) {
         log_failure("Error generating chapter content", e.what());
     } catch (...) {
         log_failure("Error generating chapter content", "unknown error");
     }
-    return std::nullopt;
+    return {};
+}
+
+AIEngine::ChapterReply AIEngine::continue_chapter(const Json& chapter_info,
+                                                  const QString& writing_style,
+                                                  const QString& text_so_far, bool add_tables,
+                                                  bool add_quotes, const CancelToken& cancel,
+                                                  RequestSignals* seen,
+                                                  const QString& book_context) {
+    const Snapshot snap = snapshot();
+    try {
+        const QString number = entry_field(chapter_info, "chapter_number");
+        const QString chapter_title = entry_field(chapter_info, "chapter_title");
+        if (!snap.client) throw std::runtime_error(kNoClient);
+        const int max_tokens = snap.max_tokens.value_or(2000);
+        const double temperature = snap.temperature.value_or(0.7);
+        const QString kept = chapter_continuation::kept_part(text_so_far);
+        const QString tail = chapter_continuation::tail_for_request(kept).trimmed();
+        std::vector<ChatMessage> messages = {
+            {QStringLiteral("system"), ai_parsers::chapter_system_message(writing_style)},
+            {QStringLiteral("user"),
+             chapter_prompt_with(ai_parsers::chapter_prompt(number, chapter_title, writing_style,
+                                                            max_tokens, add_tables, add_quotes),
+                                 book_context)},
+            {QStringLiteral("assistant"), tail},
+            {QStringLiteral("user"), chapter_continuation::instruction()}};
+        ChatReply reply = send(snap, std::move(messages), max_tokens, temperature, cancel, seen);
+        if (!reply.content || reply.content->trimmed().isEmpty()) throw std::runtime_error(kNoText);
+        return {chapter_continuation::join(kept, *reply.content), std::move(reply.finish_reason)};
+    } catch (const std::exception& e) {
+        log_failure("Error continuing chapter", e.what());
+    } catch (...) {
+        log_failure("Error continuing chapter", "unknown error");
+    }
+    return {};
 }

@@ -14,7 +14,9 @@ std::size_t ChapterRequestPool::start(int position, Work work) {
         outcome.request = request;
         outcome.position = position;
         try {
-            outcome.text = work(token_, *seen);
+            Reply reply = work(token_, *seen);
+            outcome.text = std::move(reply.text);
+            outcome.finish_reason = std::move(reply.finish_reason);
         } catch (...) {
             // A request that throws is a failed chapter like any other.
         }

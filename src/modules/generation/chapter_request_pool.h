@@ -22,13 +22,19 @@
 // flight. The destructor cancels what still runs and waits for it.
 class ChapterRequestPool {
   public:
-    // One request: its text (none on failure), given the pool's token and what it met on its way.
-    using Work = std::function<std::optional<QString>(const CancelToken&, RequestSignals&)>;
+    // What one request gave: its text (none on failure) and how the reply ended.
+    struct Reply {
+        std::optional<QString> text;
+        QString finish_reason;
+    };
+    // One request, given the pool's token and what it met on its way.
+    using Work = std::function<Reply(const CancelToken&, RequestSignals&)>;
 
     struct Outcome {
         std::size_t request = 0;  // the number start() gave it
         int position = 0;         // the caller's tag (the chapter's place in the table)
         std::optional<QString> text;
+        QString finish_reason;
         // What the request met on its way.
         int rate_limited = 0;
         bool quota_exhausted = false;

@@ -7,7 +7,9 @@
 
 #include "config/settings.h"
 #include "modules/book_output/book_renderers.h"
+#include "modules/content_tools/ebook_tools.h"
 #include "modules/generation/ai_engine.h"
+#include "modules/generation/chapter_context.h"
 #include "modules/generation/project_sections.h"
 #include "platform/folders.h"
 #include "platform/logging.h"
@@ -250,6 +252,8 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
         const int n = static_cast<int>(entries.size());
 
         const int parallel = settings_.parallel_chapters();
+        auto_continue_ = settings_.value(setting::auto_continue_cut_chapters);
+        with_context_ = settings_.value(setting::chapter_context);
         const WalkEnd end = parallel > 1
                                 ? step4_in_parallel(p, entries, style, parallel, progress_callback,
                                                     add_tables, add_quotes, cancel)
@@ -278,6 +282,76 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
         logging::info(QStringLiteral("All chapters generated successfully"));
         return true;
     });
+}
+
+AIEngine::ChapterReply EbookGenerator::write_whole_chapter(const Json& chapter_info,
+                                                           const QString& style, bool add_tables,
+                                                           bool add_quotes, const QString& context,
+                                                           const CancelToken& cancel,
+                                                           RequestSignals* seen) const {
+    AIEngine::ChapterReply reply =
+        engine_.write_chapter(chapter_info, style, add_tables, add_quotes, cancel, seen, context);
+    if (!auto_continue_ || !reply.text || reply.text->isEmpty()) return reply;
+    for (int round = 1; round <= setting::max_auto_continuations && reply.cut(); ++round) {
+        if (stopped(cancel) || engine_.abort_requested()) break;
+        logging::info(
+            QStringLiteral("Chapter %1 was cut at the token limit: continuing (%2 of %3)")
+                .arg(project_sections::text_member(chapter_info, "chapter_number", QString()))
+                .arg(round)
+                .arg(setting::max_auto_continuations));
+        AIEngine::ChapterReply more = engine_.continue_chapter(
+            chapter_info, style, *reply.text, add_tables, add_quotes, cancel, seen, context);
+        // A continuation that failed leaves the chapter as it was, still cut.
+        if (!more.text) break;
+        reply = std::move(more);
+    }
+    return reply;
+}
+
+QString EbookGenerator::context_for(EbookProject& p, const Json& entries, int position,
+                                    bool with_summary, const CancelToken& cancel) {
+    if (!with_context_) return QString();
+    std::optional<chapter_context::PreviousChapter> previous;
+    if (with_summary && position > 1) {
+        const Json& entry = entries[static_cast<size_t>(position - 2)];
+        const auto number = chapter_number_of(entry);
+        const QString key = number ? QString::number(*number) : QString();
+        const std::optional<QString> text =
+            number ? stored_text(p.chapters_content, key) : std::nullopt;
+        if (text && !text->trimmed().isEmpty()) {
+            std::optional<QString> summary = p.chapter_summary(key, *text);
+            if (!summary) {
+                const QString title = chapter_title(entry);
+                EbookTools tools(engine_);
+                summary = tools.generate_chapter_summary(*text, title, nullptr, cancel);
+                if (summary && !summary->trimmed().isEmpty())
+                    p.set_chapter_summary(key, *text, *summary);
+                else
+                    logging::warning(QStringLiteral("No summary of chapter %1: the next chapter "
+                                                    "is written without it")
+                                         .arg(*number));
+            }
+            if (summary && !summary->trimmed().isEmpty())
+                previous =
+                    chapter_context::PreviousChapter{*number, chapter_title(entry), *summary};
+        }
+    }
+    return chapter_context::block(text_member(p.metadata, "title", QString()), entries, position,
+                                  previous);
+}
+
+QString EbookGenerator::chapter_context_for(EbookProject& p, qint64 number,
+                                            const CancelToken& cancel) {
+    with_context_ = settings_.value(setting::chapter_context);
+    if (!with_context_ || !p.table_of_contents.is_array()) return QString();
+    const Json entries = p.table_of_contents;
+    int position = 0;
+    for (const Json& entry : entries) {
+        ++position;
+        if (chapter_number_of(entry) == number)
+            return context_for(p, entries, position, true, cancel);
+    }
+    return QString();
 }
 
 void EbookGenerator::save_or_throw(EbookProject& p) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "modules/generation/ai_engine.h"
 #include "modules/generation/ebook_project.h"
 #include "platform/chat_client.h"
 #include "platform/json_io.h"
@@ -74,6 +75,10 @@ class EbookGenerator {
                                 bool add_tables = false, bool add_quotes = false,
                                 const CancelToken& cancel = {});
     void set_progress_callback(ProgressCallback callback);
+    // The book's context for a new text of chapter `number` of `p` (a regeneration), as step 4
+    // sends it with one chapter in flight; empty with the setting "Konteks antarbab" off or a
+    // number the table lacks. May make and keep the previous chapter's summary.
+    QString chapter_context_for(EbookProject& p, qint64 number, const CancelToken& cancel = {});
 
     std::optional<QString> get_chapter_content(qint64 chapter_number) const;
     std::optional<Json> get_project_summary() const;
@@ -102,6 +107,22 @@ class EbookGenerator {
     static constexpr int kRateLimitRounds = 3;
     static constexpr double kLongestRateLimitWait = 600;
     static constexpr double kDefaultRateLimitWait = 60;
+
+    // One chapter of step 4: its request and, when the reply stopped at the token limit and
+    // auto_continue_ is on, up to setting::max_auto_continuations continuations (each given the
+    // text so far). The text is the last whole one that arrived; runs on any thread.
+    AIEngine::ChapterReply write_whole_chapter(const Json& chapter_info, const QString& style,
+                                               bool add_tables, bool add_quotes,
+                                               const QString& context, const CancelToken& cancel,
+                                               RequestSignals* seen) const;
+    // The book's context for the chapter at `position` of `entries` when with_context_ is on
+    // (empty when off); with `with_summary`, also the summary of the chapter before, made by the
+    // chapter-summary request once and kept with that chapter in the project.
+    QString context_for(EbookProject& p, const Json& entries, int position, bool with_summary,
+                        const CancelToken& cancel);
+    // Read from the settings at the start of step 4.
+    bool auto_continue_ = false;
+    bool with_context_ = false;
 
     // How a walk of step 4 ended: Finished also when the account ran out of quota (the chapters
     // left without text are counted as failed); Stopped by the cancel token; Aborted by closing

@@ -72,6 +72,13 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
     }
 
     logging::info(QStringLiteral("Writing up to %1 chapters at once").arg(parallel));
+    if (with_context_) {
+        // The chapter before may still be in flight: the context carries the book's title and
+        // contents, not the previous chapter's summary.
+        logging::info(QStringLiteral("Chapter context without the previous chapter's summary: "
+                                     "%1 chapters in flight at once")
+                          .arg(parallel));
+    }
     ConcurrencyLimit limit(parallel);
     std::map<int, Job> in_flight;            // by position
     std::map<std::size_t, int> seen_limits;  // 429s already counted, by request
@@ -97,9 +104,12 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
                     .arg(limit.current()));
     };
     // Into memory only; save() writes the working file.
-    const auto put = [&](const Job& job, const QString& text) {
+    const auto put = [&](const Job& job, const ChapterRequestPool::Outcome& outcome) {
         ensure_object(p.chapters_content, "chapters_content");
-        store_in_table_order(p.chapters_content, job.key, json_io::sstr(text), position_of);
+        store_in_table_order(p.chapters_content, job.key, json_io::sstr(*outcome.text),
+                             position_of);
+        // Cut at the token limit: kept (it is paid for, and often nearly whole) but marked.
+        p.set_chapter_cut(json_io::qstr(job.key), outcome.finish_reason == QLatin1String("length"));
         ensure_object(p.generation_status, "generation_status");
         p.generation_status["current_chapter"] = job.position;
     };
@@ -112,7 +122,7 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
             for (const auto& outcome : pool.cancel_all()) {
                 const auto job = in_flight.find(outcome.position);
                 if (job != in_flight.end() && outcome.text && !outcome.text->isEmpty())
-                    put(job->second, *outcome.text);
+                    put(job->second, outcome);
             }
             in_flight.clear();
             throw WorkingFileNotSaved(error);
@@ -143,7 +153,7 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
         for (const auto& outcome : finished) {
             const auto job = in_flight.find(outcome.position);
             if (job == in_flight.end() || !outcome.text || outcome.text->isEmpty()) continue;
-            put(job->second, *outcome.text);
+            put(job->second, outcome);
             written.push_back(job->second);
         }
         in_flight.clear();
@@ -187,21 +197,30 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
                 Json chapter_info = Json::object();
                 chapter_info["chapter_number"] = job.number;
                 chapter_info["chapter_title"] = json_io::sstr(job.title);
-                pool.start(job.position, [this, chapter_info, style, add_tables, add_quotes](
-                                             const CancelToken& token, RequestSignals& seen) {
-                    return engine_.generate_chapter_content(chapter_info, style, add_tables,
-                                                            add_quotes, token, &seen);
+                const QString context = context_for(p, entries, job.position, false, cancel);
+                pool.start(job.position, [this, chapter_info, style, add_tables, add_quotes,
+                                          context](const CancelToken& token, RequestSignals& seen) {
+                    AIEngine::ChapterReply reply = write_whole_chapter(
+                        chapter_info, style, add_tables, add_quotes, context, token, &seen);
+                    return ChapterRequestPool::Reply{std::move(reply.text),
+                                                     std::move(reply.finish_reason)};
                 });
                 in_flight.emplace(job.position, std::move(job));
             }
             if (announce && pool.in_flight() > 0) {
                 announce = false;
                 if (progress_callback_) {
-                    progress_callback_(QStringLiteral("%1 dari %2 bab, %3 sedang ditulis")
-                                           .arg(settled)
-                                           .arg(n)
-                                           .arg(pool.in_flight()),
-                                       percent_done());
+                    // With the context on, the window says what it lacks with several chapters
+                    // in flight.
+                    progress_callback_(
+                        QStringLiteral("%1 dari %2 bab, %3 sedang ditulis")
+                                .arg(settled)
+                                .arg(n)
+                                .arg(pool.in_flight()) +
+                            (with_context_ ? QStringLiteral(" (konteks antarbab tanpa "
+                                                            "ringkasan bab sebelumnya)")
+                                           : QString()),
+                        percent_done());
                 }
             }
         }
@@ -216,7 +235,7 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
         note_rate_limits(outcome->request, outcome->rate_limited);
         const bool has_reply = outcome->text && !outcome->text->isEmpty();
         if (has_reply) {
-            put(job, *outcome->text);
+            put(job, *outcome);
             save({job});
         }
         // Stopped or aborted: the next turn ends the walk.

@@ -102,8 +102,13 @@ EbookGenerator::WalkEnd EbookGenerator::step4_one_by_one(EbookProject& p, const 
         chapter_info["chapter_number"] = *number;
         chapter_info["chapter_title"] = json_io::sstr(title);
         RequestSignals seen;
-        auto text = engine_.generate_chapter_content(chapter_info, style, add_tables, add_quotes,
-                                                     cancel, &seen);
+        const QString context = context_for(p, entries, i, true, cancel);
+        // The summary's request was stopped or aborted: no chapter request after it.
+        if (engine_.abort_requested()) return stop_after_abort(i);
+        if (stop_at(i)) return WalkEnd::Stopped;
+        const AIEngine::ChapterReply reply = write_whole_chapter(
+            chapter_info, style, add_tables, add_quotes, context, cancel, &seen);
+        const std::optional<QString>& text = reply.text;
         const bool aborted = engine_.abort_requested();
         if (text && !text->isEmpty()) {
             ensure_object(p.chapters_content, "chapters_content");
@@ -112,6 +117,8 @@ EbookGenerator::WalkEnd EbookGenerator::step4_one_by_one(EbookProject& p, const 
             else
                 store_in_table_order(p.chapters_content, json_io::sstr(key), json_io::sstr(*text),
                                      position_of);
+            // Cut at the token limit: kept (it is paid for, and often nearly whole) but marked.
+            p.set_chapter_cut(key, reply.cut());
             save_or_throw(p);
             logging::info(QStringLiteral("Generated chapter %1: %2").arg(i).arg(title));
         } else if (!aborted && !stopped(cancel)) {
