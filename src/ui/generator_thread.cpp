@@ -233,8 +233,11 @@ void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params,
     const QString style =
         json_io::string_or(project->metadata, "writing_style", QStringLiteral("professional"));
     RequestSignals seen;
+    ChaptersInFlight& shown = generator_.chapters_in_flight();
+    shown.watch(number, seen);
     const std::optional<QString> text =
         engine_.generate_chapter_content(*chapter, style, false, false, cancel, &seen);
+    shown.end(number);
     if (stopped(cancel)) {
         // A reply that came in anyway does not replace the chapter: the user said stop.
         logging::info(QStringLiteral("Regeneration of chapter %1 stopped").arg(number));

@@ -96,6 +96,14 @@ void MainWindow::_on_preview_chapter_changed() {
         preview_word_count->clear();
         return;
     }
+    if (live_active_) {
+        // Chosen while chapters are written: shown from what the task wrote, and the box stops
+        // following the writing.
+        live_follow_ = false;
+        preview_shown_index_ = preview_chapter_combo->currentIndex();
+        _show_live_chapter(true);
+        return;
+    }
     if (_warn_if_task_running(true)) {
         const QSignalBlocker blocker(preview_chapter_combo);
         if (preview_shown_index_ < preview_chapter_combo->count()) {

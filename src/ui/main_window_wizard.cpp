@@ -223,6 +223,7 @@ void MainWindow::_start_task(const QString& task_name, const QVariantMap& params
     if (generator_thread->isRunning()) generator_thread->wait();
     task_cancel_ = make_cancel_token();
     generator_thread->set_task(task_name, params, task_cancel_);
+    _start_live_chapter(task_name);
     task_active_ = true;
     active_task_ = task_name;
     generator_thread->start();
@@ -363,6 +364,7 @@ void MainWindow::_on_generation_complete(bool success, const QString& message) {
     task_active_ = false;
     active_task_.clear();
     _update_stop_button();
+    _stop_live_chapter();
     if (finished_task == worker_task::generate_all_chapters) _show_last_run();
 
     if (!success && GeneratorThread::is_stop_message(message)) {

@@ -88,6 +88,8 @@ class AIEngine {
         std::optional<double> temperature;
         // Added to every request's budget for a model that spends hidden reasoning tokens.
         int reasoning_allowance = 0;
+        // Chapter and completion replies are asked for as a stream (`stream_replies`).
+        bool stream = false;
     };
     Snapshot snapshot() const;
 

@@ -26,9 +26,10 @@ const char* const kNoText = "the reply has no text";
 
 // One request of an operation. A failure only the user can mend leaves its notice on `seen` for
 // the caller to show; a reply spent on hidden reasoning fails with the notice as its text.
+// Only a chapter asks for a stream: the short replies are read whole.
 ChatReply send(const AIEngine::Snapshot& snap, const QString& system, const QString& prompt,
-               int max_tokens, double temperature, const CancelToken& cancel,
-               RequestSignals* seen) {
+               int max_tokens, double temperature, const CancelToken& cancel, RequestSignals* seen,
+               bool stream = false) {
     if (!snap.client) throw std::runtime_error(kNoClient);
     ChatRequest request;
     request.model = snap.model.value_or(QString());
@@ -36,6 +37,7 @@ ChatReply send(const AIEngine::Snapshot& snap, const QString& system, const QStr
     request.max_tokens = max_tokens;
     request.temperature = temperature;
     request.reasoning_allowance = snap.reasoning_allowance;
+    request.stream = stream;
     ChatReply reply;
     try {
         reply = snap.client->complete(request, cancel, seen);
@@ -142,7 +144,7 @@ std::optional<QString> AIEngine::generate_chapter_content(const Json& chapter_in
         const QString prompt = ai_parsers::chapter_prompt(number, chapter_title, writing_style,
                                                           max_tokens, add_tables, add_quotes);
         const ChatReply reply = send(snap, ai_parsers::chapter_system_message(writing_style),
-                                     prompt, max_tokens, temperature, cancel, seen);
+                                     prompt, max_tokens, temperature, cancel, seen, snap.stream);
         // No text is not a failure here: the caller simply stores nothing.
         return reply.content;
     } catch (const std::exception& e) {

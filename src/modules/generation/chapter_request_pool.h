@@ -35,6 +35,8 @@ class ChapterRequestPool {
         bool ran_out_on_rate_limit = false;
         long long retry_after_ms = -1;
         QString notice;  // RequestSignals::notice(): what the user must change
+        // RequestSignals::cut_text(): the text of a streamed reply that broke off
+        std::optional<QString> cut_text;
     };
 
     ChapterRequestPool() = default;

@@ -250,6 +250,7 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
         const int n = static_cast<int>(entries.size());
 
         const int parallel = settings_.parallel_chapters();
+        chapters_in_flight_->clear();
         const WalkEnd end = parallel > 1
                                 ? step4_in_parallel(p, entries, style, parallel, progress_callback,
                                                     add_tables, add_quotes, cancel)

@@ -187,11 +187,15 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
                 Json chapter_info = Json::object();
                 chapter_info["chapter_number"] = job.number;
                 chapter_info["chapter_title"] = json_io::sstr(job.title);
-                pool.start(job.position, [this, chapter_info, style, add_tables, add_quotes](
-                                             const CancelToken& token, RequestSignals& seen) {
-                    return engine_.generate_chapter_content(chapter_info, style, add_tables,
-                                                            add_quotes, token, &seen);
-                });
+                pool.start(job.position,
+                           [this, chapter_info, style, add_tables, add_quotes, number = job.number](
+                               const CancelToken& token, RequestSignals& seen) {
+                               chapters_in_flight_->watch(number, seen);
+                               auto text = engine_.generate_chapter_content(
+                                   chapter_info, style, add_tables, add_quotes, token, &seen);
+                               chapters_in_flight_->end(number);
+                               return text;
+                           });
                 in_flight.emplace(job.position, std::move(job));
             }
             if (announce && pool.in_flight() > 0) {

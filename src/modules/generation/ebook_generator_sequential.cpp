@@ -102,8 +102,10 @@ EbookGenerator::WalkEnd EbookGenerator::step4_one_by_one(EbookProject& p, const 
         chapter_info["chapter_number"] = *number;
         chapter_info["chapter_title"] = json_io::sstr(title);
         RequestSignals seen;
+        chapters_in_flight_->watch(*number, seen);
         auto text = engine_.generate_chapter_content(chapter_info, style, add_tables, add_quotes,
                                                      cancel, &seen);
+        chapters_in_flight_->end(*number);
         const bool aborted = engine_.abort_requested();
         if (text && !text->isEmpty()) {
             ensure_object(p.chapters_content, "chapters_content");
