@@ -1,0 +1,149 @@
+// Streamed replies through the window: the chapter grows in the preview while step 4 writes it, a
+// model still thinking is shown as such, and what is stored is the reply a whole answer gives.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSet>
+#include <QTextEdit>
+
+#include "app/services.h"
+#include "modules/generation/ebook_project.h"
+#include "support/preview_fixture.h"
+#include "support/step4_book.h"
+#include "ui/main_window.h"
+
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+using preview_fixture::q;
+using Kind = UserDialogs::Kind;
+
+// Long enough to arrive in many pieces; Markdown, a line break of each kind, and a pair of
+// surrogates.
+QString long_chapter(qint64 n) {
+    QString text = q("## Bab %1\n\n").arg(n);
+    for (int line = 1; line <= 30; ++line)
+        text += q("Kalimat %1 dari bab %2 é 😀 ditulis perlahan.%3")
+                    .arg(line)
+                    .arg(n)
+                    .arg(line % 7 == 0 ? q("\r\n") : q("\n"));
+    return text;
+}
+
+class StreamedChapterTest : public preview_fixture::PreviewTest {
+  protected:
+    void SetUp() override {
+        app.start(AppFixture::test_key, Json{{"stream_replies", true}});
+        app.window->show();
+        app.service.set_responder([](const FakeService::Request& request) {
+            return long_chapter(step4_book::chapter_of(request));
+        });
+    }
+
+    std::shared_ptr<EbookProject> project_of(int chapters) {
+        auto project = app.services->ebook_generator.create_new_project(q("Ide buku yang panjang"));
+        project->table_of_contents = step4_book::table_of(chapters);
+        project->save_project();
+        return project;
+    }
+
+    // Starts step 4 and, until it has ended, notes every text the view shows.
+    QStringList run_step4_watching() {
+        QStringList shown;
+        button("btn_generate_chapters")->setEnabled(true);
+        app.dialogs.expect(Kind::Question, q("yes"));
+        app.dialogs.expect(Kind::Information);
+        const size_t before = app.dialogs.records.size();
+        button("btn_generate_chapters")->click();
+        EXPECT_TRUE(spin_until(
+            [&] {
+                const QString now = view()->toPlainText();
+                if (shown.isEmpty() || shown.back() != now) shown << now;
+                return app.dialogs.records.size() >= before + 2;
+            },
+            60000));
+        return shown;
+    }
+};
+
+TEST_F(StreamedChapterTest, TheChapterGrowsInThePreviewAndIsStoredAsAWholeReplyWouldBe) {
+    auto project = project_of(2);
+    app.service.set_streaming(FakeService::Streaming{40, 12, 0, -1, 600});
+
+    const QStringList shown = run_step4_watching();
+    EXPECT_EQ(app.dialogs.records.back().title, q("✅ Generation Complete!"));
+
+    // While chapter 1 was written the view showed the model thinking, then ever longer beginnings
+    // of the chapter; the box then followed chapter 2.
+    EXPECT_TRUE(shown.contains(q("Model sedang berpikir… (0 detik)")));
+    const QString first = long_chapter(1);
+    const QString second = long_chapter(2);
+    QSet<qsizetype> growing;
+    for (const QString& text : shown) {
+        // The view shows line breaks as it lays them out: compared without the CRs.
+        const QString plain = QString(first).remove(QLatin1Char('\r'));
+        if (!text.isEmpty() && text.size() < plain.size() && plain.startsWith(text))
+            growing.insert(text.size());
+    }
+    EXPECT_GE(growing.size(), 2) << shown.join(q("\n----\n")).toStdString();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                            [&](const QString& text) { return text.startsWith(q("## Bab 2")); }));
+
+    // Stored byte for byte as the service's text, asked for as a stream.
+    const Json disk = read_json(working_file(*project));
+    EXPECT_EQ(disk["chapters_content"],
+              (Json{{"1", first.toStdString()}, {"2", second.toStdString()}}));
+    for (const auto& request : app.service.requests()) {
+        if (request.path != "/v1/chat/completions") continue;
+        EXPECT_EQ(request.json["stream"], true);
+        EXPECT_EQ(request.json["stream_options"], (Json{{"include_usage", true}}));
+    }
+    // After the run the preview is as without streaming: the first chapter, as stored.
+    EXPECT_EQ(combo()->currentIndex(), 0);
+    EXPECT_EQ(view()->toPlainText(), QString(first).remove(QLatin1Char('\r')));
+}
+
+TEST_F(StreamedChapterTest, AChapterChosenWhileStepFourRunsStaysChosen) {
+    project_of(3);
+    app.service.set_streaming(FakeService::Streaming{40, 12, 0, -1, 0});
+    button("btn_generate_chapters")->setEnabled(true);
+    app.dialogs.expect(Kind::Question, q("yes"));
+    app.dialogs.expect(Kind::Information);
+    const size_t before = app.dialogs.records.size();
+    button("btn_generate_chapters")->click();
+    // The box lists the whole table at once.
+    ASSERT_EQ(combo()->count(), 3);
+    ASSERT_TRUE(spin_until([&] { return view()->toPlainText().startsWith(q("## Bab 1")); }));
+    combo()->setCurrentIndex(2);  // not written yet: no warning, no going back
+    EXPECT_EQ(view()->toPlainText(), q("(Bab ini belum digenerate)"));
+    EXPECT_EQ(app.dialogs.records.size(), before + 1);  // only the question so far
+    // Chapter 3 grows once its turn comes; the box never leaves it.
+    ASSERT_TRUE(spin_until([&] {
+        EXPECT_EQ(combo()->currentIndex(), 2);
+        return view()->toPlainText().startsWith(q("## Bab 3")) ||
+               app.dialogs.records.size() >= before + 2;
+    }));
+    ASSERT_TRUE(wait_for_records(before + 2));
+    EXPECT_EQ(app.dialogs.records.back().title, q("✅ Generation Complete!"));
+}
+
+TEST_F(StreamedChapterTest, TheSettingIsWrittenOnlyWhenOn) {
+    auto* box = app.find<QCheckBox>(q("checkbox_stream_replies"));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isChecked());
+    const auto settings_file = [] { return read_json(q("config/settings.json")); };
+    app.dialogs.allow(Kind::Information, 2);
+    box->setChecked(false);
+    button("btn_save_settings")->click();
+    EXPECT_FALSE(settings_file().contains("stream_replies"));
+    EXPECT_FALSE(app.services->ai_engine.snapshot().stream);
+    box->setChecked(true);
+    button("btn_save_settings")->click();
+    EXPECT_EQ(settings_file()["stream_replies"], true);
+    EXPECT_TRUE(app.services->ai_engine.snapshot().stream);
+}
+
+}  // namespace
