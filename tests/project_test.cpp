@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "modules/generation/ebook_generator.h"
+#include "modules/workspace/project_manager.h"
 #include "platform/logging.h"
 #include "support/log_capture.h"
 #include "support/temp_workdir.h"
@@ -201,6 +202,73 @@ TEST(EbookProjectTest, FailedLoadsLeaveTheProjectAsItWas) {
         EXPECT_EQ(project.to_document(), before) << c.name;
         ASSERT_EQ(log.lines.size(), 1u) << c.name;
         EXPECT_THAT(s(log.lines[0]), StartsWith(c.log_prefix)) << c.name;
+    }
+}
+
+// A chapter cut at the token limit keeps its mark through the working file and the library; a book
+// without marks writes no trace of them, and a hand-edited mark of the wrong kind means "not cut".
+TEST(EbookProjectTest, TheCutMarkTravelsWithTheBookAndOnlyWhereThereIsOne) {
+    TempWorkdir dir;
+    EbookProject project(QStringLiteral("output/p"));
+    project.table_of_contents = Json::parse(R"([{"chapter_number": 1, "chapter_title": "A"},
+                        {"chapter_number": 2, "chapter_title": "B"},
+                        {"chapter_number": 2, "chapter_title": "B again"}])");
+    project.chapters_content = Json::parse(R"({"1": "Whole.", "2": "Stopped in the mid"})");
+    ASSERT_TRUE(project.save_project());
+    const QByteArray unmarked = read_all(QStringLiteral("output/p/project.json"));
+    EXPECT_FALSE(unmarked.contains("chapter_notes"));
+
+    project.set_chapter_cut(QStringLiteral("2"), true);
+    EXPECT_EQ(project.cut_chapter_count(), 1);
+    ASSERT_TRUE(project.save_project());
+    const Json file = Json::parse(read_all(QStringLiteral("output/p/project.json")).toStdString());
+    EXPECT_EQ(file["chapter_notes"], Json::parse(R"({"2": {"cut": true}})"));
+
+    EbookProject reloaded(QStringLiteral("output/p"));
+    ASSERT_TRUE(reloaded.load_project());
+    EXPECT_TRUE(reloaded.is_chapter_cut(QStringLiteral("2")));
+    EXPECT_FALSE(reloaded.is_chapter_cut(QStringLiteral("1")));
+
+    ProjectManager library;
+    const auto saved = library.save_project(reloaded, QStringLiteral("Marked"));
+    ASSERT_TRUE(saved.success) << s(saved.message);
+    const auto loaded = library.load_project(*saved.path);
+    ASSERT_TRUE(loaded.data);
+    EbookProject from_library;
+    from_library.set_from_document(*loaded.data);
+    EXPECT_TRUE(from_library.is_chapter_cut(QStringLiteral("2")));
+
+    // Cleared, the book is written exactly as one never marked (the save stamp aside).
+    project.set_chapter_cut(QStringLiteral("2"), false);
+    EXPECT_EQ(project.chapter_notes, Json::object());
+    project.metadata["updated_at"] = "t";
+    ASSERT_TRUE(project.save_project());
+    QByteArray cleared = read_all(QStringLiteral("output/p/project.json"));
+    QByteArray before = unmarked;
+    const QRegularExpression stamp(QStringLiteral(R"("updated_at": "[^"]*")"));
+    EXPECT_EQ(QString::fromUtf8(cleared).replace(stamp, QString()),
+              QString::fromUtf8(before).replace(stamp, QString()));
+
+    // Hand-edited values: only a JSON true marks a chapter; the others are kept as they are
+    // until a mark has to be written.
+    const char* const not_cut[] = {R"("yes")",
+                                   R"([])",
+                                   R"({"2": "cut"})",
+                                   R"({"2": {"cut": 1}})",
+                                   R"({"2": {"cut": "true"}})",
+                                   R"({"2": {"cut": null}})"};
+    for (const char* notes : not_cut) {
+        SCOPED_TRACE(notes);
+        EbookProject edited;
+        Json document = project.to_document();
+        document["chapter_notes"] = Json::parse(notes);
+        edited.set_from_document(document);
+        EXPECT_FALSE(edited.is_chapter_cut(QStringLiteral("2")));
+        EXPECT_EQ(edited.cut_chapter_count(), 0);
+        EXPECT_EQ(edited.to_document()["chapter_notes"], Json::parse(notes));
+        edited.set_chapter_cut(QStringLiteral("2"), false);
+        edited.set_chapter_cut(QStringLiteral("2"), true);
+        EXPECT_TRUE(edited.is_chapter_cut(QStringLiteral("2")));
     }
 }
 

@@ -32,6 +32,18 @@ std::pair<qsizetype, qsizetype> chapters_missing(const EbookGenerator& generator
     return {total, missing};
 }
 
+// A sentence on the chapters kept although their reply stopped at the token limit; empty when
+// there are none.
+QString cut_chapters_note(const EbookGenerator& generator) {
+    const auto project = generator.current_project;
+    const int cut = project ? project->cut_chapter_count() : 0;
+    if (cut == 0) return QString();
+    return QStringLiteral(
+               "\n\n✂ %1 bab terpotong di batas token (ditandai \"✂ terpotong\" di "
+               "Preview).")
+        .arg(cut);
+}
+
 // Steps 1-3 store nothing when stopped.
 const QString kStoppedNothingStored = QStringLiteral("Dihentikan: tidak ada hasil yang disimpan.");
 
@@ -164,8 +176,9 @@ void GeneratorThread::_task_generate_all_chapters(const QVariantMap& params,
         if (stopped(cancel)) {
             _send(&GeneratorThread::generation_complete, false,
                   QStringLiteral("Dihentikan: %1 dari %2 bab sudah ditulis.")
-                      .arg(total - missing)
-                      .arg(total));
+                          .arg(total - missing)
+                          .arg(total) +
+                      cut_chapters_note(generator_));
             logging::info(QStringLiteral("Chapter generation stopped: %1 of %2 chapters written")
                               .arg(total - missing)
                               .arg(total));
@@ -174,8 +187,9 @@ void GeneratorThread::_task_generate_all_chapters(const QVariantMap& params,
         _send(&GeneratorThread::generation_complete, false,
               QStringLiteral("Failed to generate chapters: %1 of %2 chapters have no text yet. "
                              "Run Step 4 again to write only those.")
-                  .arg(missing)
-                  .arg(total));
+                      .arg(missing)
+                      .arg(total) +
+                  cut_chapters_note(generator_));
         logging::error(QStringLiteral("Chapter generation failed"));
     } catch (const WorkingFileNotSaved& e) {
         logging::error(QStringLiteral("Error in _task_generate_all_chapters: %1").arg(e.text()));
@@ -235,9 +249,11 @@ void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params,
     RequestSignals seen;
     ChaptersInFlight& shown = generator_.chapters_in_flight();
     shown.watch(number, seen);
-    const std::optional<QString> text =
-        engine_.generate_chapter_content(*chapter, style, false, false, cancel, &seen);
+    const AIEngine::ChapterReply reply =
+        engine_.write_chapter(*chapter, style, false, false, cancel, &seen);
     shown.end(number);
+    // A reply that broke off is no replacement for a whole chapter: the old one stays.
+    const std::optional<QString> text = reply.broke_off ? std::nullopt : reply.text;
     if (stopped(cancel)) {
         // A reply that came in anyway does not replace the chapter: the user said stop.
         logging::info(QStringLiteral("Regeneration of chapter %1 stopped").arg(number));
@@ -257,6 +273,8 @@ void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params,
     }
     if (!project->chapters_content.is_object()) project->chapters_content = Json::object();
     project->chapters_content[std::to_string(number)] = json_io::sstr(*text);
+    // The new text brings its own mark: cut when this reply stopped at the token limit.
+    project->set_chapter_cut(QString::number(number), reply.cut());
     QString error;
     if (!project->save_project(&error)) {
         // The new text is in memory; the working file still holds the old one.

@@ -177,6 +177,11 @@ class MainWindow : public QMainWindow {
     int _chapter_token_budget() const;
     // "Bab {n}: {title}" for each chapter entry, in order (entries without a number are left out).
     static QStringList _chapter_labels(const Json& table_of_contents);
+    // The preview's label of a chapter: "Bab {n}: {title}", with " ✂ terpotong" when its text was
+    // cut at the token limit. Each item of the box keeps the bare title as its data.
+    static QString _preview_label(const EbookProject& project, qint64 number, const QString& title);
+    // Renews the shown chapter's label after its text or its mark changed.
+    void _update_preview_label();
     QComboBox* preview_chapter_combo = nullptr;
     QTextEdit* preview_text = nullptr;
     // The page's layout; the row of chapter actions goes last.
@@ -237,7 +242,9 @@ class MainWindow : public QMainWindow {
     // Stores a new text of the chapter in the project it was read from, rewrites the working file
     // and shows the text when the preview still shows that chapter. False, with *error, when the
     // working file of a project that has one could not be written: the text lives in memory.
-    bool _store_chapter_text(const ChapterPick& pick, const QString& text, QString* error);
+    // `cut` sets the chapter's cut mark with the text; nullopt keeps the mark as it is.
+    bool _store_chapter_text(const ChapterPick& pick, const QString& text, QString* error,
+                             std::optional<bool> cut = std::nullopt);
     void _report_model_failure(const QString& action, const ChapterPick& pick,
                                const EnhanceOutcome& outcome);
     int busy_saved_progress_ = 0;

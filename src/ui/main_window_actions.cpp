@@ -42,6 +42,13 @@ QPushButton* coloured_button(const QString& text, const char* name, const char* 
             .arg(QLatin1String(background), QLatin1String(hover)));
 }
 
+// Whether an edited chapter still ends with the old text's last words (trailing blanks aside): an
+// edit that left the ending alone has not finished a chapter the model cut off.
+bool ends_alike(const QString& edited, const QString& old) {
+    constexpr qsizetype kEnding = 100;
+    return edited.trimmed().endsWith(old.trimmed().right(kEnding));
+}
+
 // The entry of the table of contents with this number (the first one), or null.
 const Json* find_entry(const EbookProject& project, qint64 number) {
     if (!project.table_of_contents.is_array()) return nullptr;
@@ -125,13 +132,16 @@ std::optional<MainWindow::ChapterPick> MainWindow::_pick_chapter(const QString& 
     return pick;
 }
 
-bool MainWindow::_store_chapter_text(const ChapterPick& pick, const QString& text, QString* error) {
+bool MainWindow::_store_chapter_text(const ChapterPick& pick, const QString& text, QString* error,
+                                     std::optional<bool> cut) {
     EbookProject& project = *pick.project;
     if (!project.chapters_content.is_object()) project.chapters_content = Json::object();
     project.chapters_content[std::to_string(pick.number)] = json_io::sstr(text);
+    if (cut) project.set_chapter_cut(QString::number(pick.number), *cut);
     const bool saved = project.save_project(error);
     if (services_.ebook_generator.current_project == pick.project &&
         text::chapter_number_from_label(preview_chapter_combo->currentText()) == pick.number) {
+        _update_preview_label();
         _show_in_preview(text);
     }
     _show_word_counts();
@@ -197,8 +207,12 @@ void MainWindow::_on_edit_current_chapter() {
         EditDialog dialog(pick->number, pick->title, pick->text, dialogs_, this);
         if (!dialogs_.run_dialog(&dialog)) return;
         const QString edited = dialog.get_edited_content();
+        // The mark says where the model stopped: it stays while the chapter still ends there, and
+        // goes once the user has written an ending of their own.
+        const bool still_cut = pick->project->is_chapter_cut(QString::number(pick->number)) &&
+                               ends_alike(edited, pick->text);
         QString error;
-        if (_store_chapter_text(*pick, edited, &error)) {
+        if (_store_chapter_text(*pick, edited, &error, still_cut)) {
             dialogs_.information(this, QStringLiteral("Sukses"),
                                  QStringLiteral("Bab %1 berhasil diupdate!").arg(pick->number));
         } else {
@@ -267,7 +281,8 @@ void MainWindow::_on_enhance_content() {
                         return;
                     }
                     QString error;
-                    const bool saved = _store_chapter_text(pick, result, &error);
+                    // A whole new text that came back complete: no longer cut.
+                    const bool saved = _store_chapter_text(pick, result, &error, false);
                     status_label->setText(
                         QStringLiteral("✅ Bab %1 enhanced successfully!").arg(pick.number));
                     if (saved) {
@@ -328,7 +343,8 @@ void MainWindow::_on_quick_improve() {
                         return;
                     }
                     QString error;
-                    const bool saved = _store_chapter_text(pick, result, &error);
+                    // A whole new text that came back complete: no longer cut.
+                    const bool saved = _store_chapter_text(pick, result, &error, false);
                     status_label->setText(QStringLiteral("✅ Bab %1 improved!").arg(pick.number));
                     if (saved) {
                         dialogs_.information(

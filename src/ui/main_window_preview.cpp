@@ -32,6 +32,32 @@ QStringList MainWindow::_chapter_labels(const Json& table_of_contents) {
     return labels;
 }
 
+namespace {
+
+const QString kCutMark = QStringLiteral(" ✂ terpotong");
+
+}  // namespace
+
+QString MainWindow::_preview_label(const EbookProject& project, qint64 number,
+                                   const QString& title) {
+    QString label = text::chapter_label(number, title);
+    if (project.is_chapter_cut(QString::number(number))) label += kCutMark;
+    return label;
+}
+
+void MainWindow::_update_preview_label() {
+    const int index = preview_chapter_combo->currentIndex();
+    const auto project = services_.ebook_generator.current_project;
+    const auto number = text::chapter_number_from_label(preview_chapter_combo->currentText());
+    if (index < 0 || !project || !number) return;
+    const QString label =
+        _preview_label(*project, *number, preview_chapter_combo->itemData(index).toString());
+    if (label != preview_chapter_combo->itemText(index)) {
+        const QSignalBlocker blocker(preview_chapter_combo);
+        preview_chapter_combo->setItemText(index, label);
+    }
+}
+
 QWidget* MainWindow::_create_preview_tab() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
@@ -122,12 +148,12 @@ void MainWindow::_on_preview_chapter_changed() {
 
 void MainWindow::_show_in_preview(const QString& text, bool written) {
     if (written && preview_book_view->isChecked()) {
-        // The chapter the box names; its label holds the number and the title the book prints.
-        const QString label = preview_chapter_combo->currentText();
-        const qsizetype colon = label.indexOf(QStringLiteral(": "));
+        // The chapter the box names: its label holds the number, its data the title the book
+        // prints.
         BookChapter chapter;
-        chapter.number = text::chapter_number_from_label(label).value_or(0);
-        chapter.title = colon < 0 ? QString() : label.mid(colon + 2);
+        chapter.number =
+            text::chapter_number_from_label(preview_chapter_combo->currentText()).value_or(0);
+        chapter.title = preview_chapter_combo->currentData().toString();
         chapter.text = text;
         chapter_view::show(*preview_text->document(), chapter);
         return;
@@ -200,6 +226,8 @@ void MainWindow::_show_word_counts() {
                 "(±%2 kata)")
                 .arg(text::grouped(budget), text::grouped(word_stats::words_for_tokens(budget)));
     }
+    if (project->is_chapter_cut(QString::number(*number)))
+        line += QStringLiteral(" |%1 di batas token").arg(kCutMark);
     line += QStringLiteral(" | Total buku: %1 kata")
                 .arg(text::grouped(word_stats::count_book(*project, budget).total_words));
     preview_word_count->setText(line);
@@ -219,8 +247,15 @@ void MainWindow::_refresh_preview() {
             preview_word_count->clear();
             return;
         }
-        labels = _chapter_labels(project->table_of_contents);
-        preview_chapter_combo->addItems(labels);
+        if (project->table_of_contents.is_array()) {
+            for (const Json& entry : project->table_of_contents) {
+                const auto number = chapter_number_of(entry);
+                if (!number) continue;
+                const QString title = json_io::string_or(entry, "chapter_title", QString());
+                labels << _preview_label(*project, *number, title);
+                preview_chapter_combo->addItem(labels.back(), title);
+            }
+        }
     }
     if (labels.isEmpty()) {
         preview_word_count->clear();

@@ -471,16 +471,25 @@ void MainWindow::_on_chapters_generated() {
         project && project->table_of_contents.is_array() ? project->table_of_contents.size() : 0;
     const qsizetype words =
         project ? word_stats::count_book(*project, _chapter_token_budget()).total_words : 0;
+    const int cut = project ? project->cut_chapter_count() : 0;
+    // Only a run with cut chapters says so: the message of a whole run is as it always was.
+    const QString cut_line =
+        cut == 0 ? QString()
+                 : QStringLiteral(
+                       "✂ Terpotong di batas token: %1 bab (ditandai \"✂ terpotong\" "
+                       "di Preview)\n")
+                       .arg(cut);
     dialogs_.information(this, QStringLiteral("✅ Generation Complete!"),
                          QStringLiteral("🎉 Semua bab berhasil ditulis!\n\n"
                                         "📊 Total: %1 bab\n"
                                         "📝 Total: %2 kata\n"
+                                        "%3"
                                         "✅ Preview tersedia di tab 'Preview'\n"
                                         "✅ Proyek otomatis tersimpan\n"
                                         "✅ Siap untuk compile ke PDF/DOCX\n\n"
                                         "Lanjut ke STEP 5: Compile Ebook!")
                              .arg(count)
-                             .arg(text::grouped(words)));
+                             .arg(text::grouped(words), cut_line));
     _auto_save_current_project();
 }
 

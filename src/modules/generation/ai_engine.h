@@ -62,6 +62,17 @@ class AIEngine {
         const Json& chapter_info, const QString& writing_style = QStringLiteral("professional"),
         bool add_tables = false, bool add_quotes = false, const CancelToken& cancel = {},
         RequestSignals* seen = nullptr);
+    // The same chapter request, telling a whole reply from one cut at the token limit.
+    struct ChapterReply {
+        std::optional<QString> text;
+        QString finish_reason;
+        // The request failed after part of a streamed reply had come: `text` is that part.
+        bool broke_off = false;
+        bool cut() const { return broke_off || finish_reason == QLatin1String("length"); }
+    };
+    ChapterReply write_chapter(const Json& chapter_info, const QString& writing_style,
+                               bool add_tables, bool add_quotes, const CancelToken& cancel = {},
+                               RequestSignals* seen = nullptr);
 
     // The clock the engine's requests wait by between retries, and step 4 by for rate limits:
     // the real pace unless a test sets a faster one (before the requests it should govern; the

@@ -132,6 +132,13 @@ std::optional<QString> AIEngine::generate_chapter_content(const Json& chapter_in
                                                           bool add_tables, bool add_quotes,
                                                           const CancelToken& cancel,
                                                           RequestSignals* seen) {
+    return write_chapter(chapter_info, writing_style, add_tables, add_quotes, cancel, seen).text;
+}
+
+AIEngine::ChapterReply AIEngine::write_chapter(const Json& chapter_info,
+                                               const QString& writing_style, bool add_tables,
+                                               bool add_quotes, const CancelToken& cancel,
+                                               RequestSignals* seen) {
     const Snapshot snap = snapshot();
     try {
         const QString number = entry_field(chapter_info, "chapter_number");
@@ -143,14 +150,19 @@ std::optional<QString> AIEngine::generate_chapter_content(const Json& chapter_in
         const double temperature = snap.temperature.value_or(0.7);
         const QString prompt = ai_parsers::chapter_prompt(number, chapter_title, writing_style,
                                                           max_tokens, add_tables, add_quotes);
-        const ChatReply reply = send(snap, ai_parsers::chapter_system_message(writing_style),
-                                     prompt, max_tokens, temperature, cancel, seen, snap.stream);
+        ChatReply reply = send(snap, ai_parsers::chapter_system_message(writing_style), prompt,
+                               max_tokens, temperature, cancel, seen, snap.stream);
         // No text is not a failure here: the caller simply stores nothing.
-        return reply.content;
+        return {std::move(reply.content), std::move(reply.finish_reason), false};
     } catch (const std::exception& e) {
         log_failure("Error generating chapter content", e.what());
     } catch (...) {
         log_failure("Error generating chapter content", "unknown error");
     }
-    return std::nullopt;
+    // A streamed reply that broke off after some text (a stop, a dropped connection, a time-out):
+    // that text, never as a whole chapter.
+    if (seen) {
+        if (auto cut = seen->cut_text(); cut && !cut->isEmpty()) return {std::move(cut), {}, true};
+    }
+    return {};
 }

@@ -14,7 +14,10 @@ std::size_t ChapterRequestPool::start(int position, Work work) {
         outcome.request = request;
         outcome.position = position;
         try {
-            outcome.text = work(token_, *seen);
+            Reply reply = work(token_, *seen);
+            outcome.text = std::move(reply.text);
+            outcome.finish_reason = std::move(reply.finish_reason);
+            outcome.broke_off = reply.broke_off;
         } catch (...) {
             // A request that throws is a failed chapter like any other.
         }
@@ -23,7 +26,6 @@ std::size_t ChapterRequestPool::start(int position, Work work) {
         outcome.ran_out_on_rate_limit = seen->ran_out_on_rate_limit.load();
         outcome.retry_after_ms = seen->retry_after_ms.load();
         outcome.notice = seen->notice();
-        outcome.cut_text = seen->cut_text();
         {
             std::lock_guard lock(mutex_);
             finished_.push_back(std::move(outcome));

@@ -22,21 +22,27 @@
 // flight. The destructor cancels what still runs and waits for it.
 class ChapterRequestPool {
   public:
-    // One request: its text (none on failure), given the pool's token and what it met on its way.
-    using Work = std::function<std::optional<QString>(const CancelToken&, RequestSignals&)>;
+    // What one request gave: its text (none on failure) and how the reply ended.
+    struct Reply {
+        std::optional<QString> text;
+        QString finish_reason;
+        bool broke_off = false;  // the text is what came of a streamed reply that broke off
+    };
+    // One request, given the pool's token and what it met on its way.
+    using Work = std::function<Reply(const CancelToken&, RequestSignals&)>;
 
     struct Outcome {
         std::size_t request = 0;  // the number start() gave it
         int position = 0;         // the caller's tag (the chapter's place in the table)
         std::optional<QString> text;
+        QString finish_reason;
+        bool broke_off = false;
         // What the request met on its way.
         int rate_limited = 0;
         bool quota_exhausted = false;
         bool ran_out_on_rate_limit = false;
         long long retry_after_ms = -1;
         QString notice;  // RequestSignals::notice(): what the user must change
-        // RequestSignals::cut_text(): the text of a streamed reply that broke off
-        std::optional<QString> cut_text;
     };
 
     ChapterRequestPool() = default;

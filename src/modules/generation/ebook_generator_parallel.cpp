@@ -97,9 +97,14 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
                     .arg(limit.current()));
     };
     // Into memory only; save() writes the working file.
-    const auto put = [&](const Job& job, const QString& text) {
+    const auto put = [&](const Job& job, const ChapterRequestPool::Outcome& outcome) {
         ensure_object(p.chapters_content, "chapters_content");
-        store_in_table_order(p.chapters_content, job.key, json_io::sstr(text), position_of);
+        store_in_table_order(p.chapters_content, job.key, json_io::sstr(*outcome.text),
+                             position_of);
+        // Cut at the token limit, or a stream that broke off: kept (it is paid for, and often
+        // nearly whole) but marked.
+        p.set_chapter_cut(json_io::qstr(job.key),
+                          outcome.broke_off || outcome.finish_reason == QLatin1String("length"));
         ensure_object(p.generation_status, "generation_status");
         p.generation_status["current_chapter"] = job.position;
     };
@@ -112,7 +117,7 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
             for (const auto& outcome : pool.cancel_all()) {
                 const auto job = in_flight.find(outcome.position);
                 if (job != in_flight.end() && outcome.text && !outcome.text->isEmpty())
-                    put(job->second, *outcome.text);
+                    put(job->second, outcome);
             }
             in_flight.clear();
             throw WorkingFileNotSaved(error);
@@ -143,7 +148,7 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
         for (const auto& outcome : finished) {
             const auto job = in_flight.find(outcome.position);
             if (job == in_flight.end() || !outcome.text || outcome.text->isEmpty()) continue;
-            put(job->second, *outcome.text);
+            put(job->second, outcome);
             written.push_back(job->second);
         }
         in_flight.clear();
@@ -187,15 +192,16 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
                 Json chapter_info = Json::object();
                 chapter_info["chapter_number"] = job.number;
                 chapter_info["chapter_title"] = json_io::sstr(job.title);
-                pool.start(job.position,
-                           [this, chapter_info, style, add_tables, add_quotes, number = job.number](
-                               const CancelToken& token, RequestSignals& seen) {
-                               chapters_in_flight_->watch(number, seen);
-                               auto text = engine_.generate_chapter_content(
-                                   chapter_info, style, add_tables, add_quotes, token, &seen);
-                               chapters_in_flight_->end(number);
-                               return text;
-                           });
+                pool.start(job.position, [this, chapter_info, style, add_tables, add_quotes,
+                                          number = job.number](const CancelToken& token,
+                                                               RequestSignals& seen) {
+                    chapters_in_flight_->watch(number, seen);
+                    AIEngine::ChapterReply reply = engine_.write_chapter(
+                        chapter_info, style, add_tables, add_quotes, token, &seen);
+                    chapters_in_flight_->end(number);
+                    return ChapterRequestPool::Reply{
+                        std::move(reply.text), std::move(reply.finish_reason), reply.broke_off};
+                });
                 in_flight.emplace(job.position, std::move(job));
             }
             if (announce && pool.in_flight() > 0) {
@@ -220,7 +226,7 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
         note_rate_limits(outcome->request, outcome->rate_limited);
         const bool has_reply = outcome->text && !outcome->text->isEmpty();
         if (has_reply) {
-            put(job, *outcome->text);
+            put(job, *outcome);
             save({job});
         }
         // Stopped or aborted: the next turn ends the walk.

@@ -103,9 +103,10 @@ EbookGenerator::WalkEnd EbookGenerator::step4_one_by_one(EbookProject& p, const 
         chapter_info["chapter_title"] = json_io::sstr(title);
         RequestSignals seen;
         chapters_in_flight_->watch(*number, seen);
-        auto text = engine_.generate_chapter_content(chapter_info, style, add_tables, add_quotes,
-                                                     cancel, &seen);
+        const AIEngine::ChapterReply reply =
+            engine_.write_chapter(chapter_info, style, add_tables, add_quotes, cancel, &seen);
         chapters_in_flight_->end(*number);
+        const std::optional<QString>& text = reply.text;
         const bool aborted = engine_.abort_requested();
         if (text && !text->isEmpty()) {
             ensure_object(p.chapters_content, "chapters_content");
@@ -114,6 +115,9 @@ EbookGenerator::WalkEnd EbookGenerator::step4_one_by_one(EbookProject& p, const 
             else
                 store_in_table_order(p.chapters_content, json_io::sstr(key), json_io::sstr(*text),
                                      position_of);
+            // Cut at the token limit, or a stream that broke off: kept (it is paid for, and often
+            // nearly whole) but marked.
+            p.set_chapter_cut(key, reply.cut());
             save_or_throw(p);
             logging::info(QStringLiteral("Generated chapter %1: %2").arg(i).arg(title));
         } else if (!aborted && !stopped(cancel)) {

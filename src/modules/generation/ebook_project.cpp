@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <limits>
+#include <set>
 #include <stdexcept>
 
 #include "platform/logging.h"
@@ -85,6 +86,7 @@ Json EbookProject::to_document() const {
     doc["table_of_contents"] = table_of_contents;
     doc["chapters_content"] = chapters_content;
     doc["generation_status"] = generation_status;
+    if (!chapter_notes.is_object() || !chapter_notes.empty()) doc["chapter_notes"] = chapter_notes;
     return doc;
 }
 
@@ -97,6 +99,52 @@ void EbookProject::set_from_document(Json document) {
     table_of_contents = take("table_of_contents", Json::array());
     chapters_content = take("chapters_content", Json::object());
     generation_status = take("generation_status", Json::object());
+    chapter_notes = take("chapter_notes", Json::object());
+}
+
+bool EbookProject::is_chapter_cut(const QString& key) const {
+    if (!chapter_notes.is_object()) return false;
+    const auto note = chapter_notes.find(json_io::sstr(key));
+    if (note == chapter_notes.end() || !note->is_object()) return false;
+    const auto cut = note->find("cut");
+    return cut != note->end() && cut->is_boolean() && cut->get<bool>();
+}
+
+void EbookProject::set_chapter_cut(const QString& key, bool cut) {
+    const std::string name = json_io::sstr(key);
+    if (!cut) {
+        // Nothing to clear in a hand-edited value that is no map: it never reads as cut.
+        if (!chapter_notes.is_object()) return;
+        const auto note = chapter_notes.find(name);
+        if (note == chapter_notes.end() || !note->is_object()) return;
+        note->erase("cut");
+        if (note->empty()) chapter_notes.erase(note);
+        return;
+    }
+    if (!chapter_notes.is_object()) {
+        logging::warning(QStringLiteral("chapter_notes is not a JSON object; starting it empty"));
+        chapter_notes = Json::object();
+    }
+    Json& note = chapter_notes[name];
+    if (!note.is_object()) note = Json::object();
+    note["cut"] = true;
+}
+
+int EbookProject::cut_chapter_count() const {
+    if (!table_of_contents.is_array() || !chapters_content.is_object()) return 0;
+    int count = 0;
+    std::set<qint64> counted;  // a number the table names twice is one chapter
+    for (const Json& entry : table_of_contents) {
+        const auto number = chapter_number_of(entry);
+        if (!number || !counted.insert(*number).second) continue;
+        const QString key = QString::number(*number);
+        const auto text = chapters_content.find(json_io::sstr(key));
+        if (text == chapters_content.end() || !text->is_string() ||
+            text->get_ref<const std::string&>().empty())
+            continue;
+        if (is_chapter_cut(key)) ++count;
+    }
+    return count;
 }
 
 bool EbookProject::save_project(QString* error_out) {

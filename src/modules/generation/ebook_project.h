@@ -15,6 +15,10 @@ class EbookProject {
     Json table_of_contents = Json::array();
     Json chapters_content = Json::object();
     Json generation_status = Json::object();
+    // Our notes on single chapters, by chapter key (as in chapters_content): {"3": {"cut": true}}.
+    // Written to the files only when it holds something, so a book without notes is written as
+    // before, and a file without the member reads as "no notes".
+    Json chapter_notes = Json::object();
     // The library file this book was loaded from or last saved to by name, if any. Kept in memory
     // only: neither the working file nor the library file records it.
     std::optional<QString> library_file;
@@ -29,6 +33,13 @@ class EbookProject {
     // Replaces each section with the document's member, or an empty value where it is absent.
     // Taken by value: a book's texts are moved in, not copied.
     void set_from_document(Json document);
+
+    // A chapter whose reply stopped at the token limit is kept but marked as cut. Only a JSON
+    // true counts: a hand-edited value of any other kind reads as "not cut".
+    bool is_chapter_cut(const QString& key) const;
+    void set_chapter_cut(const QString& key, bool cut);
+    // How many of the table's chapters hold text marked as cut.
+    int cut_chapter_count() const;
 };
 
 // The one chapter-number rule: a table-of-contents entry's `chapter_number` is a JSON integer that
