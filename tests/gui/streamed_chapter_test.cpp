@@ -130,6 +130,66 @@ TEST_F(StreamedChapterTest, AChapterChosenWhileStepFourRunsStaysChosen) {
     EXPECT_EQ(app.dialogs.records.back().title, q("✅ Generation Complete!"));
 }
 
+TEST_F(StreamedChapterTest, StopInTheMiddleKeepsTheTextThatCameMarkedAsCut) {
+    auto project = project_of(2);
+    app.service.set_streaming(FakeService::Streaming{10, 12, 0, -1, 0});
+    button("btn_generate_chapters")->setEnabled(true);
+    app.dialogs.expect(Kind::Question, q("yes"));
+    button("btn_generate_chapters")->click();
+    ASSERT_TRUE(spin_until([&] { return view()->toPlainText().size() > 30; }));
+
+    const size_t before = app.dialogs.records.size();
+    app.dialogs.expect(Kind::Information);
+    button("btn_stop")->click();
+    ASSERT_TRUE(wait_for_records(before + 1));
+    EXPECT_EQ(app.dialogs.records.back().title, q("⏹ Dihentikan"));
+
+    // What came is kept, marked, and never passed off as the whole chapter.
+    const QString whole = long_chapter(1);
+    const Json disk = read_json(working_file(*project));
+    ASSERT_TRUE(disk["chapters_content"].contains("1"));
+    const QString kept = json_io::qstr(disk["chapters_content"]["1"].get<std::string>());
+    EXPECT_TRUE(whole.startsWith(kept)) << kept.toStdString();
+    EXPECT_GT(kept.size(), 30);
+    EXPECT_LT(kept.size(), whole.size());
+    EXPECT_FALSE(disk["chapters_content"].contains("2"));
+    EXPECT_EQ(disk["chapter_notes"], Json::parse(R"({"1": {"cut": true}})"));
+    EXPECT_EQ(labels().value(0), q("Bab 1: Judul bab 1 ✂ terpotong"));
+    EXPECT_EQ(view()->toPlainText(), QString(kept).remove(QLatin1Char('\r')));
+    EXPECT_EQ(app.service.request_count(), 1u);
+}
+
+TEST_F(StreamedChapterTest, ADroppedStreamKeepsItsTextMarkedAndTheOthersGoOn) {
+    app.services->app_settings.set(q("parallel_chapters"), 2);
+    auto project = project_of(3);
+    app.service.set_streaming(FakeService::Streaming{0, 12, 0, -1, 0});
+    app.service.set_answerer([](const FakeService::Request& request) {
+        const qint64 n = step4_book::chapter_of(request);
+        FakeService::Answer answer =
+            FakeService::Answer::with(200, FakeService::completion_body(long_chapter(n)));
+        if (n == 2) {
+            // The role, then four pieces of text, then the connection goes.
+            answer.pieces = FakeService::stream_events(answer.body, 12);
+            answer.content_type = "text/event-stream";
+            answer.drop_after_pieces = 5;
+        }
+        return answer;
+    });
+    const QStringList shown = run_step4_watching();
+    EXPECT_EQ(app.dialogs.records.back().title, q("✅ Generation Complete!"));
+
+    const Json disk = read_json(working_file(*project));
+    EXPECT_EQ(disk["chapters_content"]["1"], long_chapter(1).toStdString());
+    EXPECT_EQ(disk["chapters_content"]["2"], long_chapter(2).left(48).toStdString());
+    EXPECT_EQ(disk["chapters_content"]["3"], long_chapter(3).toStdString());
+    EXPECT_EQ(disk["chapter_notes"], Json::parse(R"({"2": {"cut": true}})"));
+    // Sent once: a second request would have written the beginning twice.
+    int asked_for_two = 0;
+    for (const auto& request : app.service.requests())
+        asked_for_two += step4_book::chapter_of(request) == 2 ? 1 : 0;
+    EXPECT_EQ(asked_for_two, 1);
+}
+
 TEST_F(StreamedChapterTest, TheSettingIsWrittenOnlyWhenOn) {
     auto* box = app.find<QCheckBox>(q("checkbox_stream_replies"));
     ASSERT_TRUE(box);
