@@ -132,7 +132,11 @@ std::optional<QString> AIEngine::generate_chapter_content(const Json& chapter_in
                                                           bool add_tables, bool add_quotes,
                                                           const CancelToken& cancel,
                                                           RequestSignals* seen) {
-    return write_chapter(chapter_info, writing_style, add_tables, add_quotes, cancel, seen).text;
+    AIEngine::ChapterReply reply =
+        write_chapter(chapter_info, writing_style, add_tables, add_quotes, cancel, seen);
+    // What came of a stream that broke off is a failure here: this caller cannot mark it cut.
+    if (reply.broke_off) return std::nullopt;
+    return std::move(reply.text);
 }
 
 AIEngine::ChapterReply AIEngine::write_chapter(const Json& chapter_info,
