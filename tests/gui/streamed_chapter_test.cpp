@@ -190,6 +190,49 @@ TEST_F(StreamedChapterTest, ADroppedStreamKeepsItsTextMarkedAndTheOthersGoOn) {
     EXPECT_EQ(asked_for_two, 1);
 }
 
+TEST_F(StreamedChapterTest, ARegenerationGrowsInThePreviewAndOneThatBreaksOffChangesNothing) {
+    auto project = make_project({{1, "Awal"}}, {{"1", "Teks lama bab satu."}});
+    refill();
+    const QString fresh = long_chapter(1);
+    struct Case {
+        const char* name;
+        int chunks_per_second;
+        int drop_after_pieces;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"whole", 40, -1, "Sukses"},
+        // Slow enough for the view to show some of it before the connection goes.
+        {"broken off", 8, 8, "Error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.service.set_streaming(
+            FakeService::Streaming{c.chunks_per_second, 12, 0, c.drop_after_pieces, 0});
+        const QString before_text = json_io::string_or(project->chapters_content, "1", QString());
+        const size_t before = app.dialogs.records.size();
+        app.dialogs.expect(Kind::Question, q("yes"));
+        app.dialogs.expect(c.drop_after_pieces < 0 ? Kind::Information : Kind::Critical);
+        button("btn_regenerate_chapter")->click();
+        QStringList shown;
+        ASSERT_TRUE(spin_until([&] {
+            const QString now = view()->toPlainText();
+            if (shown.isEmpty() || shown.back() != now) shown << now;
+            return app.dialogs.records.size() >= before + 2;
+        }));
+        EXPECT_EQ(app.dialogs.records.back().title, q(c.title));
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QString& text) {
+            return text.startsWith(q("## Bab 1")) && text.size() < fresh.size() - 30;
+        })) << shown.join(q("\n----\n")).toStdString();
+        // Whole: the new text; broken off: the old one stays, unmarked.
+        const QString expected = c.drop_after_pieces < 0 ? fresh : before_text;
+        EXPECT_EQ(read_json(working_file(*project))["chapters_content"]["1"],
+                  expected.toStdString());
+        EXPECT_FALSE(read_json(working_file(*project)).contains("chapter_notes"));
+        EXPECT_EQ(view()->toPlainText(), QString(expected).remove(QLatin1Char('\r')));
+    }
+}
+
 TEST_F(StreamedChapterTest, TheSettingIsWrittenOnlyWhenOn) {
     auto* box = app.find<QCheckBox>(q("checkbox_stream_replies"));
     ASSERT_TRUE(box);
