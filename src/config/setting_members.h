@@ -47,6 +47,9 @@ inline constexpr std::string_view request_shapes = "request_shapes";
 inline constexpr std::string_view model_prices = "model_prices";
 // The preview shows a chapter the way the book prints it instead of as its plain text.
 inline constexpr Member<bool> preview_as_book{"preview_as_book", false};
+// Chapter, enrich, polish and tool replies come as a stream, read as they arrive: the preview
+// shows a chapter growing while it is written.
+inline constexpr Member<bool> stream_replies{"stream_replies", false};
 // The compiled PDF and DOCX open with the cover, before the title page (the EPUB always has one).
 inline constexpr Member<bool> cover_in_pdf_docx{"cover_in_pdf_docx", false};
 // Step 4 goes on with a chapter whose reply stopped at the token limit, up to

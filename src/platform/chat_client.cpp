@@ -15,6 +15,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/chat_stream_reader.h"
 #include "platform/chat_wire.h"
 #include "platform/curl_support.h"
 #include "platform/json_io.h"
@@ -40,11 +41,21 @@ struct Response {
     std::map<std::string, std::string> headers;  // names lower-cased
     std::string body;
     bool too_large = false;
+    // A streamed request: a successful answer's body goes to the reader as it arrives; an error
+    // answer's body is kept whole in `body` as usual.
+    ChatStreamReader* stream = nullptr;
+    long header_status = 0;       // from the last status line seen, before the body comes
+    bool stream_stopped = false;  // the reader takes no more: the rest ends the transfer
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* response = static_cast<Response*>(user);
     const size_t n = size * count;
+    if (response->stream && response->header_status >= 200 && response->header_status < 300) {
+        if (response->stream_stopped) return 0;
+        if (!response->stream->feed(std::string_view(data, n))) response->stream_stopped = true;
+        return n;
+    }
     if (response->body.size() + n > kMaxResponseBytes) {
         response->too_large = true;
         return 0;  // makes curl fail the transfer
@@ -60,6 +71,9 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     // A new status line (after "100 Continue" or a retry on a reused connection) starts afresh.
     if (line.rfind("HTTP/", 0) == 0) {
         response->headers.clear();
+        const auto space = line.find(' ');
+        response->header_status =
+            space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
         return n;
     }
     const auto colon = line.find(':');
@@ -330,8 +344,9 @@ ChatReply ChatClient::complete(const ChatRequest& request, const CancelToken& ca
     bool token_parameter_changed = false;
     bool temperature_dropped = false;
     for (;;) {
+        const bool streamed = request.stream && !shape.refuses_stream;
         try {
-            ChatReply reply = send(chat_request_body(request, shape), cancel, seen);
+            ChatReply reply = send(chat_request_body(request, shape), streamed, cancel, seen);
             if (reply.reasoning_tokens.value_or(0) > 0 && !shape.reasoning && book) {
                 book->learn(base_url, request.model, [](RequestShape& s) { s.reasoning = true; });
             }
@@ -368,12 +383,27 @@ ChatReply ChatClient::complete(const ChatRequest& request, const CancelToken& ca
                 }
                 continue;
             }
+            // Some accounts or models may not stream; the refusal names "stream" (or its
+            // options) and the request goes out whole from then on. Asked once per call: a
+            // refusal of the whole request stays a refusal.
+            if (streamed && (refuses(e, "stream") || refuses(e, "stream_options"))) {
+                shape.refuses_stream = true;
+                logging::info(
+                    QStringLiteral("The service refused a streamed reply for model %1; asking "
+                                   "for the whole reply")
+                        .arg(request.model));
+                if (book) {
+                    book->learn(base_url, request.model,
+                                [](RequestShape& s) { s.refuses_stream = true; });
+                }
+                continue;
+            }
             throw;
         }
     }
 }
 
-ChatReply ChatClient::send(const std::string& body, const CancelToken& cancel,
+ChatReply ChatClient::send(const std::string& body, bool streamed, const CancelToken& cancel,
                            RequestSignals* seen) const {
     Impl& d = *impl_;
     const StopFlags stop = d.stop_flags(cancel);
@@ -384,7 +414,8 @@ ChatReply ChatClient::send(const std::string& body, const CancelToken& cancel,
         headers = curl_slist_append(headers, auth.c_str());
     }
     headers = curl_slist_append(headers, "Content-Type: application/json");
-    headers = curl_slist_append(headers, "Accept: application/json");
+    headers = curl_slist_append(
+        headers, streamed ? "Accept: text/event-stream" : "Accept: application/json");
     headers = curl_slist_append(headers, "Expect:");  // no 100-continue round trip on big bodies
     struct SlistGuard {
         curl_slist* list;
@@ -396,12 +427,74 @@ ChatReply ChatClient::send(const std::string& body, const CancelToken& cancel,
     for (int attempt = 0;; ++attempt) {
         if (stop.raised()) fail(QStringLiteral("Request was aborted."));
         Response response;
+        // Text handed on as it comes; once any came, this request is never sent again.
+        bool text_came = false;
+        ChatStreamReader reader(
+            [seen, &text_came](const QString& piece) {
+                if (piece.isEmpty()) return;
+                text_came = true;
+                if (seen && seen->on_text) seen->on_text(piece);
+            },
+            kMaxResponseBytes);
+        if (streamed) response.stream = &reader;
         char error_buffer[CURL_ERROR_SIZE];
         auto handle = d.acquire();
         const CURLcode result = d.perform(*handle, body, headers, response, error_buffer, stop);
         d.release(std::move(handle));
 
         const bool retries_left = attempt < max_retries;
+        const QString transport_error =
+            result == CURLE_OPERATION_TIMEDOUT
+                ? QStringLiteral("Request timed out.")
+                : QStringLiteral("Connection error: %1")
+                      .arg(QString::fromUtf8(error_buffer[0] ? error_buffer
+                                                             : curl_easy_strerror(result)));
+        if (streamed && response.status >= 200 && response.status < 300) {
+            const ChatStreamResult read = reader.finish();
+            // The text that came is kept for the caller as a cut reply, never as a whole one.
+            const auto keep_text = [&] {
+                if (seen && text_came && read.reply.content)
+                    seen->set_cut_text(*read.reply.content);
+            };
+            switch (read.status) {
+                case ChatStreamStatus::Complete:
+                case ChatStreamStatus::PlainReply:
+                    // Whole, even when a stop or a broken connection came after its end.
+                    return read.reply;
+                case ChatStreamStatus::TooLarge:
+                    keep_text();
+                    fail(QStringLiteral(
+                             "Invalid response from the service: the reply is larger than %1 MB")
+                             .arg(kMaxResponseBytes / (1024 * 1024)));
+                case ChatStreamStatus::NotAStream:
+                    fail(d.redact(read.error));
+                case ChatStreamStatus::ServiceError:
+                    if (seen && read.error.contains(QLatin1String("insufficient_quota")))
+                        seen->quota_exhausted.store(true);
+                    keep_text();
+                    fail(d.redact(read.error));
+                case ChatStreamStatus::Incomplete:
+                    if (text_came) {
+                        keep_text();
+                        if (result == CURLE_ABORTED_BY_CALLBACK || stop.raised())
+                            fail(QStringLiteral("Request was aborted."));
+                        fail(d.redact(result == CURLE_OK
+                                          ? QStringLiteral("Connection error: the stream ended "
+                                                           "before the reply was complete")
+                                          : transport_error));
+                    }
+                    // Nothing came: the same as a connection that broke before the answer.
+                    if (result == CURLE_ABORTED_BY_CALLBACK || stop.raised())
+                        fail(QStringLiteral("Request was aborted."));
+                    const QString text =
+                        result == CURLE_OK
+                            ? QStringLiteral("Connection error: the stream ended before any text")
+                            : transport_error;
+                    if (retries_left && d.sleep_unless_stopped(backoff_seconds(attempt), stop))
+                        continue;
+                    fail(d.redact(text));
+            }
+        }
         // A reply that arrived whole is the caller's even when a stop came meanwhile: it is paid
         // for, and the caller decides whether to keep it.
         const bool arrived = result == CURLE_OK && response.status >= 200 && response.status < 300;
@@ -413,14 +506,8 @@ ChatReply ChatClient::send(const std::string& body, const CancelToken& cancel,
                      .arg(kMaxResponseBytes / (1024 * 1024)));
         }
         if (result != CURLE_OK) {
-            const QString text =
-                result == CURLE_OPERATION_TIMEDOUT
-                    ? QStringLiteral("Request timed out.")
-                    : QStringLiteral("Connection error: %1")
-                          .arg(QString::fromUtf8(error_buffer[0] ? error_buffer
-                                                                 : curl_easy_strerror(result)));
             if (retries_left && d.sleep_unless_stopped(backoff_seconds(attempt), stop)) continue;
-            fail(d.redact(text));
+            fail(d.redact(transport_error));
         }
         if (response.status >= 200 && response.status < 300) {
             try {

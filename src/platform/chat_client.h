@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,6 +28,9 @@ struct ChatRequest {
     // Added to max_tokens for a model that spends hidden reasoning tokens inside its budget (see
     // RequestShape); the budget then still leaves room for visible text.
     int reasoning_allowance = 0;
+    // Ask for the reply as server-sent events and read it as it arrives (unless the service
+    // refused streaming for this model); the reply comes out as the whole one would.
+    bool stream = false;
 };
 
 struct ChatReply {
@@ -68,6 +72,22 @@ struct RequestSignals {
     // An answer said model_not_found: every further request for this model fails the same way.
     std::atomic<bool> model_missing{false};
 
+    // A streamed reply: called on the request's thread with each piece of text as it arrives.
+    // Set before the request starts.
+    std::function<void(const QString& piece)> on_text;
+
+    // A streamed reply that ended before it was whole (a stop, a dropped connection, a time-out,
+    // an error inside the stream) after some text had come: that text, which the request itself
+    // failed with. Never a whole reply.
+    void set_cut_text(const QString& text) {
+        std::lock_guard lock(notice_mutex_);
+        cut_text_ = text;
+    }
+    std::optional<QString> cut_text() const {
+        std::lock_guard lock(notice_mutex_);
+        return cut_text_;
+    }
+
     // What the user must change before the same request can succeed (the model is missing, the
     // budget went to hidden reasoning), as the window shows it; empty otherwise. Written by the
     // engine on the request's thread, read once the request has ended.
@@ -83,6 +103,7 @@ struct RequestSignals {
   private:
     mutable std::mutex notice_mutex_;
     QString notice_;
+    std::optional<QString> cut_text_;
 };
 
 // A failed request: transport failure or an error answer. For an error answer the text carries the
@@ -139,8 +160,8 @@ struct ChatClientOptions {
 // The request goes out in the shape learned for the address and model (the classic shape when
 // nothing was learned). A 400 that refuses the token parameter or the temperature is answered by
 // one re-send without what was refused, and the book learns it; each kind is re-sent at most once
-// per call, so a call makes at most two re-sends. A reply reporting reasoning tokens teaches the
-// book that the model reasons.
+// per call, so a call makes at most three re-sends (the third for a refused stream). A reply
+// reporting reasoning tokens teaches the book that the model reasons.
 class ChatClient {
   public:
     ChatClient(QString api_key, ChatClientOptions options = {});
@@ -155,8 +176,10 @@ class ChatClient {
                        RequestSignals* seen = nullptr) const;
 
   private:
-    // One body, with the transport's retries; throws ChatError.
-    ChatReply send(const std::string& body, const CancelToken& cancel, RequestSignals* seen) const;
+    // One body, with the transport's retries; throws ChatError. A streamed body is read as its
+    // events arrive; once text has come it is never re-sent (that would write it twice).
+    ChatReply send(const std::string& body, bool streamed, const CancelToken& cancel,
+                   RequestSignals* seen) const;
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -132,6 +132,11 @@ std::string chat_request_body(const ChatRequest& request, const RequestShape& sh
     if (shape.adds_reasoning_allowance()) budget += std::max(0, request.reasoning_allowance);
     body[shape.max_completion_tokens ? "max_completion_tokens" : "max_tokens"] = budget;
     if (request.temperature && !shape.omit_temperature) body["temperature"] = *request.temperature;
+    if (request.stream && !shape.refuses_stream) {
+        body["stream"] = true;
+        // The last event then carries the usage a whole reply has.
+        body["stream_options"] = Json{{"include_usage", true}};
+    }
     return body.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

@@ -32,16 +32,13 @@ std::pair<qsizetype, qsizetype> chapters_missing(const EbookGenerator& generator
     return {total, missing};
 }
 
-// A sentence on the chapters kept although their reply stopped at the token limit; empty when
-// there are none.
+// A sentence on the chapters kept although their reply stopped short (at the token limit, or a
+// stream that broke off); empty when there are none.
 QString cut_chapters_note(const EbookGenerator& generator) {
     const auto project = generator.current_project;
     const int cut = project ? project->cut_chapter_count() : 0;
     if (cut == 0) return QString();
-    return QStringLiteral(
-               "\n\n✂ %1 bab terpotong di batas token (ditandai \"✂ terpotong\" di "
-               "Preview).")
-        .arg(cut);
+    return QStringLiteral("\n\n✂ %1 bab terpotong (ditandai \"✂ terpotong\" di Preview).").arg(cut);
 }
 
 // Steps 1-3 store nothing when stopped.
@@ -248,9 +245,13 @@ void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params,
         json_io::string_or(project->metadata, "writing_style", QStringLiteral("professional"));
     RequestSignals seen;
     const QString context = generator_.chapter_context_for(*project, number, cancel);
+    ChaptersInFlight& shown = generator_.chapters_in_flight();
+    shown.watch(number, seen);
     const AIEngine::ChapterReply reply =
         engine_.write_chapter(*chapter, style, false, false, cancel, &seen, context);
-    const std::optional<QString>& text = reply.text;
+    shown.end(number);
+    // A reply that broke off is no replacement for a whole chapter: the old one stays.
+    const std::optional<QString> text = reply.broke_off ? std::nullopt : reply.text;
     if (stopped(cancel)) {
         // A reply that came in anyway does not replace the chapter: the user said stop.
         logging::info(QStringLiteral("Regeneration of chapter %1 stopped").arg(number));

@@ -45,6 +45,7 @@ MainWindow::MainWindow(Services& services, UserDialogs& dialogs, QWidget* parent
             task_active_ = false;
             active_task_.clear();
             _update_stop_button();
+            _stop_live_chapter();
         }
     });
 

@@ -25,6 +25,7 @@ class QLineEdit;
 class QSpinBox;
 class QListWidget;
 class QTextEdit;
+class QTimer;
 class QPushButton;
 class QCheckBox;
 class QComboBox;
@@ -188,6 +189,30 @@ class MainWindow : public QMainWindow {
     // The chapter box's index whose chapter the text view shows: a choice refused while a task
     // runs goes back to it, so the box and the view never disagree.
     int preview_shown_index_ = -1;
+
+    // The chapter being written, shown as its streamed text arrives (main_window_live_chapter.cpp).
+    // On while step 4 or a regeneration runs with `stream_replies` on; the text view then shows
+    // the chapter chosen in the box from what the task has written and what it is writing.
+    void _start_live_chapter(const QString& task_name);
+    // Ends the live view; the chosen chapter is shown as stored.
+    void _stop_live_chapter();
+    // The timer's tick: follows the chapter written last unless the user chose one, then redraws
+    // when anything changed.
+    void _on_live_chapter_tick();
+    // Shows the chosen chapter; `force` redraws it whole.
+    void _show_live_chapter(bool force);
+    QTimer* live_timer_ = nullptr;
+    bool live_active_ = false;
+    bool live_follow_ = true;    // the box follows the chapter written last
+    Json live_chapters_before_;  // the chapters as they were when the task started
+    struct LiveShown {
+        qint64 number = 0;  // 0: nothing of the live view shown yet
+        quint64 round = 0;
+        qsizetype length = -1;      // the streamed text's length shown; -1: a placeholder
+        qsizetype tail_length = 0;  // of its last line, which must stay short enough to lay out
+        int seconds = -1;           // of the thinking note shown
+        quint64 changes = 0;
+    } live_shown_;
     // preview members: end
 
     // ---- the preview's chapter actions (main_window_actions.cpp)
@@ -310,6 +335,8 @@ class MainWindow : public QMainWindow {
     QSpinBox* temp_spin = nullptr;
     QComboBox* style_combo = nullptr;
     QCheckBox* checkbox_auto_save = nullptr;
+    // Replies come as a stream; the preview shows the chapter as it is written (`stream_replies`).
+    QCheckBox* checkbox_stream_replies = nullptr;
     // Chapters step 4 writes at once (`parallel_chapters`).
     QSpinBox* parallel_spin = nullptr;
     // Tokens added for a model that spends hidden reasoning tokens (`reasoning_allowance`).

@@ -122,6 +122,14 @@ void MainWindow::_on_preview_chapter_changed() {
         preview_word_count->clear();
         return;
     }
+    if (live_active_) {
+        // Chosen while chapters are written: shown from what the task wrote, and the box stops
+        // following the writing.
+        live_follow_ = false;
+        preview_shown_index_ = preview_chapter_combo->currentIndex();
+        _show_live_chapter(true);
+        return;
+    }
     if (_warn_if_task_running(true)) {
         const QSignalBlocker blocker(preview_chapter_combo);
         if (preview_shown_index_ < preview_chapter_combo->count()) {
@@ -219,7 +227,7 @@ void MainWindow::_show_word_counts() {
                 .arg(text::grouped(budget), text::grouped(word_stats::words_for_tokens(budget)));
     }
     if (project->is_chapter_cut(QString::number(*number)))
-        line += QStringLiteral(" |%1 di batas token").arg(kCutMark);
+        line += QStringLiteral(" |%1").arg(kCutMark);
     line += QStringLiteral(" | Total buku: %1 kata")
                 .arg(text::grouped(word_stats::count_book(*project, budget).total_words));
     preview_word_count->setText(line);

@@ -205,6 +205,15 @@ QWidget* MainWindow::_create_settings_tab() {
     }
     writing_layout->addWidget(checkbox_auto_save);
 
+    checkbox_stream_replies =
+        new QCheckBox(text::ui_text(QStringLiteral("Tampilkan teks saat ditulis")));
+    checkbox_stream_replies->setObjectName(QStringLiteral("checkbox_stream_replies"));
+    checkbox_stream_replies->setToolTip(QStringLiteral(
+        "Bab, enrich, polish dan tools diterima sedikit demi sedikit: Preview menampilkan bab "
+        "yang sedang ditulis. Bab yang terputus di tengah jalan disimpan dengan tanda terpotong."));
+    checkbox_stream_replies->setChecked(settings.value(setting::stream_replies));
+    writing_layout->addWidget(checkbox_stream_replies);
+
     _create_book_settings(layout);
 
     auto* save_button = pages::styled_button(
@@ -276,6 +285,10 @@ void MainWindow::_on_save_settings() {
         settings.remove(key(setting::parallel_chapters));
     else
         settings.set(key(setting::parallel_chapters), parallel_spin->value());
+    if (checkbox_stream_replies->isChecked())
+        settings.set(key(setting::stream_replies), true);
+    else
+        settings.remove(key(setting::stream_replies));
     if (reasoning_spin->value() == setting::reasoning_allowance.fallback)
         settings.remove(key(setting::reasoning_allowance));
     else

@@ -223,6 +223,7 @@ void MainWindow::_start_task(const QString& task_name, const QVariantMap& params
     if (generator_thread->isRunning()) generator_thread->wait();
     task_cancel_ = make_cancel_token();
     generator_thread->set_task(task_name, params, task_cancel_);
+    _start_live_chapter(task_name);
     task_active_ = true;
     active_task_ = task_name;
     generator_thread->start();
@@ -363,6 +364,7 @@ void MainWindow::_on_generation_complete(bool success, const QString& message) {
     task_active_ = false;
     active_task_.clear();
     _update_stop_button();
+    _stop_live_chapter();
     if (finished_task == worker_task::generate_all_chapters) _show_last_run();
 
     if (!success && GeneratorThread::is_stop_message(message)) {
@@ -471,12 +473,12 @@ void MainWindow::_on_chapters_generated() {
         project ? word_stats::count_book(*project, _chapter_token_budget()).total_words : 0;
     const int cut = project ? project->cut_chapter_count() : 0;
     // Only a run with cut chapters says so: the message of a whole run is as it always was.
-    const QString cut_line =
-        cut == 0 ? QString()
-                 : QStringLiteral(
-                       "✂ Terpotong di batas token: %1 bab (ditandai \"✂ terpotong\" "
-                       "di Preview)\n")
-                       .arg(cut);
+    const QString cut_line = cut == 0
+                                 ? QString()
+                                 : QStringLiteral(
+                                       "✂ Terpotong: %1 bab (ditandai \"✂ terpotong\" di Preview; "
+                                       "⏩ Lanjutkan meneruskannya)\n")
+                                       .arg(cut);
     dialogs_.information(this, QStringLiteral("✅ Generation Complete!"),
                          QStringLiteral("🎉 Semua bab berhasil ditulis!\n\n"
                                         "📊 Total: %1 bab\n"

@@ -71,7 +71,8 @@ TEST_F(CutChaptersTest, StepFourKeepsACutChapterMarksItAndCountsIt) {
         const auto& done = app.dialogs.records.back();
         EXPECT_EQ(done.title, q("✅ Generation Complete!"));
         EXPECT_TRUE(done.text.contains(
-            q("\n✂ Terpotong di batas token: 1 bab (ditandai \"✂ terpotong\" di Preview)\n")))
+            q("\n✂ Terpotong: 1 bab (ditandai \"✂ terpotong\" di Preview; ⏩ Lanjutkan "
+              "meneruskannya)\n")))
             << done.text.toStdString();
 
         EXPECT_EQ(project->chapters_content["2"], cut_text.toStdString());
@@ -83,8 +84,7 @@ TEST_F(CutChaptersTest, StepFourKeepsACutChapterMarksItAndCountsIt) {
         EXPECT_FALSE(word_line().contains(q("✂")));
         combo()->setCurrentIndex(1);
         EXPECT_EQ(view()->toPlainText(), cut_text);
-        EXPECT_TRUE(word_line().contains(q(" | ✂ terpotong di batas token | ")))
-            << word_line().toStdString();
+        EXPECT_TRUE(word_line().contains(q(" | ✂ terpotong | "))) << word_line().toStdString();
         app.dialogs.records.clear();
         app.service.clear_requests();
     }
@@ -232,7 +232,7 @@ TEST_F(CutChaptersTest, StepFourGoesOnWithACutChapterAtMostTwice) {
         EXPECT_EQ(project->chapters_content["2"], "Bagian 0 bab 2. Bagian 1 bab 2.");
         EXPECT_TRUE(project->is_chapter_cut(q("1")));
         EXPECT_FALSE(project->is_chapter_cut(q("2")));
-        EXPECT_TRUE(app.dialogs.records.back().text.contains(q("Terpotong di batas token: 1 bab")));
+        EXPECT_TRUE(app.dialogs.records.back().text.contains(q("Terpotong: 1 bab")));
         app.dialogs.records.clear();
         app.service.clear_requests();
     }

@@ -63,6 +63,10 @@ bool names(const std::vector<std::string>& models, const Json& request) {
            models.end();
 }
 
+bool asks_for_stream(const Json& request) {
+    return request.is_object() && request.contains("stream") && request["stream"] == true;
+}
+
 // Moves `hidden` reasoning tokens into a successful reply's usage, as a reasoning model reports
 // them. Any other answer passes unchanged.
 void add_reasoning_usage(FakeService::Answer& answer, qint64 hidden) {
@@ -94,6 +98,8 @@ struct FakeService::Impl {
     std::optional<std::vector<std::string>> model_ids;
     std::optional<Answer> models_answer;
     std::optional<Today> today;
+    std::optional<Streaming> streaming;
+    bool refusing_stream = false;
 
     std::function<QString(const Request&)> responder;
     std::function<Answer(const Request&)> answerer;
@@ -203,11 +209,54 @@ struct FakeService::Impl {
         return answer;
     }
 
+    // A successful whole reply to a request that asked for a stream, turned into one while
+    // streaming is on; any other answer passes unchanged.
+    void stream_if_asked(const Request& request, Answer& answer) {
+        std::optional<Streaming> style;
+        {
+            std::lock_guard lock(mutex);
+            style = streaming;
+        }
+        const bool asked = asks_for_stream(request.json);
+        if (!style || !asked || answer.status < 200 || answer.status >= 300 ||
+            !answer.pieces.empty() || answer.drop_connection || answer.truncate_body)
+            return;
+        const Json options = request.json.value("stream_options", Json::object());
+        const bool usage = options.is_object() && options.contains("include_usage") &&
+                           options["include_usage"] == true;
+        std::vector<std::string> events = stream_events(answer.body, style->text_per_chunk, usage);
+        if (events.empty()) return;  // not a completion: sent as it is
+        if (style->split_every > 0) {
+            std::string all;
+            for (const std::string& event : events) all += event;
+            events.clear();
+            for (size_t at = 0; at < all.size(); at += size_t(style->split_every))
+                events.push_back(all.substr(at, size_t(style->split_every)));
+        }
+        answer.pieces = std::move(events);
+        answer.content_type = "text/event-stream";
+        answer.piece_interval_ms =
+            style->chunks_per_second > 0 ? 1000 / style->chunks_per_second : 0;
+        answer.drop_after_pieces = style->drop_after_pieces;
+        answer.delay_ms += style->thinking_ms;
+    }
+
     void answer_chat(const httplib::Request& req, httplib::Response& res) {
         const InFlight counted(*this);
         const Request request = record(req);
+        bool refuse_stream = false;
+        {
+            std::lock_guard lock(mutex);
+            refuse_stream = refusing_stream;
+        }
+        if (refuse_stream && asks_for_stream(request.json)) {
+            res.status = 400;
+            res.set_content(refused_stream_body(), "application/json");
+            return;
+        }
         std::optional<Answer> today_reply = today_answer(request);
         Answer answer = today_reply ? std::move(*today_reply) : next_answer(request);
+        stream_if_asked(request, answer);
         int delay_ms = answer.delay_ms;
         if (answer.status >= 200 && answer.status < 300) {
             std::lock_guard lock(mutex);
@@ -231,6 +280,25 @@ struct FakeService::Impl {
                                              sink.write(body->data(), body->size() / 2);
                                          return false;  // ends the connection mid-body
                                      });
+            return;
+        }
+        if (!answer.pieces.empty()) {
+            auto pieces = std::make_shared<std::vector<std::string>>(std::move(answer.pieces));
+            const int interval = answer.piece_interval_ms;
+            const int drop_after = answer.drop_after_pieces;
+            res.set_chunked_content_provider(
+                answer.content_type,
+                [this, pieces, interval, drop_after](size_t, httplib::DataSink& sink) {
+                    for (size_t i = 0; i < pieces->size(); ++i) {
+                        if (drop_after >= 0 && i >= size_t(drop_after)) return false;
+                        if (i > 0 && interval > 0 && !wait(interval)) return false;
+                        const std::string& piece = (*pieces)[i];
+                        if (!sink.write(piece.data(), piece.size())) return false;
+                    }
+                    if (drop_after >= 0 && pieces->size() >= size_t(drop_after)) return false;
+                    sink.done();
+                    return true;
+                });
             return;
         }
         res.set_content(answer.body, answer.content_type);
@@ -480,6 +548,76 @@ size_t FakeService::request_count() const {
 void FakeService::clear_requests() {
     std::lock_guard lock(impl_->mutex);
     impl_->requests.clear();
+}
+
+void FakeService::set_streaming(std::optional<Streaming> streaming) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->streaming = streaming;
+}
+
+void FakeService::set_refusing_stream(bool on) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->refusing_stream = on;
+}
+
+std::string FakeService::refused_stream_body() {
+    return error_body(
+        "Your organization must be verified to stream this model. Please go to: "
+        "https://platform.openai.com/settings/organization/general and click on Verify "
+        "Organization.",
+        "invalid_request_error", "unsupported_value", "stream");
+}
+
+std::vector<std::string> FakeService::stream_events(const std::string& completion,
+                                                    int text_per_chunk, bool include_usage) {
+    const Json reply = Json::parse(completion, nullptr, false);
+    if (!reply.is_object() || !reply.contains("choices") || !reply["choices"].is_array() ||
+        reply["choices"].empty() || !reply["choices"][0].is_object())
+        return {};
+    const Json& choice = reply["choices"][0];
+    const Json message = choice.value("message", Json::object());
+    const Json content = message.is_object() ? message.value("content", Json()) : Json();
+    const auto chunk = [&](Json delta, Json finish_reason) {
+        Json c = Json::object();
+        c["id"] = reply.value("id", std::string("chatcmpl-fake"));
+        c["object"] = "chat.completion.chunk";
+        c["created"] = reply.value("created", 1700000000);
+        c["model"] = reply.value("model", std::string("gpt-4o-mini"));
+        c["choices"] = Json::array({Json{{"index", 0},
+                                         {"delta", std::move(delta)},
+                                         {"logprobs", nullptr},
+                                         {"finish_reason", std::move(finish_reason)}}});
+        if (include_usage) c["usage"] = nullptr;
+        return "data: " + c.dump() + "\n\n";
+    };
+    std::vector<std::string> events;
+    events.push_back(
+        chunk(Json{{"role", "assistant"}, {"content", ""}, {"refusal", nullptr}}, nullptr));
+    if (content.is_string()) {
+        const QString text = QString::fromStdString(content.get<std::string>());
+        const qsizetype step = std::max(1, text_per_chunk);
+        for (qsizetype at = 0; at < text.size();) {
+            qsizetype end = std::min(text.size(), at + step);
+            // A surrogate pair stays whole in one event.
+            if (end < text.size() && text.at(end - 1).isHighSurrogate()) ++end;
+            events.push_back(
+                chunk(Json{{"content", text.mid(at, end - at).toStdString()}}, nullptr));
+            at = end;
+        }
+    }
+    events.push_back(chunk(Json::object(), choice.value("finish_reason", Json())));
+    if (include_usage && reply.contains("usage")) {
+        Json c = Json::object();
+        c["id"] = reply.value("id", std::string("chatcmpl-fake"));
+        c["object"] = "chat.completion.chunk";
+        c["created"] = reply.value("created", 1700000000);
+        c["model"] = reply.value("model", std::string("gpt-4o-mini"));
+        c["choices"] = Json::array();
+        c["usage"] = reply["usage"];
+        events.push_back("data: " + c.dump() + "\n\n");
+    }
+    events.push_back("data: [DONE]\n\n");
+    return events;
 }
 
 std::string FakeService::completion_body(const std::optional<QString>& content, qint64 total_tokens,

@@ -24,6 +24,11 @@ class FakeService {
         int delay_ms = 0;              // wait before answering (a slow reply)
         bool drop_connection = false;  // close the socket without an answer
         bool truncate_body = false;    // announce the whole body, send half, then close
+        // A body sent in pieces, one network write each, `piece_interval_ms` apart (as a stream
+        // arrives); `drop_after_pieces` >= 0 closes the connection after that many pieces.
+        std::vector<std::string> pieces;
+        int piece_interval_ms = 0;
+        int drop_after_pieces = -1;
 
         // Brace-initialising only some members trips -Wmissing-field-initializers; use this.
         static Answer with(int status, std::string body,
@@ -87,6 +92,26 @@ class FakeService {
     // Every successful (2xx) chat answer waits this long first, as a real model takes its time to
     // write; error answers come at once. Scripted delays add to it.
     void set_latency_ms(int latency_ms);
+    // How requests that ask for a stream are answered while streaming is on: every successful
+    // completion the service would send whole (scripted, default or from a responder) goes out as
+    // server-sent events instead, carrying the same text, finish_reason and usage.
+    struct Streaming {
+        int chunks_per_second = 0;   // 0: as fast as they are written
+        int text_per_chunk = 16;     // code points of text per event
+        int split_every = 0;         // > 0: the bytes go out in writes of this size, cut anywhere
+        int drop_after_pieces = -1;  // >= 0: the connection closes after this many writes
+        int thinking_ms = 0;         // the wait before the first event (a model thinking)
+    };
+    void set_streaming(std::optional<Streaming> streaming);
+    // While on, a request with "stream": true gets the service's 400 that refuses streaming.
+    void set_refusing_stream(bool on);
+    static std::string refused_stream_body();
+    // The events of a streamed reply carrying what `completion` (a whole reply's body) carries,
+    // "data: [DONE]" last; `include_usage` adds the usage event.
+    static std::vector<std::string> stream_events(const std::string& completion,
+                                                  int text_per_chunk = 16,
+                                                  bool include_usage = true);
+
     // GET /v1/models answers with these ids in the service's list form. Until set (or after
     // answer_models), the endpoint answers like any other GET: 200 with an empty body.
     void list_models(const std::vector<std::string>& ids);

@@ -26,10 +26,11 @@ bool AIEngine::initialize() {
         const int max_tokens = settings_.value(setting::max_tokens_per_chapter);
         const double temperature = settings_.value(setting::temperature);
         const int allowance = settings_.reasoning_allowance();
+        const bool stream = settings_.value(setting::stream_replies);
         {
             std::lock_guard lock(mutex_);
             // A request in flight keeps its own shared copy of the old client.
-            state_ = Snapshot{std::move(client), model, max_tokens, temperature, allowance};
+            state_ = Snapshot{std::move(client), model, max_tokens, temperature, allowance, stream};
         }
         logging::info(QStringLiteral("AI Engine initialized with model: ") + model);
         return true;
@@ -63,6 +64,7 @@ AIEngine::Completion AIEngine::complete(const QString& prompt, int max_tokens, d
         request.max_tokens = max_tokens;
         request.temperature = temperature;
         request.reasoning_allowance = state.reasoning_allowance;
+        request.stream = state.stream;
         ChatReply reply = state.client->complete(request, cancel);
         if (service_notice::spent_on_reasoning(reply)) {
             // Nothing to show and nothing to store: say where the budget went.

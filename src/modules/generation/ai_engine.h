@@ -66,7 +66,9 @@ class AIEngine {
     struct ChapterReply {
         std::optional<QString> text;
         QString finish_reason;
-        bool cut() const { return finish_reason == QLatin1String("length"); }
+        // The request failed after part of a streamed reply had come: `text` is that part.
+        bool broke_off = false;
+        bool cut() const { return broke_off || finish_reason == QLatin1String("length"); }
     };
     // `book_context` (chapter_context::block), when given, goes into the prompt before its last
     // line; empty, the prompt is the chapter prompt alone.
@@ -108,6 +110,8 @@ class AIEngine {
         std::optional<double> temperature;
         // Added to every request's budget for a model that spends hidden reasoning tokens.
         int reasoning_allowance = 0;
+        // Chapter and completion replies are asked for as a stream (`stream_replies`).
+        bool stream = false;
     };
     Snapshot snapshot() const;
 

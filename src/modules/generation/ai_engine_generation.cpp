@@ -27,8 +27,10 @@ const char* const kNoText = "the reply has no text";
 
 // One request of an operation. A failure only the user can mend leaves its notice on `seen` for
 // the caller to show; a reply spent on hidden reasoning fails with the notice as its text.
+// Only a chapter asks for a stream: the short replies are read whole.
 ChatReply send(const AIEngine::Snapshot& snap, std::vector<ChatMessage> messages, int max_tokens,
-               double temperature, const CancelToken& cancel, RequestSignals* seen) {
+               double temperature, const CancelToken& cancel, RequestSignals* seen,
+               bool stream = false) {
     if (!snap.client) throw std::runtime_error(kNoClient);
     ChatRequest request;
     request.model = snap.model.value_or(QString());
@@ -36,6 +38,7 @@ ChatReply send(const AIEngine::Snapshot& snap, std::vector<ChatMessage> messages
     request.max_tokens = max_tokens;
     request.temperature = temperature;
     request.reasoning_allowance = snap.reasoning_allowance;
+    request.stream = stream;
     ChatReply reply;
     try {
         reply = snap.client->complete(request, cancel, seen);
@@ -53,10 +56,10 @@ ChatReply send(const AIEngine::Snapshot& snap, std::vector<ChatMessage> messages
 }
 
 ChatReply send(const AIEngine::Snapshot& snap, const QString& system, const QString& prompt,
-               int max_tokens, double temperature, const CancelToken& cancel,
-               RequestSignals* seen) {
+               int max_tokens, double temperature, const CancelToken& cancel, RequestSignals* seen,
+               bool stream = false) {
     return send(snap, {{QStringLiteral("system"), system}, {QStringLiteral("user"), prompt}},
-                max_tokens, temperature, cancel, seen);
+                max_tokens, temperature, cancel, seen, stream);
 }
 
 // The chapter prompt, with the book's context before its closing line when there is one.
@@ -146,7 +149,11 @@ std::optional<QString> AIEngine::generate_chapter_content(const Json& chapter_in
                                                           bool add_tables, bool add_quotes,
                                                           const CancelToken& cancel,
                                                           RequestSignals* seen) {
-    return write_chapter(chapter_info, writing_style, add_tables, add_quotes, cancel, seen).text;
+    AIEngine::ChapterReply reply =
+        write_chapter(chapter_info, writing_style, add_tables, add_quotes, cancel, seen);
+    // What came of a stream that broke off is a failure here: this caller cannot mark it cut.
+    if (reply.broke_off) return std::nullopt;
+    return std::move(reply.text);
 }
 
 AIEngine::ChapterReply AIEngine::write_chapter(const Json& chapter_info,
@@ -167,13 +174,18 @@ AIEngine::ChapterReply AIEngine::write_chapter(const Json& chapter_info,
                                                            max_tokens, add_tables, add_quotes),
                                 book_context);
         ChatReply reply = send(snap, ai_parsers::chapter_system_message(writing_style), prompt,
-                               max_tokens, temperature, cancel, seen);
+                               max_tokens, temperature, cancel, seen, snap.stream);
         // No text is not a failure here: the caller simply stores nothing.
-        return {std::move(reply.content), std::move(reply.finish_reason)};
+        return {std::move(reply.content), std::move(reply.finish_reason), false};
     } catch (const std::exception& e) {
         log_failure("Error generating chapter content", e.what());
     } catch (...) {
         log_failure("Error generating chapter content", "unknown error");
+    }
+    // A streamed reply that broke off after some text (a stop, a dropped connection, a time-out):
+    // that text, never as a whole chapter.
+    if (seen) {
+        if (auto cut = seen->cut_text(); cut && !cut->isEmpty()) return {std::move(cut), {}, true};
     }
     return {};
 }

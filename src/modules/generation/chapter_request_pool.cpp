@@ -17,6 +17,7 @@ std::size_t ChapterRequestPool::start(int position, Work work) {
             Reply reply = work(token_, *seen);
             outcome.text = std::move(reply.text);
             outcome.finish_reason = std::move(reply.finish_reason);
+            outcome.broke_off = reply.broke_off;
         } catch (...) {
             // A request that throws is a failed chapter like any other.
         }

@@ -26,6 +26,7 @@ class ChapterRequestPool {
     struct Reply {
         std::optional<QString> text;
         QString finish_reason;
+        bool broke_off = false;  // the text is what came of a streamed reply that broke off
     };
     // One request, given the pool's token and what it met on its way.
     using Work = std::function<Reply(const CancelToken&, RequestSignals&)>;
@@ -35,6 +36,7 @@ class ChapterRequestPool {
         int position = 0;         // the caller's tag (the chapter's place in the table)
         std::optional<QString> text;
         QString finish_reason;
+        bool broke_off = false;
         // What the request met on its way.
         int rate_limited = 0;
         bool quota_exhausted = false;

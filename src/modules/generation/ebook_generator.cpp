@@ -254,6 +254,7 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
         const int parallel = settings_.parallel_chapters();
         auto_continue_ = settings_.value(setting::auto_continue_cut_chapters);
         with_context_ = settings_.value(setting::chapter_context);
+        chapters_in_flight_->clear();
         const WalkEnd end = parallel > 1
                                 ? step4_in_parallel(p, entries, style, parallel, progress_callback,
                                                     add_tables, add_quotes, cancel)

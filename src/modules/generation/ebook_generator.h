@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "modules/generation/ai_engine.h"
+#include "modules/generation/chapters_in_flight.h"
 #include "modules/generation/ebook_project.h"
 #include "platform/chat_client.h"
 #include "platform/json_io.h"
@@ -81,6 +82,10 @@ class EbookGenerator {
     QString chapter_context_for(EbookProject& p, qint64 number, const CancelToken& cancel = {});
 
     std::optional<QString> get_chapter_content(qint64 chapter_number) const;
+
+    // The chapters step 4 or a regeneration is writing, with their streamed text so far; emptied
+    // when step 4 starts. Thread-safe: the window reads it while a task writes.
+    ChaptersInFlight& chapters_in_flight() const { return *chapters_in_flight_; }
     std::optional<Json> get_project_summary() const;
 
     // Compiles the current project into output/; returns the written file's relative path.
@@ -144,4 +149,5 @@ class EbookGenerator {
     Settings& settings_;
     AIEngine& engine_;
     ProgressCallback progress_callback_;
+    std::unique_ptr<ChaptersInFlight> chapters_in_flight_ = std::make_unique<ChaptersInFlight>();
 };

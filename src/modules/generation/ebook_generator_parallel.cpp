@@ -108,8 +108,10 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
         ensure_object(p.chapters_content, "chapters_content");
         store_in_table_order(p.chapters_content, job.key, json_io::sstr(*outcome.text),
                              position_of);
-        // Cut at the token limit: kept (it is paid for, and often nearly whole) but marked.
-        p.set_chapter_cut(json_io::qstr(job.key), outcome.finish_reason == QLatin1String("length"));
+        // Cut at the token limit, or a stream that broke off: kept (it is paid for, and often
+        // nearly whole) but marked.
+        p.set_chapter_cut(json_io::qstr(job.key),
+                          outcome.broke_off || outcome.finish_reason == QLatin1String("length"));
         ensure_object(p.generation_status, "generation_status");
         p.generation_status["current_chapter"] = job.position;
     };
@@ -199,11 +201,14 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
                 chapter_info["chapter_title"] = json_io::sstr(job.title);
                 const QString context = context_for(p, entries, job.position, false, cancel);
                 pool.start(job.position, [this, chapter_info, style, add_tables, add_quotes,
-                                          context](const CancelToken& token, RequestSignals& seen) {
+                                          context, number = job.number](const CancelToken& token,
+                                                                        RequestSignals& seen) {
+                    chapters_in_flight_->watch(number, seen);
                     AIEngine::ChapterReply reply = write_whole_chapter(
                         chapter_info, style, add_tables, add_quotes, context, token, &seen);
-                    return ChapterRequestPool::Reply{std::move(reply.text),
-                                                     std::move(reply.finish_reason)};
+                    chapters_in_flight_->end(number);
+                    return ChapterRequestPool::Reply{
+                        std::move(reply.text), std::move(reply.finish_reason), reply.broke_off};
                 });
                 in_flight.emplace(job.position, std::move(job));
             }

@@ -106,8 +106,10 @@ EbookGenerator::WalkEnd EbookGenerator::step4_one_by_one(EbookProject& p, const 
         // The summary's request was stopped or aborted: no chapter request after it.
         if (engine_.abort_requested()) return stop_after_abort(i);
         if (stop_at(i)) return WalkEnd::Stopped;
+        chapters_in_flight_->watch(*number, seen);
         const AIEngine::ChapterReply reply = write_whole_chapter(
             chapter_info, style, add_tables, add_quotes, context, cancel, &seen);
+        chapters_in_flight_->end(*number);
         const std::optional<QString>& text = reply.text;
         const bool aborted = engine_.abort_requested();
         if (text && !text->isEmpty()) {
@@ -117,7 +119,8 @@ EbookGenerator::WalkEnd EbookGenerator::step4_one_by_one(EbookProject& p, const 
             else
                 store_in_table_order(p.chapters_content, json_io::sstr(key), json_io::sstr(*text),
                                      position_of);
-            // Cut at the token limit: kept (it is paid for, and often nearly whole) but marked.
+            // Cut at the token limit, or a stream that broke off: kept (it is paid for, and often
+            // nearly whole) but marked.
             p.set_chapter_cut(key, reply.cut());
             save_or_throw(p);
             logging::info(QStringLiteral("Generated chapter %1: %2").arg(i).arg(title));

@@ -1,0 +1,74 @@
+#include "modules/generation/chapters_in_flight.h"
+
+ChaptersInFlight::ChaptersInFlight() { clock_.start(); }
+
+void ChaptersInFlight::begin(qint64 number) {
+    {
+        std::lock_guard lock(mutex_);
+        Entry& entry = entries_[number];
+        entry.text.clear();
+        entry.writing = true;
+        entry.started_ms = clock_.elapsed();
+        entry.round = ++rounds_;
+    }
+    ++changes_;
+}
+
+void ChaptersInFlight::append(qint64 number, const QString& piece) {
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = entries_.find(number);
+        if (it == entries_.end() || !it->second.writing) return;
+        it->second.text += piece;
+    }
+    ++changes_;
+}
+
+void ChaptersInFlight::end(qint64 number) {
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = entries_.find(number);
+        if (it == entries_.end()) return;
+        it->second.writing = false;
+    }
+    ++changes_;
+}
+
+void ChaptersInFlight::watch(qint64 number, RequestSignals& seen) {
+    begin(number);
+    seen.on_text = [this, number](const QString& piece) { append(number, piece); };
+}
+
+void ChaptersInFlight::clear() {
+    {
+        std::lock_guard lock(mutex_);
+        entries_.clear();
+    }
+    ++changes_;
+}
+
+std::optional<ChaptersInFlight::View> ChaptersInFlight::view(qint64 number) const {
+    std::lock_guard lock(mutex_);
+    const auto it = entries_.find(number);
+    if (it == entries_.end()) return std::nullopt;
+    const Entry& entry = it->second;
+    View view;
+    view.text = entry.text;  // shared, not copied: the next append detaches the writer's copy
+    view.writing = entry.writing;
+    view.seconds = entry.writing ? double(clock_.elapsed() - entry.started_ms) / 1000.0 : 0;
+    view.round = entry.round;
+    return view;
+}
+
+std::optional<qint64> ChaptersInFlight::latest_writing() const {
+    std::lock_guard lock(mutex_);
+    std::optional<qint64> latest;
+    quint64 round = 0;
+    for (const auto& [number, entry] : entries_) {
+        if (entry.writing && entry.round > round) {
+            round = entry.round;
+            latest = number;
+        }
+    }
+    return latest;
+}
