@@ -1,9 +1,9 @@
 // The stream reader: the body of a streamed reply as a broken peer or proxy may send it, arriving
 // in pieces cut anywhere.
 // Holds: the result does not depend on where the body was cut (in one piece, in pieces chosen from
-// the input, byte by byte); the pieces of text handed on make up the reply's text, which is whole
-// UTF-16; an error text comes with, and only with, a failed status, and is short; a size cap
-// keeps a prefix of the text, and a cap the body fits under changes nothing.
+// the input, byte by byte up to 1 KB); the pieces of text handed on make up the reply's text,
+// which is whole UTF-16; an error text comes with, and only with, a failed status, and is short;
+// a size cap keeps a prefix of the text, and a cap the body fits under changes nothing.
 
 #include <algorithm>
 #include <functional>
@@ -86,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(same(pieces.result, whole.result), "pieces give another result than one piece");
     FUZZ_CHECK(pieces.streamed == whole.streamed, "pieces hand on other text than one piece");
 
-    if (size > 1 && size <= 4096) {
+    // Byte by byte for the short inputs only: a read per byte of a long one costs more than the
+    // rest of the run, and the pieces above already cut it at points drawn from the input.
+    if (size > 1 && size <= 1024) {
         std::vector<size_t> every_byte(size - 1);
         for (size_t i = 0; i < every_byte.size(); ++i) every_byte[i] = i + 1;
         const Run bytewise = read_cut(body, every_byte, no_cap);
