@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/chat_wire.h"
 #include "platform/json_io.h"
 
 namespace {
@@ -14,21 +15,6 @@ constexpr size_t kGarbageHeadBytes = 1024;
 constexpr qsizetype kSnippetCodePoints = 200;
 // An error event goes into the log whole, up to this much.
 constexpr qsizetype kMaxErrorCodePoints = 2000;
-
-// The first n code points of a UTF-8 text, with a note when it was cut.
-QString bounded(std::string_view bytes, qsizetype max_code_points) {
-    const QString text = json_io::qstr(bytes);
-    qsizetype i = 0;
-    qsizetype count = 0;
-    while (i < text.size() && count < max_code_points) {
-        const bool pair =
-            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-        i += pair ? 2 : 1;
-        ++count;
-    }
-    if (i >= text.size()) return text;
-    return text.left(i) + QStringLiteral("... [truncated]");
-}
 
 std::string_view trimmed(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r\n");
@@ -280,7 +266,7 @@ void ChatStreamReader::fail_with_service_error(std::string_view data) {
     result_.status = ChatStreamStatus::ServiceError;
     // The service's own words, so that what callers look for ("insufficient_quota", ...) is there.
     result_.error =
-        QStringLiteral("Error inside the stream: %1").arg(bounded(data, kMaxErrorCodePoints));
+        QStringLiteral("Error inside the stream: %1").arg(bounded_text(data, kMaxErrorCodePoints));
 }
 
 void ChatStreamReader::finish_plain_reply() {
@@ -296,7 +282,7 @@ void ChatStreamReader::finish_plain_reply() {
         if (error_object) {
             result_.status = ChatStreamStatus::ServiceError;
             result_.error = QStringLiteral("Error instead of the stream: %1")
-                                .arg(bounded(head_, kMaxErrorCodePoints));
+                                .arg(bounded_text(head_, kMaxErrorCodePoints));
         } else {
             result_.status = ChatStreamStatus::NotAStream;
             result_.error = e.text();
@@ -328,7 +314,7 @@ ChatStreamResult ChatStreamReader::finish() {
                 result_.error = QStringLiteral(
                                     "Invalid response from the service: the body is neither an "
                                     "event stream nor a JSON reply: %1")
-                                    .arg(bounded(head_, kSnippetCodePoints));
+                                    .arg(bounded_text(head_, kSnippetCodePoints));
                 break;
         }
     }

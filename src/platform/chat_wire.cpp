@@ -49,7 +49,7 @@ std::optional<qint64> whole_count(const Json& object, const char* key) {
 }  // namespace
 
 // The first n code points of a UTF-8 text, with a note when it was cut.
-QString bounded_text(const std::string& bytes, qsizetype max_code_points) {
+QString bounded_text(std::string_view bytes, qsizetype max_code_points) {
     const QString text = json_io::qstr(bytes);
     qsizetype i = 0;
     qsizetype count = 0;
