@@ -84,16 +84,24 @@ TEST_F(PipelineTest, CreateNewProjectStoresTheIdea) {
 }
 
 TEST_F(PipelineTest, ProjectsCreatedInOneSecondGetTheirOwnFolders) {
-    // Retry until two creations fall into the same second (nearly always the first pair).
+    // A folder is "ebook_{yyyyMMdd_HHmmss}" and, when that second's name is taken, "_{n}" after it.
+    const qsizetype stem_size = QStringLiteral("ebook_20240101_120000").size();
+    const auto stem = [&](const QString& path) { return path.section('/', -1).left(stem_size); };
+    const auto number = [&](const QString& path) {
+        const QString rest = path.section('/', -1).mid(stem_size);
+        return rest.isEmpty() ? 1 : rest.mid(1).toInt();
+    };
+    // Retry until two creations fall into the same second (nearly always the first pair); earlier
+    // creations of that second may have taken its first numbers already.
     for (int attempt = 0; attempt < 5; ++attempt) {
         auto first = generator->create_new_project(QStringLiteral("satu"));
         auto second = generator->create_new_project(QStringLiteral("dua"));
         const QString a = *first->project_path, b = *second->project_path;
-        if (!b.startsWith(a)) continue;
-        EXPECT_EQ(b, a + "_2");
+        if (stem(a) != stem(b)) continue;
+        EXPECT_EQ(number(b), number(a) + 1) << b.toStdString();
         auto third = generator->create_new_project(QStringLiteral("tiga"));
-        if (third->project_path->startsWith(a)) {
-            EXPECT_EQ(*third->project_path, a + "_3");
+        if (stem(*third->project_path) == stem(a)) {
+            EXPECT_EQ(number(*third->project_path), number(a) + 2);
         }
         EXPECT_EQ(read_json(a + "/project.json")["metadata"]["idea"], "satu");
         EXPECT_EQ(read_json(b + "/project.json")["metadata"]["idea"], "dua");
