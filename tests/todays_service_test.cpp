@@ -104,8 +104,9 @@ TEST_F(TodaysServiceTest, AMissingModelEndsStepFourAtOnceInBothWalks) {
         EXPECT_EQ(failure_of([&] { generator->step4_generate_content(); }), kMissing);
         EXPECT_THAT(log.lines, Contains("ERROR - Error in step4: " + kMissing));
         // No request after the first answer: one at a time sends one, several at once no more
-        // than were in flight together.
-        EXPECT_EQ(fake.request_count(), size_t(parallel));
+        // than were in flight together (the first answer may come before all have started).
+        EXPECT_GE(fake.request_count(), 1u);
+        EXPECT_LE(fake.request_count(), size_t(parallel));
         EXPECT_EQ(p.chapters_content, Json::object());
     }
 }
