@@ -7,33 +7,72 @@
 #include <QFont>
 #include <QTextCursor>
 #include <QTextLayout>
-#include <QTextTable>
 #include <algorithm>
 #include <cmath>
 
+#include "modules/book_output/markdown_flow.h"
+
 namespace {
 
-using book_markdown::Align;
-using book_markdown::Block;
-using book_markdown::Blocks;
-using book_markdown::Inlines;
-using book_markdown::Span;
 using namespace book_text;
+using Face = MarkdownFlow::Face;
 
-// Symbola last, for emoji: left to itself Qt takes the colour emoji font, whose bitmap glyphs a
-// PDF cannot carry, and the emoji come out as blank gaps.
-const QStringList kSerif = {QStringLiteral("DejaVu Serif"), QStringLiteral("Noto Serif CJK SC"),
-                            QStringLiteral("Symbola")};
-const QStringList kSans = {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC"),
-                           QStringLiteral("Symbola")};
-const QStringList kMono = {QStringLiteral("DejaVu Sans Mono"),
-                           QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("Symbola")};
+// The title page's greys: a missing title, and the niche and audience under the title.
+const QColor kUntitledInk(0x77, 0x77, 0x77);
+const QColor kSubtitleInk(0x44, 0x44, 0x44);
+
+// Qt's layout scales some lengths from its reference pixels (96 per inch) to the device and takes
+// others as device pixels: block top and bottom margins, tab positions and table lengths are
+// reference pixels (ref_*); left and right margins, the first-line indent and the page size are
+// device pixels (pt, mm).
+qreal ref_pt(qreal v) { return v * 96.0 / 72.0; }
+qreal ref_mm(qreal v) { return v * 96.0 / 25.4; }
+
+// The printed look, at the device's resolution.
+FlowLook print_look(qreal dpi) {
+    const auto mm = [dpi](qreal v) { return v * dpi / 25.4; };
+    FlowLook look;
+    // Symbola last, for emoji: left to itself Qt takes the colour emoji font, whose bitmap glyphs
+    // a PDF cannot carry, and the emoji come out as blank gaps.
+    look.serif = {QStringLiteral("DejaVu Serif"), QStringLiteral("Noto Serif CJK SC"),
+                  QStringLiteral("Symbola")};
+    look.sans = {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC"),
+                 QStringLiteral("Symbola")};
+    look.mono = {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono CJK SC"),
+                 QStringLiteral("Symbola")};
+    look.device_per_reference = dpi / 96.0;
+    look.body_size = 10.5;
+    look.heading_sizes[0] = 13.5;
+    look.heading_sizes[1] = 11.5;
+    look.heading_sizes[2] = 10.5;
+    look.code_size = 8.5;
+    look.cell_size = 9.5;
+    look.paragraph_gap = ref_pt(5);
+    look.list_gap = ref_pt(3);
+    look.heading_top[0] = ref_pt(14);
+    look.heading_top[1] = ref_pt(10);
+    look.heading_bottom[0] = ref_pt(6);
+    look.heading_bottom[1] = ref_pt(4);
+    look.code_top = ref_pt(2);
+    look.code_bottom = ref_pt(7);
+    look.rule_top = ref_pt(4);
+    look.rule_bottom = ref_pt(8);
+    look.table_top = ref_pt(3);
+    look.table_bottom = ref_pt(8);
+    look.cell_padding = ref_mm(1.2);
+    look.cell_border = ref_pt(0.5);
+    look.table_width = 98.5;
+    look.list_indent = mm(6.5);
+    look.quote_indent = mm(5);
+    look.code_inset = mm(2);
+    return look;
+}
 
 class PdfBuilder {
   public:
     PdfBuilder(QTextDocument& doc, qreal dpi, qreal text_width, qreal text_height, int first_page)
         : doc_(doc),
-          cursor_(&doc),
+          flow_(doc, print_look(dpi)),
           dpi_(dpi),
           width_(text_width),
           height_(text_height),
@@ -57,7 +96,7 @@ class PdfBuilder {
                 const QTextBlock block = it.currentBlock();
                 if (block.isValid() && straddles(block)) to_move.push_back(block);
             }
-            for (const int position : heading_starts_) {
+            for (const int position : flow_.heading_starts()) {
                 const QTextBlock heading = doc_.findBlock(position);
                 // The text that follows: past the empty block a table leaves in front of itself.
                 QTextBlock next = heading.next();
@@ -143,14 +182,6 @@ class PdfBuilder {
     }
 
   private:
-    // Qt's layout scales some lengths from its reference pixels (96 per inch) to the device and
-    // takes others as device pixels: block top and bottom margins, tab positions and table
-    // lengths are reference pixels (ref_*); left and right margins, the first-line indent and the
-    // page size are device pixels (pt, mm).
-    qreal pt(qreal v) const { return v * dpi_ / 72.0; }
-    qreal mm(qreal v) const { return v * dpi_ / 25.4; }
-    static qreal ref_pt(qreal v) { return v * 96.0 / 72.0; }
-    static qreal ref_mm(qreal v) { return v * 96.0 / 25.4; }
     qreal from_device(qreal v) const { return v * 96.0 / dpi_; }
 
     // Whether the first line of a block runs over a page edge.
@@ -178,103 +209,6 @@ class PdfBuilder {
         return static_cast<int>(y / height_) + 1;
     }
 
-    // Starts a new block, reusing the empty one the document begins with or a table leaves
-    // behind, so no stray empty lines appear.
-    void new_block(const QTextBlockFormat& block_format, const QTextCharFormat& char_format) {
-        if (fresh_) {
-            cursor_.setBlockFormat(block_format);
-            cursor_.setBlockCharFormat(char_format);
-            cursor_.setCharFormat(char_format);
-            fresh_ = false;
-        } else {
-            cursor_.insertBlock(block_format, char_format);
-        }
-    }
-
-    static QTextCharFormat font(const QStringList& families, qreal size, bool bold = false) {
-        QTextCharFormat f;
-        f.setFontFamilies(families);
-        f.setFontPointSize(size);
-        if (bold) f.setFontWeight(QFont::Bold);
-        return f;
-    }
-
-    QTextCharFormat body_font() const { return font(kSerif, 10.5); }
-
-    QTextBlockFormat body_block() const {
-        QTextBlockFormat f;
-        // Ragged right: without hyphenation, justified lines on an A5 page open wide gaps.
-        f.setAlignment(Qt::AlignLeft);
-        f.setBottomMargin(ref_pt(5));
-        f.setLineHeight(118, QTextBlockFormat::ProportionalHeight);
-        return f;
-    }
-
-    void text(QTextCursor& cursor, const QString& value, const QTextCharFormat& format) {
-        if (!value.isEmpty()) cursor.insertText(value, format);
-    }
-
-    // Qt lays out a very long block in far more than linear time (a 200,000-word paragraph takes
-    // minutes), so the text of a block that grows past this many characters continues in a new
-    // block without spacing. Ragged right hides the seam: the line just ends at a space.
-    static constexpr qsizetype kBlockChars = 3000;
-
-    // Ends the block being written and opens its continuation with the same look.
-    void continue_block(const QTextBlockFormat& look, const QTextCharFormat& base) {
-        QTextBlockFormat ended = cursor_.blockFormat();
-        ended.setBottomMargin(0);
-        cursor_.setBlockFormat(ended);
-        QTextBlockFormat next = look;
-        next.setTopMargin(0);
-        next.setTextIndent(0);
-        next.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
-        cursor_.insertBlock(next, base);
-    }
-
-    void spans(QTextCursor& cursor, const Inlines& inlines, const QTextCharFormat& base) {
-        // Only the page flow is split; a table cell keeps its text whole.
-        const bool split = &cursor == &cursor_;
-        const QTextBlockFormat look = cursor.blockFormat();
-        qsizetype in_block = 0;
-        for (const Span& span : inlines) {
-            if (span.line_break) {
-                cursor.insertText(QString(QChar::LineSeparator), base);
-                continue;
-            }
-            QTextCharFormat f = base;
-            if (span.style & book_markdown::kBold) f.setFontWeight(QFont::Bold);
-            if (span.style & book_markdown::kItalic) f.setFontItalic(!base.fontItalic());
-            if (span.style & book_markdown::kStrike) f.setFontStrikeOut(true);
-            QString value = span.text;
-            if (span.style & book_markdown::kCode) {
-                f.setFontFamilies(kMono);
-                f.setFontPointSize(base.fontPointSize() * 0.9);
-                f.setBackground(QColor(0xEE, 0xEE, 0xEE));
-            }
-            // A line feed would open a new block here; inline text only breaks where marked.
-            for (QChar& c : value) {
-                if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::ParagraphSeparator)
-                    c = u' ';
-            }
-            qsizetype from = 0;
-            while (split && in_block + (value.size() - from) > kBlockChars) {
-                const qsizetype room = kBlockChars - in_block;
-                qsizetype cut = room > 0 ? value.lastIndexOf(u' ', from + room - 1) + 1 : from;
-                if (cut <= from && room > 0) {
-                    // No space to break at: split the word, never a surrogate pair.
-                    cut = from + room;
-                    if (value[cut - 1].isHighSurrogate()) --cut;
-                }
-                text(cursor, value.mid(from, cut - from), f);
-                continue_block(look, base);
-                in_block = 0;
-                from = cut;
-            }
-            text(cursor, value.mid(from), f);
-            in_block += value.size() - from;
-        }
-    }
-
     void title_page(const PreparedBook& book) {
         QTextBlockFormat centred;
         centred.setAlignment(Qt::AlignCenter);
@@ -285,28 +219,32 @@ class PdfBuilder {
         const bool untitled = book.title.trimmed().isEmpty();
         // A long title steps down in size so it stays on the title page.
         const qsizetype length = book.title.toUcs4().size();
-        QTextCharFormat title_font = font(kSans, length <= 80 ? 22 : length <= 160 ? 18 : 15, true);
-        if (untitled) title_font.setForeground(QColor(0x77, 0x77, 0x77));
-        new_block(title_block, title_font);
-        text(cursor_, untitled ? kUntitled : book.title, title_font);
+        QTextCharFormat title_font = flow_.font(Face::Sans,
+                                                length <= 80    ? 22
+                                                : length <= 160 ? 18
+                                                                : 15,
+                                                true);
+        if (untitled) title_font.setForeground(kUntitledInk);
+        flow_.new_block(title_block, title_font);
+        flow_.text(untitled ? kUntitled : book.title, title_font);
 
         QTextBlockFormat rule = centred;
         rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
                          QTextLength(QTextLength::PercentageLength, 30));
         rule.setBottomMargin(ref_pt(14));
-        new_block(rule, body_font());
+        flow_.new_block(rule, flow_.body_font());
 
-        QTextCharFormat sub = font(kSerif, 11);
-        sub.setForeground(QColor(0x44, 0x44, 0x44));
+        QTextCharFormat sub = flow_.font(Face::Serif, 11);
+        sub.setForeground(kSubtitleInk);
         QTextBlockFormat sub_block = centred;
         sub_block.setBottomMargin(ref_pt(6));
         if (!book.niche.isEmpty()) {
-            new_block(sub_block, sub);
-            text(cursor_, kNicheLabel + book.niche, sub);
+            flow_.new_block(sub_block, sub);
+            flow_.text(kNicheLabel + book.niche, sub);
         }
         if (!book.audience.isEmpty()) {
-            new_block(sub_block, sub);
-            text(cursor_, kAudienceLabel + book.audience, sub);
+            flow_.new_block(sub_block, sub);
+            flow_.text(kAudienceLabel + book.audience, sub);
         }
     }
 
@@ -315,22 +253,22 @@ class PdfBuilder {
         heading.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         heading.setTopMargin(ref_pt(24));
         heading.setBottomMargin(ref_pt(18));
-        const QTextCharFormat heading_font = font(kSans, 16, true);
-        new_block(heading, heading_font);
-        text(cursor_, kContentsHeading, heading_font);
+        const QTextCharFormat heading_font = flow_.font(Face::Sans, 16, true);
+        flow_.new_block(heading, heading_font);
+        flow_.text(kContentsHeading, heading_font);
 
         QTextBlockFormat entry;
         entry.setBottomMargin(ref_pt(4));
         // The page number sits at the right edge; a long title wraps before it.
         entry.setTabPositions({QTextOption::Tab(from_device(width_) - 1, QTextOption::RightTab)});
         entry.setRightMargin(0);
-        const QTextCharFormat entry_font = body_font();
+        const QTextCharFormat entry_font = flow_.body_font();
         for (const PreparedChapter& ch : book.chapters) {
-            new_block(entry, entry_font);
-            text(cursor_, ch.label + QStringLiteral("\t"), entry_font);
-            const int start = cursor_.position();
-            text(cursor_, QStringLiteral("000"), entry_font);
-            toc_numbers_.emplace_back(start, cursor_.position());
+            flow_.new_block(entry, entry_font);
+            flow_.text(ch.label + QStringLiteral("\t"), entry_font);
+            const int start = flow_.cursor().position();
+            flow_.text(QStringLiteral("000"), entry_font);
+            toc_numbers_.emplace_back(start, flow_.cursor().position());
         }
     }
 
@@ -341,242 +279,24 @@ class PdfBuilder {
         heading.setTopMargin(ref_pt(30));
         heading.setBottomMargin(ref_pt(20));
         heading.setLineHeight(110, QTextBlockFormat::ProportionalHeight);
-        const QTextCharFormat heading_font = font(kSans, 18, true);
-        new_block(heading, heading_font);
-        chapter_starts_.push_back(cursor_.position());
-        text(cursor_, ch.label, heading_font);
-        if (ch.blocks.empty()) {
-            QTextCharFormat f = body_font();
-            f.setFontItalic(true);
-            f.setForeground(QColor(0x66, 0x66, 0x66));
-            new_block(body_block(), f);
-            text(cursor_, kPlaceholder, f);
-            return;
-        }
-        Context ctx;
-        ctx.top_heading = ch.top_heading;
-        blocks(ch.blocks, ctx);
-    }
-
-    struct Context {
-        int list_level = -1;
-        int quote_depth = 0;
-        int top_heading = 7;
-    };
-
-    // Left edge of text at this nesting: one indent per list level, a smaller one per quote.
-    qreal left_edge(const Context& ctx) const {
-        return mm(6.5) * (ctx.list_level + 1) + mm(5) * ctx.quote_depth;
-    }
-
-    QTextBlockFormat paragraph_block(const Context& ctx) const {
-        QTextBlockFormat f = body_block();
-        f.setLeftMargin(left_edge(ctx));
-        if (ctx.quote_depth > 0) f.setRightMargin(mm(5));
-        return f;
-    }
-
-    QTextCharFormat paragraph_font(const Context& ctx) const {
-        QTextCharFormat f = body_font();
-        if (ctx.quote_depth > 0) {
-            f.setFontItalic(true);
-            f.setForeground(QColor(0x40, 0x40, 0x40));
-        }
-        return f;
-    }
-
-    void blocks(const Blocks& list, const Context& ctx, const QString& marker = {}) {
-        for (size_t i = 0; i < list.size(); ++i) block(list[i], ctx, i == 0 ? marker : QString());
-    }
-
-    // A list item's marker ("•", "3.") hangs left of the item's text; a tab, measured from where
-    // the first line starts, brings the text back to the item's edge.
-    void marked_block(const QString& marker, const QTextCharFormat& f, QTextBlockFormat bf) {
-        if (marker.isEmpty()) {
-            new_block(bf, f);
-            return;
-        }
-        bf.setTextIndent(-mm(6.5));
-        bf.setTabPositions({QTextOption::Tab(ref_mm(6.5), QTextOption::LeftTab)});
-        new_block(bf, f);
-        QTextCharFormat mf = f;
-        mf.setFontItalic(false);
-        text(cursor_, marker + QStringLiteral("\t"), mf);
-    }
-
-    void block(const Block& b, const Context& ctx, const QString& marker) {
-        if (!marker.isEmpty() && b.kind != Block::Kind::Paragraph) {
-            marked_block(marker, paragraph_font(ctx), paragraph_block(ctx));
-        }
-        switch (b.kind) {
-            case Block::Kind::Paragraph: {
-                QTextBlockFormat bf = paragraph_block(ctx);
-                const QTextCharFormat f = paragraph_font(ctx);
-                if (ctx.list_level >= 0) bf.setBottomMargin(ref_pt(3));
-                marked_block(marker, f, bf);
-                spans(cursor_, b.inlines, f);
-                break;
-            }
-            case Block::Kind::Heading: {
-                const int level = chapter_heading_level(b.level, ctx.top_heading);
-                QTextBlockFormat bf;
-                bf.setHeadingLevel(level);
-                bf.setLeftMargin(left_edge(ctx));
-                bf.setTopMargin(ref_pt(level == 2 ? 14 : 10));
-                bf.setBottomMargin(ref_pt(level == 2 ? 6 : 4));
-                QTextCharFormat f = font(kSans, level == 2 ? 13.5 : level == 3 ? 11.5 : 10.5, true);
-                if (level == 4) f.setFontItalic(true);
-                new_block(bf, f);
-                heading_starts_.push_back(cursor_.position());
-                spans(cursor_, b.inlines, f);
-                break;
-            }
-            case Block::Kind::Code: {
-                QTextBlockFormat bf;
-                bf.setLeftMargin(left_edge(ctx) + mm(2));
-                bf.setRightMargin(mm(2));
-                bf.setTopMargin(ref_pt(2));
-                bf.setBottomMargin(ref_pt(7));
-                bf.setBackground(QColor(0xF3, 0xF3, 0xF3));
-                bf.setAlignment(Qt::AlignLeft);
-                const QTextCharFormat f = font(kMono, 8.5);
-                new_block(bf, f);
-                QString code = b.code;
-                code.replace(QStringLiteral("\r"), QString());
-                code.replace(u'\t', QStringLiteral("    "));
-                code.replace(QChar::ParagraphSeparator, u' ');
-                // Lines stay lines; long listings continue in further blocks (see kBlockChars).
-                const QStringList lines = code.split(u'\n');
-                qsizetype in_block = 0;
-                for (qsizetype i = 0; i < lines.size(); ++i) {
-                    if (i > 0) {
-                        if (in_block > kBlockChars) {
-                            continue_block(bf, f);
-                            in_block = 0;
-                        } else {
-                            text(cursor_, QString(QChar::LineSeparator), f);
-                        }
-                    }
-                    text(cursor_, lines[i], f);
-                    in_block += lines[i].size() + 1;
-                }
-                break;
-            }
-            case Block::Kind::Quote: {
-                Context inner = ctx;
-                ++inner.quote_depth;
-                blocks(b.children, inner);
-                break;
-            }
-            case Block::Kind::List: {
-                Context inner = ctx;
-                inner.list_level = std::min(ctx.list_level + 1, book_markdown::kMaxNesting);
-                static const QString kBullets[] = {
-                    QStringLiteral("\u2022"), QStringLiteral("\u2013"), QStringLiteral("\u25AA")};
-                qint64 number = b.start;
-                for (const Blocks& item : b.items) {
-                    const QString marker = b.ordered ? QString::number(number++) + u'.'
-                                                     : kBullets[inner.list_level % 3];
-                    if (item.empty()) {
-                        marked_block(marker, paragraph_font(inner), paragraph_block(inner));
-                        continue;
-                    }
-                    blocks(item, inner, marker);
-                }
-                break;
-            }
-            case Block::Kind::Table:
-                table(b, ctx);
-                break;
-            case Block::Kind::Rule: {
-                QTextBlockFormat bf;
-                bf.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
-                               QTextLength(QTextLength::PercentageLength, 100));
-                bf.setTopMargin(ref_pt(4));
-                bf.setBottomMargin(ref_pt(8));
-                new_block(bf, body_font());
-                break;
-            }
-        }
-    }
-
-    // A table beyond kPdfTableColumns or kPdfTableRows is printed as several tables, each of a
-    // group of columns and a run of rows under the header row; smaller ones stay whole.
-    void table(const Block& b, const Context& ctx) {
-        const int columns = static_cast<int>(b.aligns.size());
-        const int rows = static_cast<int>(b.rows.size());
-        if (columns == 0 || rows == 0) return;
-        for (int column = 0; column < columns; column += kPdfTableColumns) {
-            const int column_end = std::min(columns, column + kPdfTableColumns);
-            for (int row = 1; row == 1 || row < rows; row += kPdfTableRows)
-                table_part(b, ctx, column, column_end, row, std::min(rows, row + kPdfTableRows));
-        }
-    }
-
-    // The header row and rows [row_from, row_end) of columns [column_from, column_end).
-    void table_part(const Block& b, const Context& ctx, int column_from, int column_end,
-                    int row_from, int row_end) {
-        const int columns = column_end - column_from;
-        const int rows = 1 + row_end - row_from;
-        // The grid is drawn by the cells (collapsed into single lines); a table border of its own
-        // would be scaled differently by Qt and come out heavier than the inner lines.
-        QTextTableFormat tf;
-        tf.setBorder(0);
-        tf.setBorderCollapse(true);
-        tf.setCellPadding(ref_mm(1.2));
-        tf.setCellSpacing(0);
-        tf.setHeaderRowCount(1);
-        tf.setTopMargin(ref_pt(3));
-        tf.setBottomMargin(ref_pt(8));
-        tf.setLeftMargin(from_device(left_edge(ctx)));
-        // A little under the full width: the cells' outer borders are drawn outside it.
-        tf.setWidth(QTextLength(QTextLength::PercentageLength, 98.5));
-        if (fresh_) {
-            // The empty block stays in front of the table; keep it from adding height.
-            QTextBlockFormat tight;
-            tight.setLineHeight(1, QTextBlockFormat::FixedHeight);
-            cursor_.setBlockFormat(tight);
-        }
-        QTextTable* t = cursor_.insertTable(rows, columns, tf);
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns; ++c) {
-                QTextTableCell cell = t->cellAt(r, c);
-                QTextCharFormat f = font(kSerif, 9.5);
-                if (r == 0) f.setFontWeight(QFont::Bold);
-                QTextCursor cc = cell.firstCursorPosition();
-                QTextBlockFormat bf;
-                const auto column = static_cast<size_t>(column_from + c);
-                const auto row = static_cast<size_t>(r == 0 ? 0 : row_from + r - 1);
-                const Align align = b.aligns[column];
-                bf.setAlignment(align == Align::Center  ? Qt::AlignHCenter
-                                : align == Align::Right ? Qt::AlignRight
-                                                        : Qt::AlignLeft);
-                cc.setBlockFormat(bf);
-                cc.setBlockCharFormat(f);
-                spans(cc, b.rows[row][column], f);
-                // After the text: the cell's format lives where the text's formats are set.
-                QTextTableCellFormat cf = cell.format().toTableCellFormat();
-                cf.setBorder(ref_pt(0.5));
-                cf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-                cf.setBorderBrush(QColor(0x80, 0x80, 0x80));
-                if (r == 0) cf.setBackground(QColor(0xE7, 0xE7, 0xE7));
-                cell.setFormat(cf);
-            }
-        }
-        cursor_.movePosition(QTextCursor::End);
-        fresh_ = true;
+        const QTextCharFormat heading_font = flow_.font(Face::Sans, 18, true);
+        flow_.new_block(heading, heading_font);
+        chapter_starts_.push_back(flow_.cursor().position());
+        flow_.text(ch.label, heading_font);
+        if (ch.blocks.empty())
+            flow_.placeholder();
+        else
+            flow_.chapter_blocks(ch.blocks, ch.top_heading);
     }
 
     QTextDocument& doc_;
-    QTextCursor cursor_;
+    MarkdownFlow flow_;
     qreal dpi_;
     qreal width_;
     qreal height_;
     int first_page_;
-    bool fresh_ = true;
     std::vector<std::pair<int, int>> toc_numbers_;  // where each placeholder number lies
     std::vector<int> chapter_starts_;
-    std::vector<int> heading_starts_;  // headings inside chapters
 };
 
 }  // namespace
