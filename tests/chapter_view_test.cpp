@@ -28,7 +28,10 @@ void lay_out(QTextDocument& doc) {
 TEST(ChapterView, HostileChaptersStayWithinBounds) {
     // Past the bound at this size already: tables over a hundred columns or a thousand rows,
     // nesting 10,000 deep, text well over kLongestShown.
-    for (const hostile_books::Input& input : hostile_books::chapter_texts(300 * 1024)) {
+    std::vector<hostile_books::Input> inputs = hostile_books::chapter_texts(300 * 1024);
+    // One code line longer than a text block (the PDF writes code the same way).
+    inputs.push_back({"long_code_line", q("```\n") + QString(100000, u'x') + q("\n```\n")});
+    for (const hostile_books::Input& input : inputs) {
         SCOPED_TRACE(input.name);
         QTextDocument doc;
         chapter_view::show(doc, chapter_of(input.text));
