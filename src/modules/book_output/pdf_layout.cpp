@@ -24,7 +24,7 @@ const QColor kSubtitleInk(0x44, 0x44, 0x44);
 // Qt's layout scales some lengths from its reference pixels (96 per inch) to the device and takes
 // others as device pixels: block top and bottom margins, tab positions and table lengths are
 // reference pixels (ref_*); left and right margins, the first-line indent and the page size are
-// device pixels (pt, mm).
+// device pixels (mm in print_look).
 qreal ref_pt(qreal v) { return v * 96.0 / 72.0; }
 qreal ref_mm(qreal v) { return v * 96.0 / 25.4; }
 
