@@ -273,14 +273,25 @@ void MainWindow::_on_continue_current_chapter() {
         const QString style = json_io::string_or(pick->project->metadata, "writing_style",
                                                  QStringLiteral("professional"));
         AIEngine& engine = services_.ai_engine;
+        // With "Konteks antarbab" on, the book's context as the chapter was written with it: read
+        // from the project here, made on the call's thread, and a summary made for it stored here.
+        const EbookGenerator& generator = services_.ebook_generator;
+        auto inputs = generator.chapter_context_inputs(*pick->project, pick->number);
         _run_model_call(
             QStringLiteral("⏩ Melanjutkan Bab %1...").arg(pick->number),
-            [this, &engine, pick = *pick, entry, style](const CancelToken& cancel) {
+            [this, &engine, &generator, pick = *pick, entry, style,
+             inputs](const CancelToken& cancel) mutable {
+                const QString context =
+                    inputs ? generator.make_context(*inputs, cancel) : QString();
                 RequestSignals seen;
-                AIEngine::ChapterReply reply =
-                    engine.continue_chapter(entry, style, pick.text, false, false, cancel, &seen);
+                AIEngine::ChapterReply reply = engine.continue_chapter(
+                    entry, style, pick.text, false, false, cancel, &seen, context);
                 const QString notice = seen.notice();
-                return std::function<void()>([this, pick, reply, notice] {
+                return std::function<void()>([this, pick, reply, notice, inputs] {
+                    if (inputs && inputs->made_summary) {
+                        pick.project->set_chapter_summary(
+                            inputs->previous_key, inputs->previous_text, *inputs->made_summary);
+                    }
                     if (!reply.text) {
                         status_label->setText(
                             QStringLiteral("❌ Lanjutkan Bab %1 gagal!").arg(pick.number));

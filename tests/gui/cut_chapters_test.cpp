@@ -198,6 +198,41 @@ TEST_F(CutChaptersTest, LanjutkanAppendsTheContinuationUntilTheChapterEnds) {
     EXPECT_EQ(project->to_document()["chapters_content"], before["chapters_content"]);
 }
 
+// With "Konteks antarbab" on, going on by hand carries the book's context as the chapter was
+// written with it: the previous chapter's summary is made once and kept with that chapter.
+TEST_F(CutChaptersTest, LanjutkanCarriesTheBooksContextWhenItIsOn) {
+    app.services->app_settings.set(q("chapter_context"), true);
+    auto project = make_project({{1, "Satu"}, {2, "Dua"}}, {{"1", "Isi bab satu yang utuh."}});
+    project->chapters_content["2"] = "Bab dua terhenti di tengah kalimat yang pan";
+    project->set_chapter_cut(q("2"), true);
+    refill();
+    combo()->setCurrentIndex(1);
+
+    app.service.reply_text(q("Ringkasan bab satu."));
+    app.service.push(cut_answer(q("jang sekali.")));
+    button("btn_continue_chapter")->click();
+    ASSERT_TRUE(spin_until([&] { return status().startsWith(q("⚠️")); }));
+    ASSERT_EQ(app.service.request_count(), 2u);
+    const QString prompt = json_io::qstr(
+        app.service.requests().at(1).json["messages"][1]["content"].get<std::string>());
+    EXPECT_TRUE(prompt.contains(q("← bab yang sedang ditulis"))) << prompt.toStdString();
+    EXPECT_TRUE(
+        prompt.contains(q("\nRingkasan bab sebelumnya (Bab 1: Satu):\nRingkasan bab satu.")))
+        << prompt.toStdString();
+    EXPECT_EQ(project->chapter_summary(q("1"), q("Isi bab satu yang utuh.")),
+              std::optional<QString>(q("Ringkasan bab satu.")));
+
+    // The kept summary is used again: one request only.
+    app.service.clear_requests();
+    app.service.reply_text(q(" Selesai."));
+    button("btn_continue_chapter")->click();
+    ASSERT_TRUE(spin_until([&] { return status().startsWith(q("✅")); }));
+    ASSERT_EQ(app.service.request_count(), 1u);
+    EXPECT_TRUE(json_io::qstr(
+                    app.service.requests().at(0).json["messages"][1]["content"].get<std::string>())
+                    .contains(q("Ringkasan bab satu.")));
+}
+
 TEST_F(CutChaptersTest, StepFourGoesOnWithACutChapterAtMostTwice) {
     app.services->app_settings.set(q("auto_continue_cut_chapters"), true);
     for (const int parallel : {1, 3}) {

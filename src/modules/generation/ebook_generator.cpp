@@ -312,33 +312,53 @@ AIEngine::ChapterReply EbookGenerator::write_whole_chapter(const Json& chapter_i
 QString EbookGenerator::context_for(EbookProject& p, const Json& entries, int position,
                                     bool with_summary, const CancelToken& cancel) {
     if (!with_context_) return QString();
+    ContextInputs inputs = context_inputs(p, entries, position, with_summary);
+    const QString context = make_context(inputs, cancel);
+    if (inputs.made_summary)
+        p.set_chapter_summary(inputs.previous_key, inputs.previous_text, *inputs.made_summary);
+    return context;
+}
+
+EbookGenerator::ContextInputs EbookGenerator::context_inputs(const EbookProject& p,
+                                                             const Json& entries, int position,
+                                                             bool with_summary) {
+    ContextInputs inputs;
+    inputs.book_title = text_member(p.metadata, "title", QString());
+    inputs.entries = entries;
+    inputs.position = position;
+    if (!with_summary || position <= 1) return inputs;
+    const Json& entry = entries[static_cast<size_t>(position - 2)];
+    inputs.previous_number = chapter_number_of(entry);
+    if (!inputs.previous_number) return inputs;
+    inputs.previous_key = QString::number(*inputs.previous_number);
+    inputs.previous_title = chapter_title(entry);
+    const std::optional<QString> text = stored_text(p.chapters_content, inputs.previous_key);
+    if (!text || text->trimmed().isEmpty()) return inputs;
+    inputs.previous_text = *text;
+    inputs.summary = p.chapter_summary(inputs.previous_key, *text);
+    return inputs;
+}
+
+QString EbookGenerator::make_context(ContextInputs& inputs, const CancelToken& cancel) const {
     std::optional<chapter_context::PreviousChapter> previous;
-    if (with_summary && position > 1) {
-        const Json& entry = entries[static_cast<size_t>(position - 2)];
-        const auto number = chapter_number_of(entry);
-        const QString key = number ? QString::number(*number) : QString();
-        const std::optional<QString> text =
-            number ? stored_text(p.chapters_content, key) : std::nullopt;
-        if (text && !text->trimmed().isEmpty()) {
-            std::optional<QString> summary = p.chapter_summary(key, *text);
-            if (!summary) {
-                const QString title = chapter_title(entry);
-                EbookTools tools(engine_);
-                summary = tools.generate_chapter_summary(*text, title, nullptr, cancel);
-                if (summary && !summary->trimmed().isEmpty())
-                    p.set_chapter_summary(key, *text, *summary);
-                else
-                    logging::warning(QStringLiteral("No summary of chapter %1: the next chapter "
-                                                    "is written without it")
-                                         .arg(*number));
-            }
+    if (!inputs.previous_text.isEmpty()) {
+        std::optional<QString> summary = inputs.summary;
+        if (!summary) {
+            EbookTools tools(engine_);
+            summary = tools.generate_chapter_summary(inputs.previous_text, inputs.previous_title,
+                                                     nullptr, cancel);
             if (summary && !summary->trimmed().isEmpty())
-                previous =
-                    chapter_context::PreviousChapter{*number, chapter_title(entry), *summary};
+                inputs.made_summary = summary;
+            else
+                logging::warning(QStringLiteral("No summary of chapter %1: the next chapter is "
+                                                "written without it")
+                                     .arg(*inputs.previous_number));
         }
+        if (summary && !summary->trimmed().isEmpty())
+            previous = chapter_context::PreviousChapter{*inputs.previous_number,
+                                                        inputs.previous_title, *summary};
     }
-    return chapter_context::block(text_member(p.metadata, "title", QString()), entries, position,
-                                  previous);
+    return chapter_context::block(inputs.book_title, inputs.entries, inputs.position, previous);
 }
 
 QString EbookGenerator::chapter_context_for(EbookProject& p, qint64 number,
@@ -353,6 +373,19 @@ QString EbookGenerator::chapter_context_for(EbookProject& p, qint64 number,
             return context_for(p, entries, position, true, cancel);
     }
     return QString();
+}
+
+std::optional<EbookGenerator::ContextInputs> EbookGenerator::chapter_context_inputs(
+    const EbookProject& p, qint64 number) const {
+    if (!settings_.value(setting::chapter_context) || !p.table_of_contents.is_array())
+        return std::nullopt;
+    int position = 0;
+    for (const Json& entry : p.table_of_contents) {
+        ++position;
+        if (chapter_number_of(entry) == number)
+            return context_inputs(p, p.table_of_contents, position, true);
+    }
+    return std::nullopt;
 }
 
 void EbookGenerator::save_or_throw(EbookProject& p) {

@@ -81,6 +81,25 @@ class EbookGenerator {
     // number the table lacks. May make and keep the previous chapter's summary.
     QString chapter_context_for(EbookProject& p, qint64 number, const CancelToken& cancel = {});
 
+    // The same context in two halves, for a caller whose call thread may not write the project:
+    // what it is made of, read from the project (nothing with the setting off or a number the
+    // table lacks), then the context made of that on any thread, which may ask the model for the
+    // previous chapter's summary. A summary made so is left in `made_summary` for the caller to
+    // store in the project (set_chapter_summary with previous_key and previous_text).
+    struct ContextInputs {
+        QString book_title;
+        Json entries;
+        int position = 0;
+        std::optional<qint64> previous_number;
+        QString previous_key;
+        QString previous_title;
+        QString previous_text;                // empty: no summary to make or use
+        std::optional<QString> summary;       // kept with the previous chapter
+        std::optional<QString> made_summary;  // made by make_context
+    };
+    std::optional<ContextInputs> chapter_context_inputs(const EbookProject& p, qint64 number) const;
+    QString make_context(ContextInputs& inputs, const CancelToken& cancel = {}) const;
+
     std::optional<QString> get_chapter_content(qint64 chapter_number) const;
 
     // The chapters step 4 or a regeneration is writing, with their streamed text so far; emptied
@@ -125,6 +144,8 @@ class EbookGenerator {
     // chapter-summary request once and kept with that chapter in the project.
     QString context_for(EbookProject& p, const Json& entries, int position, bool with_summary,
                         const CancelToken& cancel);
+    static ContextInputs context_inputs(const EbookProject& p, const Json& entries, int position,
+                                        bool with_summary);
     // Read from the settings at the start of step 4.
     bool auto_continue_ = false;
     bool with_context_ = false;
