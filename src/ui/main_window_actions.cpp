@@ -288,10 +288,7 @@ void MainWindow::_on_continue_current_chapter() {
                     entry, style, pick.text, false, false, cancel, &seen, context);
                 const QString notice = seen.notice();
                 return std::function<void()>([this, pick, reply, notice, inputs] {
-                    if (inputs && inputs->made_summary) {
-                        pick.project->set_chapter_summary(
-                            inputs->previous_key, inputs->previous_text, *inputs->made_summary);
-                    }
+                    if (inputs) EbookGenerator::keep_made_summary(*pick.project, *inputs);
                     if (!reply.text) {
                         status_label->setText(
                             QStringLiteral("❌ Lanjutkan Bab %1 gagal!").arg(pick.number));

@@ -71,7 +71,6 @@ class MarkdownFlow {
     MarkdownFlow(QTextDocument& doc, FlowLook look);
 
     QTextCursor& cursor() { return cursor_; }
-    const FlowLook& look() const { return look_; }
 
     QTextCharFormat font(Face face, qreal size, bool bold = false) const;
     QTextCharFormat body_font() const { return font(Face::Serif, look_.body_size); }

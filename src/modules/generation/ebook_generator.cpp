@@ -314,9 +314,15 @@ QString EbookGenerator::context_for(EbookProject& p, const Json& entries, int po
     if (!with_context_) return QString();
     ContextInputs inputs = context_inputs(p, entries, position, with_summary);
     const QString context = make_context(inputs, cancel);
-    if (inputs.made_summary)
-        p.set_chapter_summary(inputs.previous_key, inputs.previous_text, *inputs.made_summary);
+    keep_made_summary(p, inputs);
     return context;
+}
+
+void EbookGenerator::keep_made_summary(EbookProject& p, const ContextInputs& inputs) {
+    if (inputs.made_summary && inputs.previous_number) {
+        p.set_chapter_summary(QString::number(*inputs.previous_number), inputs.previous_text,
+                              *inputs.made_summary);
+    }
 }
 
 EbookGenerator::ContextInputs EbookGenerator::context_inputs(const EbookProject& p,
@@ -330,12 +336,12 @@ EbookGenerator::ContextInputs EbookGenerator::context_inputs(const EbookProject&
     const Json& entry = entries[static_cast<size_t>(position - 2)];
     inputs.previous_number = chapter_number_of(entry);
     if (!inputs.previous_number) return inputs;
-    inputs.previous_key = QString::number(*inputs.previous_number);
+    const QString key = QString::number(*inputs.previous_number);
     inputs.previous_title = chapter_title(entry);
-    const std::optional<QString> text = stored_text(p.chapters_content, inputs.previous_key);
+    const std::optional<QString> text = stored_text(p.chapters_content, key);
     if (!text || text->trimmed().isEmpty()) return inputs;
     inputs.previous_text = *text;
-    inputs.summary = p.chapter_summary(inputs.previous_key, *text);
+    inputs.summary = p.chapter_summary(key, *text);
     return inputs;
 }
 
@@ -363,16 +369,11 @@ QString EbookGenerator::make_context(ContextInputs& inputs, const CancelToken& c
 
 QString EbookGenerator::chapter_context_for(EbookProject& p, qint64 number,
                                             const CancelToken& cancel) {
-    with_context_ = settings_.value(setting::chapter_context);
-    if (!with_context_ || !p.table_of_contents.is_array()) return QString();
-    const Json entries = p.table_of_contents;
-    int position = 0;
-    for (const Json& entry : entries) {
-        ++position;
-        if (chapter_number_of(entry) == number)
-            return context_for(p, entries, position, true, cancel);
-    }
-    return QString();
+    std::optional<ContextInputs> inputs = chapter_context_inputs(p, number);
+    if (!inputs) return QString();
+    const QString context = make_context(*inputs, cancel);
+    keep_made_summary(p, *inputs);
+    return context;
 }
 
 std::optional<EbookGenerator::ContextInputs> EbookGenerator::chapter_context_inputs(

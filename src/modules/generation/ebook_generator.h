@@ -85,13 +85,12 @@ class EbookGenerator {
     // what it is made of, read from the project (nothing with the setting off or a number the
     // table lacks), then the context made of that on any thread, which may ask the model for the
     // previous chapter's summary. A summary made so is left in `made_summary` for the caller to
-    // store in the project (set_chapter_summary with previous_key and previous_text).
+    // keep in the project with keep_made_summary, on the project's thread.
     struct ContextInputs {
         QString book_title;
         Json entries;
         int position = 0;
         std::optional<qint64> previous_number;
-        QString previous_key;
         QString previous_title;
         QString previous_text;                // empty: no summary to make or use
         std::optional<QString> summary;       // kept with the previous chapter
@@ -99,6 +98,7 @@ class EbookGenerator {
     };
     std::optional<ContextInputs> chapter_context_inputs(const EbookProject& p, qint64 number) const;
     QString make_context(ContextInputs& inputs, const CancelToken& cancel = {}) const;
+    static void keep_made_summary(EbookProject& p, const ContextInputs& inputs);
 
     std::optional<QString> get_chapter_content(qint64 chapter_number) const;
 
