@@ -169,6 +169,11 @@ PreparedBook prepare(const BookContent& book, qsizetype longest_chapter, CutNote
     PreparedBook out;
     out.language = book.language;
     out.title = one_line(book.title);
+    out.subtitle = one_line(book.subtitle).trimmed();
+    out.author = one_line(book.author).trimmed();
+    out.description = book_markdown::clean_text(book.description).trimmed();
+    out.date = book.date;
+    out.chapters_on_right_page = book.chapters_on_right_page;
     out.niche = one_line(book.niche).trimmed();
     out.audience = one_line(book.target_audience).trimmed();
     out.chapters.reserve(book.chapters.size());

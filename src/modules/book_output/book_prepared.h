@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -11,17 +12,25 @@
 // The book as every writer sees it: each text cleaned, each chapter's Markdown parsed once, so the
 // PDF, the DOCX and the EPUB show the same structure.
 struct PreparedChapter {
-    QString label;                 // "Bab {n}: {title}"
+    QString label;                 // "Bab {n}: {title}", or the front or back matter's name
     book_markdown::Blocks blocks;  // empty: the placeholder is shown
     int top_heading = 7;
 };
 
 struct PreparedBook {
     QString title;
+    QString subtitle;
+    QString author;
+    QString description;
+    QString date;
     QString niche;
     QString audience;
     QString language;  // as BookContent::language
+    // In reading order: the introduction, the chapters, the conclusion.
     std::vector<PreparedChapter> chapters;
+    // The labels of the chapters left out of the book for want of text ("Bab 3").
+    QStringList left_out;
+    bool chapters_on_right_page = false;
 };
 
 // Qt lays a table out in worse than linear time in its rows and its columns (5,000 rows take

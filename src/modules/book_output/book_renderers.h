@@ -27,6 +27,16 @@ struct BookContent {
     QString language = QString::fromLatin1(setting::book_language.fallback);
     // The PDF and the DOCX open with the EPUB's cover as page 1, before the title page.
     bool cover_first = false;
+    // What the title page, the cover and the files' metadata say of the book; empty: not shown.
+    QString subtitle;
+    QString author;
+    QString description;  // only what the user wrote: never our notes on the niche or audience
+    QString date;         // YYYY-MM-DD, the day the book was compiled
+    // Front and back matter the user put into the book; empty: none.
+    QString introduction;
+    QString conclusion;
+    // Every chapter opens on a right-hand (odd) page of the PDF.
+    bool chapters_on_right_page = false;
 };
 
 // The three book writers. Each runs on the worker thread (no widgets), writes the whole file to a
