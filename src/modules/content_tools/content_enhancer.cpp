@@ -4,6 +4,7 @@
 
 #include "modules/generation/ai_engine.h"
 #include "modules/generation/ai_parsers.h"
+#include "modules/generation/prompts_en.h"
 #include "platform/logging.h"
 
 namespace {
@@ -166,24 +167,29 @@ void fail(EnhanceOutcome* outcome, const QString& error) {
 }  // namespace
 
 QString ContentEnhancer::enhancement_prompt(const QString& enhancement_type, const QString& title,
-                                            const QString& content) {
+                                            const QString& content, const BookLanguage& language) {
+    const QString tmpl = language.is_english()
+                             ? prompts_en::enhancement(enhancement_type)
+                             : language.with_instruction(enhancement_template(enhancement_type));
     return ai_parsers::fill_placeholders(
-        enhancement_template(enhancement_type),
-        {{QStringLiteral("title"), title}, {QStringLiteral("content"), content}});
+        tmpl, {{QStringLiteral("title"), title}, {QStringLiteral("content"), content}});
 }
 
-QString ContentEnhancer::improve_prompt(const QString& title, const QString& content) {
+QString ContentEnhancer::improve_prompt(const QString& title, const QString& content,
+                                        const BookLanguage& language) {
+    const QString tmpl =
+        language.is_english() ? prompts_en::improve() : language.with_instruction(kImprove);
     return ai_parsers::fill_placeholders(
-        kImprove, {{QStringLiteral("title"), title}, {QStringLiteral("content"), content}});
+        tmpl, {{QStringLiteral("title"), title}, {QStringLiteral("content"), content}});
 }
 
 QString ContentEnhancer::enhance_content(const QString& original_content,
                                          const QString& chapter_title,
                                          const QString& enhancement_type, EnhanceOutcome* outcome,
-                                         const CancelToken& cancel) {
+                                         const CancelToken& cancel, const BookLanguage& language) {
     try {
         const QString prompt =
-            enhancement_prompt(enhancement_type, chapter_title, original_content);
+            enhancement_prompt(enhancement_type, chapter_title, original_content, language);
         logging::info(QStringLiteral("Enhancing content with type: %1").arg(enhancement_type));
         const AIEngine::Completion reply =
             engine_.complete(prompt, kEnhanceMaxTokens, kEnhanceTemperature, cancel);
@@ -199,10 +205,12 @@ QString ContentEnhancer::enhance_content(const QString& original_content,
 }
 
 QString ContentEnhancer::quick_improve(const QString& content, const QString& chapter_title,
-                                       EnhanceOutcome* outcome, const CancelToken& cancel) {
+                                       EnhanceOutcome* outcome, const CancelToken& cancel,
+                                       const BookLanguage& language) {
     try {
-        const AIEngine::Completion reply = engine_.complete(
-            improve_prompt(chapter_title, content), kImproveMaxTokens, kImproveTemperature, cancel);
+        const AIEngine::Completion reply =
+            engine_.complete(improve_prompt(chapter_title, content, language), kImproveMaxTokens,
+                             kImproveTemperature, cancel);
         judge(reply, outcome);
         return reply.text && !reply.text->isEmpty() ? *reply.text : content;
     } catch (const std::exception& e) {

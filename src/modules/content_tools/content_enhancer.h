@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "modules/generation/book_language.h"
 #include "platform/chat_client.h"
 
 class AIEngine;
@@ -25,18 +26,22 @@ class ContentEnhancer {
     explicit ContentEnhancer(AIEngine& engine) : engine_(engine) {}
 
     // The enriched text, or `original_content` when no text came back. Any type that is not one
-    // of the five keys gets the "expand" prompt.
+    // of the five keys gets the "expand" prompt. `language` is the book's (Indonesian when not
+    // given): the prompt asks for the text in it.
     QString enhance_content(const QString& original_content, const QString& chapter_title,
                             const QString& enhancement_type = QStringLiteral("expand"),
-                            EnhanceOutcome* outcome = nullptr, const CancelToken& cancel = {});
+                            EnhanceOutcome* outcome = nullptr, const CancelToken& cancel = {},
+                            const BookLanguage& language = {});
     // The polished text, or `content` when no text came back.
     QString quick_improve(const QString& content, const QString& chapter_title,
-                          EnhanceOutcome* outcome = nullptr, const CancelToken& cancel = {});
+                          EnhanceOutcome* outcome = nullptr, const CancelToken& cancel = {},
+                          const BookLanguage& language = {});
 
     // The prompts exactly as sent (one pass: braces inside the title or text stay as they are).
     static QString enhancement_prompt(const QString& enhancement_type, const QString& title,
-                                      const QString& content);
-    static QString improve_prompt(const QString& title, const QString& content);
+                                      const QString& content, const BookLanguage& language = {});
+    static QString improve_prompt(const QString& title, const QString& content,
+                                  const BookLanguage& language = {});
 
   private:
     AIEngine& engine_;

@@ -7,6 +7,7 @@
 #include "modules/generation/ai_engine.h"
 #include "modules/generation/ai_parsers.h"
 #include "modules/generation/ebook_generator.h"
+#include "modules/generation/prompts_en.h"
 #include "platform/logging.h"
 
 namespace {
@@ -214,50 +215,66 @@ QString EbookTools::language_name(const QString& target_language) {
     return target_language;
 }
 
-QString EbookTools::summary_prompt(const QString& title, const QString& content) {
+QString EbookTools::summary_prompt(const QString& title, const QString& content,
+                                   const BookLanguage& language) {
+    const QString tmpl =
+        language.is_english() ? prompts_en::summary() : language.with_instruction(kSummary);
     return ai_parsers::fill_placeholders(
-        kSummary, {{QStringLiteral("title"), title}, {QStringLiteral("content"), content}});
+        tmpl, {{QStringLiteral("title"), title}, {QStringLiteral("content"), content}});
 }
 
-QString EbookTools::marketing_prompt(const EbookProject& project) {
+QString EbookTools::marketing_prompt(const EbookProject& project, const BookLanguage& language) {
+    const QString tmpl =
+        language.is_english() ? prompts_en::marketing() : language.with_instruction(kMarketing);
     return ai_parsers::fill_placeholders(
-        kMarketing, {{QStringLiteral("title"), meta(project, "title", QStringLiteral("Untitled"))},
-                     {QStringLiteral("niche"), meta(project, "niche")},
-                     {QStringLiteral("target_audience"), meta(project, "target_audience")},
-                     {QStringLiteral("toc_preview"), toc_preview(project.table_of_contents)}});
+        tmpl, {{QStringLiteral("title"), meta(project, "title", QStringLiteral("Untitled"))},
+               {QStringLiteral("niche"), meta(project, "niche")},
+               {QStringLiteral("target_audience"), meta(project, "target_audience")},
+               {QStringLiteral("toc_preview"), toc_preview(project.table_of_contents)}});
 }
 
 QString EbookTools::translation_prompt(const QString& title, const QString& content,
-                                       const QString& target_language) {
+                                       const QString& target_language,
+                                       const BookLanguage& language) {
+    // The answer's language is the target's, whatever the book's: a third language's book gets
+    // the Indonesian prompt as it is, and the English prompt names the target in English.
+    const bool english = language.is_english();
     return ai_parsers::fill_placeholders(
-        kTranslation, {{QStringLiteral("language_name"), language_name(target_language)},
-                       {QStringLiteral("title"), title},
-                       {QStringLiteral("content"), content},
-                       {QStringLiteral("LANGUAGE"), target_language.toUpper()}});
+        english ? prompts_en::translation() : kTranslation,
+        {{QStringLiteral("language_name"),
+          english ? target_language : language_name(target_language)},
+         {QStringLiteral("title"), title},
+         {QStringLiteral("content"), content},
+         {QStringLiteral("LANGUAGE"), target_language.toUpper()}});
 }
 
-QString EbookTools::introduction_prompt(const EbookProject& project) {
+// The introduction and conclusion prompts are English already; a third language gets its line.
+QString EbookTools::introduction_prompt(const EbookProject& project,
+                                        const BookLanguage& language) {
     return ai_parsers::fill_placeholders(
-        kIntroduction, {{QStringLiteral("title"), meta(project, "title")},
-                        {QStringLiteral("niche"), meta(project, "niche")},
-                        {QStringLiteral("target_audience"), meta(project, "target_audience")},
-                        {QStringLiteral("toc_preview"), toc_preview(project.table_of_contents)}});
+        language.with_instruction(kIntroduction),
+        {{QStringLiteral("title"), meta(project, "title")},
+         {QStringLiteral("niche"), meta(project, "niche")},
+         {QStringLiteral("target_audience"), meta(project, "target_audience")},
+         {QStringLiteral("toc_preview"), toc_preview(project.table_of_contents)}});
 }
 
-QString EbookTools::conclusion_prompt(const EbookProject& project) {
-    return ai_parsers::fill_placeholders(kConclusion,
+QString EbookTools::conclusion_prompt(const EbookProject& project, const BookLanguage& language) {
+    return ai_parsers::fill_placeholders(language.with_instruction(kConclusion),
                                          {{QStringLiteral("title"), meta(project, "title")}});
 }
 
 std::optional<QString> EbookTools::generate_chapter_summary(const QString& chapter_content,
                                                             const QString& chapter_title,
                                                             ToolOutcome* outcome,
-                                                            const CancelToken& cancel) {
-    return run(engine_, summary_prompt(chapter_title, chapter_content), kSummaryLimits,
+                                                            const CancelToken& cancel,
+                                                            const BookLanguage& language) {
+    return run(engine_, summary_prompt(chapter_title, chapter_content, language), kSummaryLimits,
                "Error generating summary: %1", outcome, cancel);
 }
 
-SummaryMap EbookTools::generate_all_summaries(const EbookProject& project, SummariesRun* run) {
+SummaryMap EbookTools::generate_all_summaries(const EbookProject& project, SummariesRun* run,
+                                              const BookLanguage& language) {
     SummariesRun unused;
     SummariesRun& r = run ? *run : unused;
 
@@ -297,7 +314,7 @@ SummaryMap EbookTools::generate_all_summaries(const EbookProject& project, Summa
         logging::info(QStringLiteral("Generating summary for chapter %1").arg(chapter.number));
         ToolOutcome outcome;
         const auto summary =
-            generate_chapter_summary(chapter.text, chapter.title, &outcome, r.cancel);
+            generate_chapter_summary(chapter.text, chapter.title, &outcome, r.cancel, language);
         ++r.done;
         if (summary && !summary->isEmpty()) {
             map.put(chapter.number, *summary);
@@ -319,8 +336,9 @@ SummaryMap EbookTools::generate_all_summaries(const EbookProject& project, Summa
 
 std::optional<QString> EbookTools::generate_marketing_copy(const EbookProject& project,
                                                            ToolOutcome* outcome,
-                                                           const CancelToken& cancel) {
-    return run(engine_, marketing_prompt(project), kMarketingLimits,
+                                                           const CancelToken& cancel,
+                                                           const BookLanguage& language) {
+    return run(engine_, marketing_prompt(project, language), kMarketingLimits,
                "Error generating marketing copy: %1", outcome, cancel);
 }
 
@@ -328,21 +346,24 @@ std::optional<QString> EbookTools::translate_chapter(const QString& content,
                                                      const QString& chapter_title,
                                                      const QString& target_language,
                                                      ToolOutcome* outcome,
-                                                     const CancelToken& cancel) {
-    return run(engine_, translation_prompt(chapter_title, content, target_language),
+                                                     const CancelToken& cancel,
+                                                     const BookLanguage& language) {
+    return run(engine_, translation_prompt(chapter_title, content, target_language, language),
                kTranslationLimits, "Error translating: %1", outcome, cancel);
 }
 
 std::optional<QString> EbookTools::generate_introduction(const EbookProject& project,
                                                          ToolOutcome* outcome,
-                                                         const CancelToken& cancel) {
-    return run(engine_, introduction_prompt(project), kIntroductionLimits,
+                                                         const CancelToken& cancel,
+                                                         const BookLanguage& language) {
+    return run(engine_, introduction_prompt(project, language), kIntroductionLimits,
                "Error generating introduction: %1", outcome, cancel);
 }
 
 std::optional<QString> EbookTools::generate_conclusion(const EbookProject& project,
                                                        ToolOutcome* outcome,
-                                                       const CancelToken& cancel) {
-    return run(engine_, conclusion_prompt(project), kConclusionLimits,
+                                                       const CancelToken& cancel,
+                                                       const BookLanguage& language) {
+    return run(engine_, conclusion_prompt(project, language), kConclusionLimits,
                "Error generating conclusion: %1", outcome, cancel);
 }

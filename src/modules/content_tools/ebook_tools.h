@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "modules/generation/book_language.h"
 #include "platform/chat_client.h"
 #include "platform/json_io.h"
 
@@ -70,33 +71,45 @@ class EbookTools {
     explicit EbookTools(AIEngine& engine) : engine_(engine) {}
 
     // Each returns the reply's text as it came (not trimmed), or null when the call failed.
+    // `language` is the book's (Indonesian when not given): the prompt asks for the text in it
+    // (a translation asks for its target language, in the words of the book's prompts).
     std::optional<QString> generate_chapter_summary(const QString& chapter_content,
                                                     const QString& chapter_title,
                                                     ToolOutcome* outcome = nullptr,
-                                                    const CancelToken& cancel = {});
+                                                    const CancelToken& cancel = {},
+                                                    const BookLanguage& language = {});
     // One summary per chapter with text, one call after another; failed chapters are left out.
-    SummaryMap generate_all_summaries(const EbookProject& project, SummariesRun* run = nullptr);
+    SummaryMap generate_all_summaries(const EbookProject& project, SummariesRun* run = nullptr,
+                                      const BookLanguage& language = {});
     std::optional<QString> generate_marketing_copy(const EbookProject& project,
                                                    ToolOutcome* outcome = nullptr,
-                                                   const CancelToken& cancel = {});
+                                                   const CancelToken& cancel = {},
+                                                   const BookLanguage& language = {});
     std::optional<QString> translate_chapter(
         const QString& content, const QString& chapter_title,
         const QString& target_language = QStringLiteral("English"), ToolOutcome* outcome = nullptr,
-        const CancelToken& cancel = {});
+        const CancelToken& cancel = {}, const BookLanguage& language = {});
     std::optional<QString> generate_introduction(const EbookProject& project,
                                                  ToolOutcome* outcome = nullptr,
-                                                 const CancelToken& cancel = {});
+                                                 const CancelToken& cancel = {},
+                                                 const BookLanguage& language = {});
     std::optional<QString> generate_conclusion(const EbookProject& project,
                                                ToolOutcome* outcome = nullptr,
-                                               const CancelToken& cancel = {});
+                                               const CancelToken& cancel = {},
+                                               const BookLanguage& language = {});
 
     // The prompts exactly as sent (filled in one pass: braces inside values stay as they are).
-    static QString summary_prompt(const QString& title, const QString& content);
-    static QString marketing_prompt(const EbookProject& project);
+    static QString summary_prompt(const QString& title, const QString& content,
+                                  const BookLanguage& language = {});
+    static QString marketing_prompt(const EbookProject& project,
+                                    const BookLanguage& language = {});
     static QString translation_prompt(const QString& title, const QString& content,
-                                      const QString& target_language);
-    static QString introduction_prompt(const EbookProject& project);
-    static QString conclusion_prompt(const EbookProject& project);
+                                      const QString& target_language,
+                                      const BookLanguage& language = {});
+    static QString introduction_prompt(const EbookProject& project,
+                                       const BookLanguage& language = {});
+    static QString conclusion_prompt(const EbookProject& project,
+                                     const BookLanguage& language = {});
 
     // "- {chapter_title}" for the first five chapter entries, joined by line feeds.
     static QString toc_preview(const Json& table_of_contents);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "modules/generation/book_language.h"
 #include "platform/chat_client.h"
 #include "platform/json_io.h"
 
@@ -43,25 +44,29 @@ class AIEngine {
     // learns what the request met: a missing model, an empty account, a rate limit, and the
     // notice to show when only the user can mend the failure. A reply whose whole budget went to
     // hidden reasoning is a failure of every operation (logged with the notice as its error).
+    // `language` (Indonesian when not given) is the book's: the prompts ask for the text in it and
+    // the replies are read as its prompts ask them to be written.
 
     // Titles and niche analysis.
     QStringList generate_titles(const QString& idea, int num_titles = 5,
-                                const CancelToken& cancel = {}, RequestSignals* seen = nullptr);
+                                const CancelToken& cancel = {}, RequestSignals* seen = nullptr,
+                                const BookLanguage& language = {});
     // Niche info: {"niche", "sub_niches", "target_audience", "seo_keywords"}.
     Json analyze_niche(const QString& title, const CancelToken& cancel = {},
-                       RequestSignals* seen = nullptr);
+                       RequestSignals* seen = nullptr, const BookLanguage& language = {});
 
     // Chapter entries: [{"chapter_number": int, "chapter_title": text}, ...]; only "niche" and
     // "target_audience" of niche_info are read.
     Json generate_table_of_contents(const QString& title, const Json& niche_info,
                                     int num_chapters = 10, const CancelToken& cancel = {},
-                                    RequestSignals* seen = nullptr);
+                                    RequestSignals* seen = nullptr,
+                                    const BookLanguage& language = {});
     // `seen` also tells a caller running several chapters at once of a rate limit or an empty
     // account while the request is still under way.
     std::optional<QString> generate_chapter_content(
         const Json& chapter_info, const QString& writing_style = QStringLiteral("professional"),
         bool add_tables = false, bool add_quotes = false, const CancelToken& cancel = {},
-        RequestSignals* seen = nullptr);
+        RequestSignals* seen = nullptr, const BookLanguage& language = {});
     // The same chapter request, telling a whole reply from one cut at the token limit.
     struct ChapterReply {
         std::optional<QString> text;
@@ -74,7 +79,8 @@ class AIEngine {
     // line; empty, the prompt is the chapter prompt alone.
     ChapterReply write_chapter(const Json& chapter_info, const QString& writing_style,
                                bool add_tables, bool add_quotes, const CancelToken& cancel = {},
-                               RequestSignals* seen = nullptr, const QString& book_context = {});
+                               RequestSignals* seen = nullptr, const QString& book_context = {},
+                               const BookLanguage& language = {});
     // Goes on with a chapter whose text stopped short: one request with the chapter's own prompt,
     // the end of the text so far as the model's own words (chapter_continuation: a half-written
     // last sentence dropped, at most kLongestTail characters), and the instruction to go on
@@ -83,7 +89,8 @@ class AIEngine {
     ChapterReply continue_chapter(const Json& chapter_info, const QString& writing_style,
                                   const QString& text_so_far, bool add_tables = false,
                                   bool add_quotes = false, const CancelToken& cancel = {},
-                                  RequestSignals* seen = nullptr, const QString& book_context = {});
+                                  RequestSignals* seen = nullptr, const QString& book_context = {},
+                               const BookLanguage& language = {});
 
     // The clock the engine's requests wait by between retries, and step 4 by for rate limits:
     // the real pace unless a test sets a faster one (before the requests it should govern; the

@@ -63,9 +63,10 @@ ChatReply send(const AIEngine::Snapshot& snap, const QString& system, const QStr
 }
 
 // The chapter prompt, with the book's context before its closing line when there is one.
-QString chapter_prompt_with(const QString& prompt, const QString& book_context) {
+QString chapter_prompt_with(const QString& prompt, const QString& book_context,
+                            const BookLanguage& language) {
     if (book_context.isEmpty()) return prompt;
-    static const QString closing = QStringLiteral("Tulis konten sekarang:");
+    const QString closing = ai_parsers::chapter_prompt_closing(language);
     const qsizetype at = prompt.lastIndexOf(closing);
     if (at < 0) return prompt + QLatin1Char('\n') + book_context;
     return prompt.left(at) + book_context + QLatin1Char('\n') + prompt.mid(at);
@@ -93,12 +94,13 @@ QString entry_field(const Json& entry, const char* key) {
 }  // namespace
 
 QStringList AIEngine::generate_titles(const QString& idea, int num_titles,
-                                      const CancelToken& cancel, RequestSignals* seen) {
+                                      const CancelToken& cancel, RequestSignals* seen,
+                                      const BookLanguage& language) {
     const Snapshot snap = snapshot();
     try {
-        const ChatReply reply =
-            send(snap, kTitlesSystem, ai_parsers::titles_prompt(idea, num_titles), 500, 0.8, cancel,
-                 seen);
+        const ChatReply reply = send(snap, kTitlesSystem,
+                                     ai_parsers::titles_prompt(idea, num_titles, language), 500,
+                                     0.8, cancel, seen);
         return ai_parsers::parse_titles(reply_text_or_throw(reply), num_titles);
     } catch (const std::exception& e) {
         log_failure("Error generating titles", e.what());
@@ -109,14 +111,14 @@ QStringList AIEngine::generate_titles(const QString& idea, int num_titles,
 }
 
 Json AIEngine::analyze_niche(const QString& title, const CancelToken& cancel,
-                             RequestSignals* seen) {
+                             RequestSignals* seen, const BookLanguage& language) {
     const Snapshot snap = snapshot();
     try {
-        const ChatReply reply =
-            send(snap, kNicheSystem, ai_parsers::niche_prompt(title), 800, 0.3, cancel, seen);
+        const ChatReply reply = send(snap, kNicheSystem, ai_parsers::niche_prompt(title, language),
+                                     800, 0.3, cancel, seen);
         const QString text = reply_text_or_throw(reply).trimmed();
         logging::info(QStringLiteral("Raw niche analysis response:\n") + text);
-        Json record = ai_parsers::parse_niche(text, title);
+        Json record = ai_parsers::parse_niche(text, title, language);
         logging::info(QStringLiteral("Parsed niche info: ") + ai_parsers::repr(record));
         return record;
     } catch (const std::exception& e) {
@@ -129,13 +131,13 @@ Json AIEngine::analyze_niche(const QString& title, const CancelToken& cancel,
 
 Json AIEngine::generate_table_of_contents(const QString& title, const Json& niche_info,
                                           int num_chapters, const CancelToken& cancel,
-                                          RequestSignals* seen) {
+                                          RequestSignals* seen, const BookLanguage& language) {
     const Snapshot snap = snapshot();
     try {
-        const ChatReply reply =
-            send(snap, kTocSystem, ai_parsers::toc_prompt(title, niche_info, num_chapters), 1000,
-                 0.6, cancel, seen);
-        return ai_parsers::parse_table_of_contents(reply_text_or_throw(reply));
+        const ChatReply reply = send(
+            snap, kTocSystem, ai_parsers::toc_prompt(title, niche_info, num_chapters, language),
+            1000, 0.6, cancel, seen);
+        return ai_parsers::parse_table_of_contents(reply_text_or_throw(reply), language);
     } catch (const std::exception& e) {
         log_failure("Error generating TOC", e.what());
     } catch (...) {
@@ -148,9 +150,10 @@ std::optional<QString> AIEngine::generate_chapter_content(const Json& chapter_in
                                                           const QString& writing_style,
                                                           bool add_tables, bool add_quotes,
                                                           const CancelToken& cancel,
-                                                          RequestSignals* seen) {
-    AIEngine::ChapterReply reply =
-        write_chapter(chapter_info, writing_style, add_tables, add_quotes, cancel, seen);
+                                                          RequestSignals* seen,
+                                                          const BookLanguage& language) {
+    AIEngine::ChapterReply reply = write_chapter(chapter_info, writing_style, add_tables,
+                                                 add_quotes, cancel, seen, {}, language);
     // What came of a stream that broke off is a failure here: this caller cannot mark it cut.
     if (reply.broke_off) return std::nullopt;
     return std::move(reply.text);
@@ -159,7 +162,8 @@ std::optional<QString> AIEngine::generate_chapter_content(const Json& chapter_in
 AIEngine::ChapterReply AIEngine::write_chapter(const Json& chapter_info,
                                                const QString& writing_style, bool add_tables,
                                                bool add_quotes, const CancelToken& cancel,
-                                               RequestSignals* seen, const QString& book_context) {
+                                               RequestSignals* seen, const QString& book_context,
+                                               const BookLanguage& language) {
     const Snapshot snap = snapshot();
     try {
         const QString number = entry_field(chapter_info, "chapter_number");
@@ -169,10 +173,10 @@ AIEngine::ChapterReply AIEngine::write_chapter(const Json& chapter_info,
         // applies from the next chapter on.
         const int max_tokens = snap.max_tokens.value_or(2000);
         const double temperature = snap.temperature.value_or(0.7);
-        const QString prompt =
-            chapter_prompt_with(ai_parsers::chapter_prompt(number, chapter_title, writing_style,
-                                                           max_tokens, add_tables, add_quotes),
-                                book_context);
+        const QString prompt = chapter_prompt_with(
+            ai_parsers::chapter_prompt(number, chapter_title, writing_style, max_tokens, add_tables,
+                                       add_quotes, language),
+            book_context, language);
         ChatReply reply = send(snap, ai_parsers::chapter_system_message(writing_style), prompt,
                                max_tokens, temperature, cancel, seen, snap.stream);
         // No text is not a failure here: the caller simply stores nothing.
@@ -195,7 +199,8 @@ AIEngine::ChapterReply AIEngine::continue_chapter(const Json& chapter_info,
                                                   const QString& text_so_far, bool add_tables,
                                                   bool add_quotes, const CancelToken& cancel,
                                                   RequestSignals* seen,
-                                                  const QString& book_context) {
+                                                  const QString& book_context,
+                                                  const BookLanguage& language) {
     const Snapshot snap = snapshot();
     try {
         const QString number = entry_field(chapter_info, "chapter_number");
@@ -209,10 +214,11 @@ AIEngine::ChapterReply AIEngine::continue_chapter(const Json& chapter_info,
             {QStringLiteral("system"), ai_parsers::chapter_system_message(writing_style)},
             {QStringLiteral("user"),
              chapter_prompt_with(ai_parsers::chapter_prompt(number, chapter_title, writing_style,
-                                                            max_tokens, add_tables, add_quotes),
-                                 book_context)},
+                                                            max_tokens, add_tables, add_quotes,
+                                                            language),
+                                 book_context, language)},
             {QStringLiteral("assistant"), tail},
-            {QStringLiteral("user"), chapter_continuation::instruction()}};
+            {QStringLiteral("user"), ai_parsers::continuation_instruction(language)}};
         ChatReply reply = send(snap, std::move(messages), max_tokens, temperature, cancel, seen);
         if (!reply.content || reply.content->trimmed().isEmpty()) throw std::runtime_error(kNoText);
         return {chapter_continuation::join(kept, *reply.content), std::move(reply.finish_reason)};

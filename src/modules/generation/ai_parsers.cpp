@@ -4,6 +4,8 @@
 #include <QStringView>
 #include <optional>
 
+#include "modules/generation/chapter_continuation.h"
+#include "modules/generation/prompts_en.h"
 #include "platform/text_utils.h"
 
 namespace ai_parsers {
@@ -294,37 +296,60 @@ QString fill_placeholders(const QString& tmpl, const Placeholders& values) {
     return out;
 }
 
-QString titles_prompt(const QString& idea, int num_titles) {
-    return fill_placeholders(kTitlesTemplate,
-                             {{QStringLiteral("num_titles"), QString::number(num_titles)},
-                              {QStringLiteral("idea"), idea}});
+QString titles_prompt(const QString& idea, int num_titles, const BookLanguage& language) {
+    const QString tmpl = language.is_english() ? prompts_en::titles()
+                                               : language.with_instruction(kTitlesTemplate);
+    return fill_placeholders(tmpl, {{QStringLiteral("num_titles"), QString::number(num_titles)},
+                                    {QStringLiteral("idea"), idea}});
 }
 
-QString niche_prompt(const QString& title) {
-    return fill_placeholders(kNicheTemplate, {{QStringLiteral("title"), title}});
+QString niche_prompt(const QString& title, const BookLanguage& language) {
+    const QString tmpl = language.is_english() ? prompts_en::niche()
+                                               : language.with_instruction(kNicheTemplate, true);
+    return fill_placeholders(tmpl, {{QStringLiteral("title"), title}});
 }
 
-QString toc_prompt(const QString& title, const Json& niche_info, int num_chapters) {
+QString toc_prompt(const QString& title, const Json& niche_info, int num_chapters,
+                   const BookLanguage& language) {
+    const QString tmpl = language.is_english() ? prompts_en::table_of_contents()
+                                               : language.with_instruction(kTocTemplate, true);
     return fill_placeholders(
-        kTocTemplate,
-        {{QStringLiteral("title"), title},
-         {QStringLiteral("niche"), field_text(niche_info, "niche")},
-         {QStringLiteral("target_audience"), field_text(niche_info, "target_audience")},
-         {QStringLiteral("num_chapters"), QString::number(num_chapters)}});
+        tmpl, {{QStringLiteral("title"), title},
+               {QStringLiteral("niche"), field_text(niche_info, "niche")},
+               {QStringLiteral("target_audience"), field_text(niche_info, "target_audience")},
+               {QStringLiteral("num_chapters"), QString::number(num_chapters)}});
 }
 
 QString chapter_prompt(const QString& chapter_number, const QString& chapter_title,
                        const QString& writing_style, int max_tokens, bool add_tables,
-                       bool add_quotes) {
+                       bool add_quotes, const BookLanguage& language) {
+    const bool english = language.is_english();
     QString extras;
-    if (add_tables) extras += QStringLiteral("\n- Tambahkan tabel atau data jika relevan");
-    if (add_quotes) extras += QStringLiteral("\n- Tambahkan kutipan inspiratif jika sesuai");
-    return fill_placeholders(kChapterTemplate,
-                             {{QStringLiteral("chapter_number"), chapter_number},
-                              {QStringLiteral("chapter_title"), chapter_title},
-                              {QStringLiteral("writing_style"), writing_style},
-                              {QStringLiteral("max_tokens"), QString::number(max_tokens)},
-                              {QStringLiteral("extras"), extras}});
+    if (add_tables)
+        extras += english ? prompts_en::tables_line()
+                          : QStringLiteral("\n- Tambahkan tabel atau data jika relevan");
+    if (add_quotes)
+        extras += english ? prompts_en::quotes_line()
+                          : QStringLiteral("\n- Tambahkan kutipan inspiratif jika sesuai");
+    const QString tmpl =
+        english ? prompts_en::chapter() : language.with_instruction(kChapterTemplate);
+    return fill_placeholders(tmpl, {{QStringLiteral("chapter_number"), chapter_number},
+                                    {QStringLiteral("chapter_title"), chapter_title},
+                                    {QStringLiteral("writing_style"), writing_style},
+                                    {QStringLiteral("max_tokens"), QString::number(max_tokens)},
+                                    {QStringLiteral("extras"), extras}});
+}
+
+QString continuation_instruction(const BookLanguage& language) {
+    if (language.is_english()) return prompts_en::continuation();
+    const QString line = language.instruction();
+    const QString instruction = chapter_continuation::instruction();
+    return line.isEmpty() ? instruction : instruction + QLatin1Char('\n') + line;
+}
+
+QString chapter_prompt_closing(const BookLanguage& language) {
+    return language.is_english() ? prompts_en::chapter_closing()
+                                 : QStringLiteral("Tulis konten sekarang:");
 }
 
 QString chapter_system_message(const QString& writing_style) {
@@ -346,9 +371,13 @@ QStringList parse_titles(const QString& reply, int num_titles) {
     return titles;
 }
 
-Json parse_niche(const QString& raw_reply, const QString& title) {
+Json parse_niche(const QString& raw_reply, const QString& title, const BookLanguage& language) {
     static const QRegularExpression niche_re =
         pattern(QStringLiteral(R"(NICHE UTAMA:\s*(.+?)(?:\n|$))"), kUnicode | kCaseless);
+    // The English prompt's label; a book in a third language may answer with either.
+    static const QRegularExpression either_niche_re = pattern(
+        QStringLiteral(R"((?:NICHE UTAMA|MAIN NICHE):\s*(.+?)(?:\n|$))"), kUnicode | kCaseless);
+    const bool indonesian = language.is_indonesian();
     static const QRegularExpression audience_re =
         pattern(QStringLiteral(R"(TARGET AUDIENCE:\s*(.+?)(?=SEO KEYWORDS:|$))"),
                 kUnicode | kCaseless | QRegularExpression::DotMatchesEverythingOption);
@@ -360,7 +389,8 @@ Json parse_niche(const QString& raw_reply, const QString& title) {
     if (!QStringView(reply).isValidUtf16()) reply = QString::fromUtf8(reply.toUtf8());
 
     QString niche;
-    if (const auto m = niche_re.match(reply); m.hasMatch()) niche = m.captured(1).trimmed();
+    if (const auto m = (indonesian ? niche_re : either_niche_re).match(reply); m.hasMatch())
+        niche = m.captured(1).trimmed();
 
     QStringList sub_niches = bullet_items(reply, 3);
 
@@ -383,6 +413,7 @@ Json parse_niche(const QString& raw_reply, const QString& title) {
         } else {
             niche = lines.first();
             niche.remove(QStringLiteral("NICHE UTAMA:"), Qt::CaseSensitive);
+            if (!indonesian) niche.remove(QStringLiteral("MAIN NICHE:"), Qt::CaseSensitive);
             niche.remove(QLatin1Char(':'));
             niche = niche.trimmed();
         }
@@ -471,7 +502,9 @@ QString repr(const Json& value) {
     return json_io::qstr(value.dump());
 }
 
-Json parse_table_of_contents(const QString& reply) {
+Json parse_table_of_contents(const QString& reply, const BookLanguage& language) {
+    static const QString chapter_word = QStringLiteral("Chapter");
+    const bool indonesian = language.is_indonesian();
     Json entries = Json::array();
     qsizetype start = 0;
     while (start <= reply.size()) {
@@ -480,13 +513,18 @@ Json parse_table_of_contents(const QString& reply) {
         const QStringView line = QStringView(reply).mid(start, end - start).trimmed();
         start = end + 1;
 
-        if (!line.startsWith(QLatin1String("Bab"))) continue;
+        // Outside Indonesian books the English word opens a line too, and loses itself before
+        // the label rule reads the number.
+        const bool chapter_line =
+            !indonesian && line.startsWith(chapter_word, Qt::CaseInsensitive);
+        if (!chapter_line && !line.startsWith(QLatin1String("Bab"))) continue;
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
         if (colon < 0) continue;
         // The label rule reads the part before the colon: "Bab" deleted, trimmed, a decimal
         // integer that fits 64 bits, which is what a chapter number may be anywhere.
+        const qsizetype from = chapter_line ? chapter_word.size() : 0;
         const std::optional<qint64> number =
-            text::chapter_number_from_label(line.left(colon).toString());
+            text::chapter_number_from_label(line.mid(from, colon - from).toString());
         if (!number) continue;
 
         Json entry = Json::object();

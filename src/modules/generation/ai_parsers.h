@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "modules/generation/book_language.h"
 #include "platform/json_io.h"
 
 // Pure functions behind the engine's generation operations: prompt building and reply parsing.
@@ -22,22 +23,31 @@ QString unicode_space_class();
 using Placeholders = std::vector<std::pair<QString, QString>>;
 QString fill_placeholders(const QString& tmpl, const Placeholders& values);
 
-// The user prompts, each with one line feed before its first and after its last line.
-QString titles_prompt(const QString& idea, int num_titles);
-QString niche_prompt(const QString& title);
+// The user prompts, each with one line feed before its first and after its last line, asking for
+// the answer in `language` (Indonesian when not given).
+QString titles_prompt(const QString& idea, int num_titles, const BookLanguage& language = {});
+QString niche_prompt(const QString& title, const BookLanguage& language = {});
 // Reads only "niche" and "target_audience" of niche_info (empty when absent).
-QString toc_prompt(const QString& title, const Json& niche_info, int num_chapters);
+QString toc_prompt(const QString& title, const Json& niche_info, int num_chapters,
+                   const BookLanguage& language = {});
 QString chapter_prompt(const QString& chapter_number, const QString& chapter_title,
                        const QString& writing_style, int max_tokens, bool add_tables,
-                       bool add_quotes);
+                       bool add_quotes, const BookLanguage& language = {});
+// The chapter prompt's last line, before which the book's context goes.
+QString chapter_prompt_closing(const BookLanguage& language = {});
 QString chapter_system_message(const QString& writing_style);
+// The last message of a request that goes on with a chapter that stopped short, in `language`:
+// chapter_continuation::instruction() for Indonesian, its English form for English, and for any
+// other language the Indonesian one with the line that asks for that language.
+QString continuation_instruction(const BookLanguage& language = {});
 
 // Reply lines, trimmed, without blank lines and "#" headings, at most num_titles of them.
 QStringList parse_titles(const QString& reply, int num_titles);
 
 // Parses a niche analysis reply into {"niche", "sub_niches", "target_audience", "seo_keywords"},
-// filling gaps from the title. The reply is trimmed first.
-Json parse_niche(const QString& reply, const QString& title);
+// filling gaps from the title. The reply is trimmed first. A book in another language than
+// Indonesian also takes the English label of the main niche ("MAIN NICHE:").
+Json parse_niche(const QString& reply, const QString& title, const BookLanguage& language = {});
 // The fixed record that stands for a failed niche call.
 Json niche_error_record(const QString& title);
 
@@ -47,7 +57,8 @@ QString repr_text(const QString& text);
 
 // Chapter entries [{"chapter_number", "chapter_title"}] from lines "Bab {n}: {title}", in reply
 // order; nothing sorted, renumbered or dropped for its number. The number is read by the label
-// rule (text::chapter_number_from_label), so any number a chapter may have is kept.
-Json parse_table_of_contents(const QString& reply);
+// rule (text::chapter_number_from_label), so any number a chapter may have is kept. A book in
+// another language than Indonesian also takes lines "Chapter {n}: {title}" (in any letter case).
+Json parse_table_of_contents(const QString& reply, const BookLanguage& language = {});
 
 }  // namespace ai_parsers

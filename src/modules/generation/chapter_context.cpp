@@ -6,6 +6,7 @@
 
 #include "modules/generation/ebook_project.h"
 #include "modules/generation/project_sections.h"
+#include "modules/generation/prompts_en.h"
 
 namespace chapter_context {
 
@@ -36,7 +37,8 @@ QString bounded_summary(QString summary) {
 }  // namespace
 
 QString block(const QString& book_title, const Json& toc, int position,
-              const std::optional<PreviousChapter>& previous) {
+              const std::optional<PreviousChapter>& previous, const BookLanguage& language) {
+    const bool english = language.is_english();
     QStringList lines;
     int count = 0;
     if (toc.is_array()) {
@@ -48,7 +50,9 @@ QString block(const QString& book_title, const Json& toc, int position,
             QString line = QStringLiteral("%1. %2").arg(
                 number ? QString::number(*number) : QStringLiteral("?"),
                 bounded(project_sections::chapter_title(entry), kLongestTitle));
-            if (at == position) line += QStringLiteral("  ← bab yang sedang ditulis");
+            if (at == position)
+                line += english ? prompts_en::context_current()
+                                : QStringLiteral("  ← bab yang sedang ditulis");
             lines << line;
         }
     }
@@ -66,22 +70,30 @@ QString block(const QString& book_title, const Json& toc, int position,
             size -= lines[--last].size() + 1;
     }
     QString contents;
-    if (first > 0) contents += QStringLiteral("… (%1 bab sebelumnya)\n").arg(first);
+    if (first > 0)
+        contents += (english ? prompts_en::context_earlier()
+                             : QStringLiteral("… (%1 bab sebelumnya)\n"))
+                        .arg(first);
     for (int i = first; i < last; ++i) contents += lines[i] + QLatin1Char('\n');
     if (last < lines.size())
-        contents += QStringLiteral("… (%1 bab berikutnya)\n").arg(lines.size() - last);
+        contents += (english ? prompts_en::context_later()
+                             : QStringLiteral("… (%1 bab berikutnya)\n"))
+                        .arg(lines.size() - last);
 
-    QString text = QStringLiteral("KONTEKS BUKU:\nJudul buku: %1\nDaftar isi:\n%2")
+    QString text = (english ? prompts_en::context_heading()
+                            : QStringLiteral("KONTEKS BUKU:\nJudul buku: %1\nDaftar isi:\n%2"))
                        .arg(bounded(book_title, kLongestTitle * 2), contents);
-    text += QStringLiteral(
-                "Bab ini adalah bab ke-%1 dari %2. Fokus pada isi bab ini saja: jangan mengulang "
-                "materi yang dibahas bab lain di daftar isi, cukup rujuk bab itu bila perlu.\n")
+    text += (english ? prompts_en::context_place()
+                     : QStringLiteral("Bab ini adalah bab ke-%1 dari %2. Fokus pada isi bab ini "
+                                      "saja: jangan mengulang materi yang dibahas bab lain di "
+                                      "daftar isi, cukup rujuk bab itu bila perlu.\n"))
                 .arg(position)
                 .arg(count);
     if (previous && !previous->summary.trimmed().isEmpty()) {
-        text += QStringLiteral(
-                    "\nRingkasan bab sebelumnya (Bab %1: %2):\n%3\n"
-                    "Sambungkan alurnya dengan bab sebelumnya tanpa mengulang isinya.\n")
+        text += (english ? prompts_en::context_previous()
+                         : QStringLiteral(
+                               "\nRingkasan bab sebelumnya (Bab %1: %2):\n%3\n"
+                               "Sambungkan alurnya dengan bab sebelumnya tanpa mengulang isinya.\n"))
                     .arg(QString::number(previous->number), bounded(previous->title, kLongestTitle),
                          bounded_summary(previous->summary));
     }

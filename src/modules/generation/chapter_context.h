@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 
+#include "modules/generation/book_language.h"
 #include "platform/json_io.h"
 
 // What a chapter request carries of the rest of the book when the setting "Konteks antarbab" is
@@ -25,9 +26,11 @@ struct PreviousChapter {
     QString summary;
 };
 
-// The text inserted into the chapter's prompt for the chapter at `position` (1-based) of `toc`.
+// The text inserted into the chapter's prompt for the chapter at `position` (1-based) of `toc`,
+// in English for an English book, in Indonesian otherwise (the chapter prompt of a third language
+// already asks for the answer in it).
 QString block(const QString& book_title, const Json& toc, int position,
-              const std::optional<PreviousChapter>& previous);
+              const std::optional<PreviousChapter>& previous, const BookLanguage& language = {});
 
 // The fingerprint of a chapter text a stored summary was made from: a summary whose fingerprint
 // differs from the text's is out of date.

@@ -9,6 +9,7 @@
 #include "modules/book_output/book_renderers.h"
 #include "modules/content_tools/ebook_tools.h"
 #include "modules/generation/ai_engine.h"
+#include "modules/generation/book_language.h"
 #include "modules/generation/chapter_context.h"
 #include "modules/generation/project_sections.h"
 #include "platform/folders.h"
@@ -148,7 +149,8 @@ QStringList EbookGenerator::step1_generate_titles(int num_titles, const CancelTo
             fail("Idea tidak ada");
         const QString idea = text_member(p.metadata, "idea", QString());
         RequestSignals seen;
-        QStringList titles = engine_.generate_titles(idea, num_titles, cancel, &seen);
+        QStringList titles = engine_.generate_titles(idea, num_titles, cancel, &seen,
+                                                     project_language(p, settings_));
         if (stopped(cancel)) throw StepStopped();
         if (titles.isEmpty()) fail_with(seen, "Gagal generate titles");
         ensure_object(p.generation_status, "generation_status");
@@ -170,7 +172,7 @@ Json EbookGenerator::step2_set_title_and_analyze(const QString& title, const Can
         p.metadata["title"] = json_io::sstr(title);
 
         RequestSignals seen;
-        Json result = engine_.analyze_niche(title, cancel, &seen);
+        Json result = engine_.analyze_niche(title, cancel, &seen, project_language(p, settings_));
         // A stopped analysis, or one only the user can mend, gives only the fallback record: the
         // project stays as it was.
         const QString notice = seen.notice();
@@ -218,8 +220,8 @@ Json EbookGenerator::step3_generate_toc(int num_chapters, const CancelToken& can
             json_io::sstr(text_member(p.metadata, "target_audience", QString()));
 
         RequestSignals seen;
-        Json toc =
-            engine_.generate_table_of_contents(title, niche_info, num_chapters, cancel, &seen);
+        Json toc = engine_.generate_table_of_contents(title, niche_info, num_chapters, cancel, &seen,
+                                                      project_language(p, settings_));
         if (stopped(cancel)) throw StepStopped();
         if (!toc.is_array() || toc.empty()) fail_with(seen, "Gagal generate TOC");
 
@@ -254,6 +256,7 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
         const int parallel = settings_.parallel_chapters();
         auto_continue_ = settings_.value(setting::auto_continue_cut_chapters);
         with_context_ = settings_.value(setting::chapter_context);
+        language_ = project_language(p, settings_);
         chapters_in_flight_->clear();
         const WalkEnd end = parallel > 1
                                 ? step4_in_parallel(p, entries, style, parallel, progress_callback,
@@ -290,8 +293,8 @@ AIEngine::ChapterReply EbookGenerator::write_whole_chapter(const Json& chapter_i
                                                            bool add_quotes, const QString& context,
                                                            const CancelToken& cancel,
                                                            RequestSignals* seen) const {
-    AIEngine::ChapterReply reply =
-        engine_.write_chapter(chapter_info, style, add_tables, add_quotes, cancel, seen, context);
+    AIEngine::ChapterReply reply = engine_.write_chapter(chapter_info, style, add_tables, add_quotes,
+                                                         cancel, seen, context, language_);
     if (!auto_continue_ || !reply.text || reply.text->isEmpty()) return reply;
     for (int round = 1; round <= setting::max_auto_continuations && reply.cut(); ++round) {
         if (stopped(cancel) || engine_.abort_requested()) break;
@@ -300,8 +303,9 @@ AIEngine::ChapterReply EbookGenerator::write_whole_chapter(const Json& chapter_i
                 .arg(project_sections::text_member(chapter_info, "chapter_number", QString()))
                 .arg(round)
                 .arg(setting::max_auto_continuations));
-        AIEngine::ChapterReply more = engine_.continue_chapter(
-            chapter_info, style, *reply.text, add_tables, add_quotes, cancel, seen, context);
+        AIEngine::ChapterReply more =
+            engine_.continue_chapter(chapter_info, style, *reply.text, add_tables, add_quotes,
+                                     cancel, seen, context, language_);
         // A continuation that failed leaves the chapter as it was, still cut.
         if (!more.text) break;
         reply = std::move(more);
@@ -313,6 +317,7 @@ QString EbookGenerator::context_for(EbookProject& p, const Json& entries, int po
                                     bool with_summary, const CancelToken& cancel) {
     if (!with_context_) return QString();
     ContextInputs inputs = context_inputs(p, entries, position, with_summary);
+    inputs.language = language_;
     const QString context = make_context(inputs, cancel);
     keep_made_summary(p, inputs);
     return context;
@@ -352,7 +357,7 @@ QString EbookGenerator::make_context(ContextInputs& inputs, const CancelToken& c
         if (!summary) {
             EbookTools tools(engine_);
             summary = tools.generate_chapter_summary(inputs.previous_text, inputs.previous_title,
-                                                     nullptr, cancel);
+                                                     nullptr, cancel, inputs.language);
             if (summary && !summary->trimmed().isEmpty())
                 inputs.made_summary = summary;
             else
@@ -364,7 +369,8 @@ QString EbookGenerator::make_context(ContextInputs& inputs, const CancelToken& c
             previous = chapter_context::PreviousChapter{*inputs.previous_number,
                                                         inputs.previous_title, *summary};
     }
-    return chapter_context::block(inputs.book_title, inputs.entries, inputs.position, previous);
+    return chapter_context::block(inputs.book_title, inputs.entries, inputs.position, previous,
+                                  inputs.language);
 }
 
 QString EbookGenerator::chapter_context_for(EbookProject& p, qint64 number,
@@ -383,8 +389,10 @@ std::optional<EbookGenerator::ContextInputs> EbookGenerator::chapter_context_inp
     int position = 0;
     for (const Json& entry : p.table_of_contents) {
         ++position;
-        if (chapter_number_of(entry) == number)
-            return context_inputs(p, p.table_of_contents, position, true);
+        if (chapter_number_of(entry) != number) continue;
+        ContextInputs inputs = context_inputs(p, p.table_of_contents, position, true);
+        inputs.language = project_language(p, settings_);
+        return inputs;
     }
     return std::nullopt;
 }

@@ -95,6 +95,7 @@ class EbookGenerator {
         QString previous_text;                // empty: no summary to make or use
         std::optional<QString> summary;       // kept with the previous chapter
         std::optional<QString> made_summary;  // made by make_context
+        BookLanguage language;                // the book's: the summary's and context's
     };
     std::optional<ContextInputs> chapter_context_inputs(const EbookProject& p, qint64 number) const;
     QString make_context(ContextInputs& inputs, const CancelToken& cancel = {}) const;
@@ -146,9 +147,10 @@ class EbookGenerator {
                         const CancelToken& cancel);
     static ContextInputs context_inputs(const EbookProject& p, const Json& entries, int position,
                                         bool with_summary);
-    // Read from the settings at the start of step 4.
+    // Read from the settings (and the project) at the start of step 4.
     bool auto_continue_ = false;
     bool with_context_ = false;
+    BookLanguage language_;
 
     // How a walk of step 4 ended: Finished also when the account ran out of quota (the chapters
     // left without text are counted as failed); Stopped by the cancel token; Aborted by closing
