@@ -249,8 +249,7 @@ QString EbookTools::translation_prompt(const QString& title, const QString& cont
 }
 
 // The introduction and conclusion prompts are English already; a third language gets its line.
-QString EbookTools::introduction_prompt(const EbookProject& project,
-                                        const BookLanguage& language) {
+QString EbookTools::introduction_prompt(const EbookProject& project, const BookLanguage& language) {
     return ai_parsers::fill_placeholders(
         language.with_instruction(kIntroduction),
         {{QStringLiteral("title"), meta(project, "title")},
@@ -342,12 +341,9 @@ std::optional<QString> EbookTools::generate_marketing_copy(const EbookProject& p
                "Error generating marketing copy: %1", outcome, cancel);
 }
 
-std::optional<QString> EbookTools::translate_chapter(const QString& content,
-                                                     const QString& chapter_title,
-                                                     const QString& target_language,
-                                                     ToolOutcome* outcome,
-                                                     const CancelToken& cancel,
-                                                     const BookLanguage& language) {
+std::optional<QString> EbookTools::translate_chapter(
+    const QString& content, const QString& chapter_title, const QString& target_language,
+    ToolOutcome* outcome, const CancelToken& cancel, const BookLanguage& language) {
     return run(engine_, translation_prompt(chapter_title, content, target_language, language),
                kTranslationLimits, "Error translating: %1", outcome, cancel);
 }

@@ -101,8 +101,7 @@ class EbookTools {
     // The prompts exactly as sent (filled in one pass: braces inside values stay as they are).
     static QString summary_prompt(const QString& title, const QString& content,
                                   const BookLanguage& language = {});
-    static QString marketing_prompt(const EbookProject& project,
-                                    const BookLanguage& language = {});
+    static QString marketing_prompt(const EbookProject& project, const BookLanguage& language = {});
     static QString translation_prompt(const QString& title, const QString& content,
                                       const QString& target_language,
                                       const BookLanguage& language = {});

@@ -90,7 +90,7 @@ class AIEngine {
                                   const QString& text_so_far, bool add_tables = false,
                                   bool add_quotes = false, const CancelToken& cancel = {},
                                   RequestSignals* seen = nullptr, const QString& book_context = {},
-                               const BookLanguage& language = {});
+                                  const BookLanguage& language = {});
 
     // The clock the engine's requests wait by between retries, and step 4 by for rate limits:
     // the real pace unless a test sets a faster one (before the requests it should govern; the

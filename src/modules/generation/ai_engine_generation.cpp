@@ -98,9 +98,9 @@ QStringList AIEngine::generate_titles(const QString& idea, int num_titles,
                                       const BookLanguage& language) {
     const Snapshot snap = snapshot();
     try {
-        const ChatReply reply = send(snap, kTitlesSystem,
-                                     ai_parsers::titles_prompt(idea, num_titles, language), 500,
-                                     0.8, cancel, seen);
+        const ChatReply reply =
+            send(snap, kTitlesSystem, ai_parsers::titles_prompt(idea, num_titles, language), 500,
+                 0.8, cancel, seen);
         return ai_parsers::parse_titles(reply_text_or_throw(reply), num_titles);
     } catch (const std::exception& e) {
         log_failure("Error generating titles", e.what());
@@ -110,8 +110,8 @@ QStringList AIEngine::generate_titles(const QString& idea, int num_titles,
     return {};
 }
 
-Json AIEngine::analyze_niche(const QString& title, const CancelToken& cancel,
-                             RequestSignals* seen, const BookLanguage& language) {
+Json AIEngine::analyze_niche(const QString& title, const CancelToken& cancel, RequestSignals* seen,
+                             const BookLanguage& language) {
     const Snapshot snap = snapshot();
     try {
         const ChatReply reply = send(snap, kNicheSystem, ai_parsers::niche_prompt(title, language),
@@ -146,12 +146,9 @@ Json AIEngine::generate_table_of_contents(const QString& title, const Json& nich
     return Json::array();
 }
 
-std::optional<QString> AIEngine::generate_chapter_content(const Json& chapter_info,
-                                                          const QString& writing_style,
-                                                          bool add_tables, bool add_quotes,
-                                                          const CancelToken& cancel,
-                                                          RequestSignals* seen,
-                                                          const BookLanguage& language) {
+std::optional<QString> AIEngine::generate_chapter_content(
+    const Json& chapter_info, const QString& writing_style, bool add_tables, bool add_quotes,
+    const CancelToken& cancel, RequestSignals* seen, const BookLanguage& language) {
     AIEngine::ChapterReply reply = write_chapter(chapter_info, writing_style, add_tables,
                                                  add_quotes, cancel, seen, {}, language);
     // What came of a stream that broke off is a failure here: this caller cannot mark it cut.
@@ -198,8 +195,7 @@ AIEngine::ChapterReply AIEngine::continue_chapter(const Json& chapter_info,
                                                   const QString& writing_style,
                                                   const QString& text_so_far, bool add_tables,
                                                   bool add_quotes, const CancelToken& cancel,
-                                                  RequestSignals* seen,
-                                                  const QString& book_context,
+                                                  RequestSignals* seen, const QString& book_context,
                                                   const BookLanguage& language) {
     const Snapshot snap = snapshot();
     try {
@@ -213,10 +209,10 @@ AIEngine::ChapterReply AIEngine::continue_chapter(const Json& chapter_info,
         std::vector<ChatMessage> messages = {
             {QStringLiteral("system"), ai_parsers::chapter_system_message(writing_style)},
             {QStringLiteral("user"),
-             chapter_prompt_with(ai_parsers::chapter_prompt(number, chapter_title, writing_style,
-                                                            max_tokens, add_tables, add_quotes,
-                                                            language),
-                                 book_context, language)},
+             chapter_prompt_with(
+                 ai_parsers::chapter_prompt(number, chapter_title, writing_style, max_tokens,
+                                            add_tables, add_quotes, language),
+                 book_context, language)},
             {QStringLiteral("assistant"), tail},
             {QStringLiteral("user"), ai_parsers::continuation_instruction(language)}};
         ChatReply reply = send(snap, std::move(messages), max_tokens, temperature, cancel, seen);

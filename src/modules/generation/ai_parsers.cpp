@@ -297,8 +297,8 @@ QString fill_placeholders(const QString& tmpl, const Placeholders& values) {
 }
 
 QString titles_prompt(const QString& idea, int num_titles, const BookLanguage& language) {
-    const QString tmpl = language.is_english() ? prompts_en::titles()
-                                               : language.with_instruction(kTitlesTemplate);
+    const QString tmpl =
+        language.is_english() ? prompts_en::titles() : language.with_instruction(kTitlesTemplate);
     return fill_placeholders(tmpl, {{QStringLiteral("num_titles"), QString::number(num_titles)},
                                     {QStringLiteral("idea"), idea}});
 }
@@ -515,8 +515,7 @@ Json parse_table_of_contents(const QString& reply, const BookLanguage& language)
 
         // Outside Indonesian books the English word opens a line too, and loses itself before
         // the label rule reads the number.
-        const bool chapter_line =
-            !indonesian && line.startsWith(chapter_word, Qt::CaseInsensitive);
+        const bool chapter_line = !indonesian && line.startsWith(chapter_word, Qt::CaseInsensitive);
         if (!chapter_line && !line.startsWith(QLatin1String("Bab"))) continue;
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
         if (colon < 0) continue;

@@ -11,11 +11,11 @@ namespace {
 // The English names of the languages the Settings tab offers: a model reads English best, and the
 // name must not depend on the Qt version's locale data.
 const std::pair<const char*, const char*> kEnglishNames[] = {
-    {"id", "Indonesian"}, {"en", "English"},    {"ms", "Malay"},      {"jv", "Javanese"},
-    {"su", "Sundanese"},  {"ar", "Arabic"},     {"zh", "Chinese"},    {"ja", "Japanese"},
-    {"ko", "Korean"},     {"th", "Thai"},       {"vi", "Vietnamese"}, {"tl", "Tagalog"},
-    {"hi", "Hindi"},      {"es", "Spanish"},    {"pt", "Portuguese"}, {"fr", "French"},
-    {"de", "German"},     {"nl", "Dutch"},      {"ru", "Russian"},    {"tr", "Turkish"},
+    {"id", "Indonesian"}, {"en", "English"}, {"ms", "Malay"},      {"jv", "Javanese"},
+    {"su", "Sundanese"},  {"ar", "Arabic"},  {"zh", "Chinese"},    {"ja", "Japanese"},
+    {"ko", "Korean"},     {"th", "Thai"},    {"vi", "Vietnamese"}, {"tl", "Tagalog"},
+    {"hi", "Hindi"},      {"es", "Spanish"}, {"pt", "Portuguese"}, {"fr", "French"},
+    {"de", "German"},     {"nl", "Dutch"},   {"ru", "Russian"},    {"tr", "Turkish"},
 };
 
 QString primary_subtag(const QString& tag) { return tag.section(QLatin1Char('-'), 0, 0).toLower(); }
@@ -57,8 +57,9 @@ QString BookLanguage::instruction(bool keep_labels) const {
     if (is_indonesian() || is_english()) return {};
     QString line = QStringLiteral("LANGUAGE: Write your whole answer in ") + name();
     if (keep_labels)
-        line += QStringLiteral(", but keep the labels of the output format exactly as this prompt "
-                               "writes them");
+        line += QStringLiteral(
+            ", but keep the labels of the output format exactly as this prompt "
+            "writes them");
     return line + QLatin1Char('.');
 }
 

@@ -71,14 +71,14 @@ QString block(const QString& book_title, const Json& toc, int position,
     }
     QString contents;
     if (first > 0)
-        contents += (english ? prompts_en::context_earlier()
-                             : QStringLiteral("… (%1 bab sebelumnya)\n"))
-                        .arg(first);
+        contents +=
+            (english ? prompts_en::context_earlier() : QStringLiteral("… (%1 bab sebelumnya)\n"))
+                .arg(first);
     for (int i = first; i < last; ++i) contents += lines[i] + QLatin1Char('\n');
     if (last < lines.size())
-        contents += (english ? prompts_en::context_later()
-                             : QStringLiteral("… (%1 bab berikutnya)\n"))
-                        .arg(lines.size() - last);
+        contents +=
+            (english ? prompts_en::context_later() : QStringLiteral("… (%1 bab berikutnya)\n"))
+                .arg(lines.size() - last);
 
     QString text = (english ? prompts_en::context_heading()
                             : QStringLiteral("KONTEKS BUKU:\nJudul buku: %1\nDaftar isi:\n%2"))
@@ -90,12 +90,13 @@ QString block(const QString& book_title, const Json& toc, int position,
                 .arg(position)
                 .arg(count);
     if (previous && !previous->summary.trimmed().isEmpty()) {
-        text += (english ? prompts_en::context_previous()
-                         : QStringLiteral(
-                               "\nRingkasan bab sebelumnya (Bab %1: %2):\n%3\n"
-                               "Sambungkan alurnya dengan bab sebelumnya tanpa mengulang isinya.\n"))
-                    .arg(QString::number(previous->number), bounded(previous->title, kLongestTitle),
-                         bounded_summary(previous->summary));
+        text +=
+            (english ? prompts_en::context_previous()
+                     : QStringLiteral(
+                           "\nRingkasan bab sebelumnya (Bab %1: %2):\n%3\n"
+                           "Sambungkan alurnya dengan bab sebelumnya tanpa mengulang isinya.\n"))
+                .arg(QString::number(previous->number), bounded(previous->title, kLongestTitle),
+                     bounded_summary(previous->summary));
     }
     return text;
 }

@@ -220,8 +220,8 @@ Json EbookGenerator::step3_generate_toc(int num_chapters, const CancelToken& can
             json_io::sstr(text_member(p.metadata, "target_audience", QString()));
 
         RequestSignals seen;
-        Json toc = engine_.generate_table_of_contents(title, niche_info, num_chapters, cancel, &seen,
-                                                      project_language(p, settings_));
+        Json toc = engine_.generate_table_of_contents(title, niche_info, num_chapters, cancel,
+                                                      &seen, project_language(p, settings_));
         if (stopped(cancel)) throw StepStopped();
         if (!toc.is_array() || toc.empty()) fail_with(seen, "Gagal generate TOC");
 
@@ -293,8 +293,8 @@ AIEngine::ChapterReply EbookGenerator::write_whole_chapter(const Json& chapter_i
                                                            bool add_quotes, const QString& context,
                                                            const CancelToken& cancel,
                                                            RequestSignals* seen) const {
-    AIEngine::ChapterReply reply = engine_.write_chapter(chapter_info, style, add_tables, add_quotes,
-                                                         cancel, seen, context, language_);
+    AIEngine::ChapterReply reply = engine_.write_chapter(
+        chapter_info, style, add_tables, add_quotes, cancel, seen, context, language_);
     if (!auto_continue_ || !reply.text || reply.text->isEmpty()) return reply;
     for (int round = 1; round <= setting::max_auto_continuations && reply.cut(); ++round) {
         if (stopped(cancel) || engine_.abort_requested()) break;

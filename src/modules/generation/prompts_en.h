@@ -18,11 +18,11 @@ QString quotes_line();
 QString continuation();
 
 // The book's context a chapter request may carry.
-QString context_heading();  // takes %1 the book's title, %2 the contents list
-QString context_current();  // marks the chapter being written in the contents list
-QString context_earlier();  // %1 chapters left out before
-QString context_later();    // %1 chapters left out after
-QString context_place();    // %1 the chapter's place, %2 the number of chapters
+QString context_heading();   // takes %1 the book's title, %2 the contents list
+QString context_current();   // marks the chapter being written in the contents list
+QString context_earlier();   // %1 chapters left out before
+QString context_later();     // %1 chapters left out after
+QString context_place();     // %1 the chapter's place, %2 the number of chapters
 QString context_previous();  // %1 number, %2 title, %3 summary of the chapter before
 
 // Enrichment by type ("expand" for any other type) and polish.
