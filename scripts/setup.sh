@@ -7,6 +7,8 @@ packages=(
   # build
   cmake g++ ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # the window's translations: lupdate and lrelease, and their CMake functions
+  qt6-l10n-tools qt6-tools-dev
   nlohmann-json3-dev libcurl4-openssl-dev qtkeychain-qt6-dev libmd4c-dev libzip-dev libsimdjson-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev libtsan2

@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTranslator>
 #include <cstdio>
 #include <exception>
 #include <memory>
 
 #include "app/services.h"
 #include "app/version.h"
+#include "config/settings.h"
+#include "platform/interface_translation.h"
 #include "platform/logging.h"
 #include "ui/main_window.h"
 
@@ -21,6 +24,14 @@ int fail(const QString& error) {
 }
 
 }  // namespace
+
+std::unique_ptr<QTranslator> install_interface_translation(Services& services) {
+    QString error;
+    std::unique_ptr<QTranslator> translator = interface_translation::install(
+        services.app_settings.value(setting::interface_language), &error);
+    if (!error.isEmpty()) logging::warning(QStringLiteral("Interface language: %1").arg(error));
+    return translator;
+}
 
 int run_app(int& argc, char** argv, CredentialStore& credentials, UserDialogs& dialogs) {
     // The credential store answers through Qt's event loop, so the application object comes first.
@@ -50,6 +61,9 @@ int run_app(int& argc, char** argv, CredentialStore& credentials, UserDialogs& d
     QCoreApplication::setApplicationName(QStringLiteral("Liravon"));
     QCoreApplication::setOrganizationName(QStringLiteral("Tessmark"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LIRAVON_VERSION));
+
+    // The window's language is read once: a change on the Settings tab applies from the next start.
+    const std::unique_ptr<QTranslator> translator = install_interface_translation(*services);
 
     int code = 0;
     {

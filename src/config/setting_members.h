@@ -77,6 +77,10 @@ inline constexpr std::array<Language, 20> book_languages = {{
     {"ru", "Русский (Rusia)"},  {"tr", "Türkçe"},
 }};
 
+// The language the window shows its texts in, from the next start: "id" for the window's own
+// texts, or the tag of a translation that ships with the program (translations/liravon_{tag}.ts).
+inline constexpr Text interface_language{"interface_language", "id"};
+
 // The models the Settings tab offers and the status probe reports, in this order.
 inline constexpr std::array<std::string_view, 4> known_models = {"gpt-4o-mini", "gpt-4o",
                                                                  "gpt-4-turbo", "gpt-3.5-turbo"};

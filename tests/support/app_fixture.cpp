@@ -4,7 +4,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QThread>
+#include <QTranslator>
 
+#include "app/run_app.h"
 #include "app/services.h"
 #include "config/settings.h"
 #include "platform/logging.h"
@@ -15,6 +17,7 @@ AppFixture::AppFixture() = default;
 AppFixture::~AppFixture() {
     // The window (and the worker it waits for) goes before the services it uses.
     window.reset();
+    translator.reset();
     services.reset();
     logging::reset();
 }
@@ -41,6 +44,7 @@ void AppFixture::start(const QString& api_key, const Json& extra_settings) {
                                 : Settings::default_api_base_url;
     if (!api_key.isEmpty()) credentials.entries[Settings::credential_entry_for(address)] = api_key;
     services = std::make_unique<Services>(credentials);
+    translator = install_interface_translation(*services);
     window = std::make_unique<MainWindow>(*services, dialogs);
     // Start-up's connectivity probe is not what the tests look at.
     service.clear_requests();

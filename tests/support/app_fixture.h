@@ -14,6 +14,7 @@ struct Services;
 class MainWindow;
 class QAction;
 class QObject;
+class QTranslator;
 
 // The whole application in a fresh temporary working folder: Services with an in-memory credential
 // store, a MainWindow with scripted dialogs, and config/settings.json pointing api_base_url and
@@ -40,6 +41,8 @@ class AppFixture {
     MemoryCredentialStore credentials;
     ScriptedDialogs dialogs;
     std::unique_ptr<Services> services;
+    // The window's translation, as start-up installs it (none with the default language).
+    std::unique_ptr<QTranslator> translator;
     std::unique_ptr<MainWindow> window;
 
     // A widget or action of the window by its object name (the field name, e.g. "btn_compile").
