@@ -21,21 +21,20 @@ EditDialog::EditDialog(qint64 number, const QString& title, const QString& conte
       edited_content(content),
       dialogs_(dialogs) {
     setObjectName(QStringLiteral("edit_dialog"));
-    setWindowTitle(QStringLiteral("Edit Bab %1").arg(number));
+    setWindowTitle(tr("Edit Bab %1").arg(number));
     setMinimumSize(800, 600);
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
 
     // The title comes from the model: shown as text, never as markup.
-    auto* header = new QLabel(QStringLiteral("✏️ Edit Bab %1: %2").arg(number).arg(title));
+    auto* header = new QLabel(tr("✏️ Edit Bab %1: %2").arg(number).arg(title));
     header->setObjectName(QStringLiteral("edit_header"));
     header->setTextFormat(Qt::PlainText);
     header->setFont(QFont(QStringLiteral("Arial"), 14, QFont::Bold));
     layout->addWidget(header);
 
-    auto* hint = new QLabel(
-        QStringLiteral("Edit konten bab di bawah ini. Gunakan Markdown untuk formatting."));
+    auto* hint = new QLabel(tr("Edit konten bab di bawah ini. Gunakan Markdown untuk formatting."));
     hint->setStyleSheet(
         colours::themed(QStringLiteral("color: @grey; font-size: 11px; padding: 5px;")));
     layout->addWidget(hint);
@@ -56,8 +55,7 @@ EditDialog::EditDialog(qint64 number, const QString& title, const QString& conte
     text_edit->document()->setModified(false);
     layout->addWidget(text_edit, 1);
 
-    char_count_label =
-        new QLabel(QStringLiteral("Karakter: %1").arg(text::code_point_count(content)));
+    char_count_label = new QLabel(tr("Karakter: %1").arg(text::code_point_count(content)));
     char_count_label->setObjectName(QStringLiteral("char_count_label"));
     char_count_label->setStyleSheet(
         colours::themed(QStringLiteral("color: @grey; font-size: 10px;")));
@@ -65,16 +63,16 @@ EditDialog::EditDialog(qint64 number, const QString& title, const QString& conte
     connect(text_edit, &QTextEdit::textChanged, this, &EditDialog::_update_counter);
 
     auto* buttons = new QHBoxLayout;
-    auto* reset = new QPushButton(text::ui_text(QStringLiteral("🔄 Reset")));
+    auto* reset = new QPushButton(text::ui_text(tr("🔄 Reset")));
     reset->setObjectName(QStringLiteral("btn_reset"));
     connect(reset, &QPushButton::clicked, this, &EditDialog::_on_reset);
     buttons->addWidget(reset);
     buttons->addStretch();
-    auto* cancel = new QPushButton(text::ui_text(QStringLiteral("❌ Batal")));
+    auto* cancel = new QPushButton(text::ui_text(tr("❌ Batal")));
     cancel->setObjectName(QStringLiteral("btn_cancel"));
     connect(cancel, &QPushButton::clicked, this, &EditDialog::reject);
     buttons->addWidget(cancel);
-    auto* save = new QPushButton(text::ui_text(QStringLiteral("💾 Simpan")));
+    auto* save = new QPushButton(text::ui_text(tr("💾 Simpan")));
     save->setObjectName(QStringLiteral("btn_save"));
     save->setStyleSheet(colours::themed(
         QStringLiteral("QPushButton { background-color: @green; color: white; font-weight: bold; "
@@ -99,15 +97,15 @@ QString EditDialog::_editor_text() const {
 
 void EditDialog::_update_counter() {
     const QString current = _editor_text();
-    char_count_label->setText(QStringLiteral("Karakter: %1 | Kata: %2")
+    char_count_label->setText(tr("Karakter: %1 | Kata: %2")
                                   .arg(text::code_point_count(current))
                                   .arg(text::word_count(current)));
 }
 
 void EditDialog::_on_reset() {
-    if (!dialogs_.question(this, QStringLiteral("Konfirmasi Reset"),
-                           QStringLiteral("Reset ke konten original?\n\nSemua perubahan akan "
-                                          "hilang."))) {
+    if (!dialogs_.question(this, tr("Konfirmasi Reset"),
+                           tr("Reset ke konten original?\n\nSemua perubahan akan "
+                              "hilang."))) {
         return;
     }
     text_edit->setPlainText(original_content);
@@ -119,13 +117,12 @@ void EditDialog::_on_reset() {
 void EditDialog::_on_save() {
     edited_content = _editor_text();
     if (edited_content.trimmed().isEmpty()) {
-        dialogs_.warning(this, QStringLiteral("Konten Kosong"),
-                         QStringLiteral("Konten tidak boleh kosong!"));
+        dialogs_.warning(this, tr("Konten Kosong"), tr("Konten tidak boleh kosong!"));
         return;
     }
     if (text::code_point_count(edited_content) < 100 &&
-        !dialogs_.question(this, QStringLiteral("Konten Pendek"),
-                           QStringLiteral("Konten kurang dari 100 karakter.\n\nTetap simpan?"))) {
+        !dialogs_.question(this, tr("Konten Pendek"),
+                           tr("Konten kurang dari 100 karakter.\n\nTetap simpan?"))) {
         return;
     }
     accept();
@@ -133,9 +130,9 @@ void EditDialog::_on_save() {
 
 void EditDialog::reject() {
     if (_editor_text() != original_content &&
-        !dialogs_.question(this, QStringLiteral("Buang Perubahan"),
-                           QStringLiteral("Teks Bab %1 sudah diubah.\n\nBuang semua perubahan dan "
-                                          "tutup editor?")
+        !dialogs_.question(this, tr("Buang Perubahan"),
+                           tr("Teks Bab %1 sudah diubah.\n\nBuang semua perubahan dan "
+                              "tutup editor?")
                                .arg(chapter_number))) {
         return;
     }

@@ -9,28 +9,28 @@
 #include "platform/text_utils.h"
 
 const EnhanceOptionsDialog::Choice EnhanceOptionsDialog::choices[5] = {
-    {"📝 Expand - Perluas konten lebih detail", "expand"},
-    {"💡 Examples - Tambah contoh praktis", "examples"},
-    {"📊 Data - Tambah statistik dan fakta", "data"},
-    {"📖 Storytelling - Tambah narrative", "storytelling"},
-    {"🎨 ALL - Semua enhancement (Recommended!)", "all"},
+    {QT_TR_NOOP("📝 Expand - Perluas konten lebih detail"), "expand"},
+    {QT_TR_NOOP("💡 Examples - Tambah contoh praktis"), "examples"},
+    {QT_TR_NOOP("📊 Data - Tambah statistik dan fakta"), "data"},
+    {QT_TR_NOOP("📖 Storytelling - Tambah narrative"), "storytelling"},
+    {QT_TR_NOOP("🎨 ALL - Semua enhancement (Recommended!)"), "all"},
 };
 
 EnhanceOptionsDialog::EnhanceOptionsDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("enhance_options_dialog"));
-    setWindowTitle(QStringLiteral("Enhance Content Options"));
+    setWindowTitle(tr("Enhance Content Options"));
     setMinimumWidth(400);
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QStringLiteral("Pilih tipe enhancement:"));
+    auto* label = new QLabel(tr("Pilih tipe enhancement:"));
     label->setStyleSheet(QStringLiteral("font-weight: bold; margin-bottom: 10px;"));
     layout->addWidget(label);
 
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
     for (int i = 0; i < 5; ++i) {
-        buttons_[i] = new QRadioButton(text::ui_text(QString::fromUtf8(choices[i].text)));
+        buttons_[i] = new QRadioButton(text::ui_text(tr(choices[i].text)));
         buttons_[i]->setObjectName(QStringLiteral("radio_") + QLatin1String(choices[i].key));
         group->addButton(buttons_[i]);
         layout->addWidget(buttons_[i]);

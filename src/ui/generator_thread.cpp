@@ -38,11 +38,14 @@ QString cut_chapters_note(const EbookGenerator& generator) {
     const auto project = generator.current_project;
     const int cut = project ? project->cut_chapter_count() : 0;
     if (cut == 0) return QString();
-    return QStringLiteral("\n\n✂ %1 bab terpotong (ditandai \"✂ terpotong\" di Preview).").arg(cut);
+    return GeneratorThread::tr("\n\n✂ %1 bab terpotong (ditandai \"✂ terpotong\" di Preview).")
+        .arg(cut);
 }
 
 // Steps 1-3 store nothing when stopped.
-const QString kStoppedNothingStored = QStringLiteral("Dihentikan: tidak ada hasil yang disimpan.");
+QString stopped_nothing_stored() {
+    return GeneratorThread::tr("Dihentikan: tidak ada hasil yang disimpan.");
+}
 
 }  // namespace
 
@@ -78,7 +81,9 @@ QVariantMap GeneratorThread::params() const {
 }
 
 bool GeneratorThread::is_stop_message(const QString& message) {
-    return message.startsWith(QLatin1String("Dihentikan:"));
+    // The prefix as the window shows it, in its own words or translated.
+    return message.startsWith(QLatin1String("Dihentikan:")) ||
+           message.startsWith(tr("Dihentikan:"));
 }
 
 void GeneratorThread::_on_progress(const QString& message, int percentage) {
@@ -112,15 +117,15 @@ void GeneratorThread::run() {
         }
     } catch (const StepStopped&) {
         logging::info(QStringLiteral("Task %1 stopped").arg(task));
-        _send(&GeneratorThread::generation_complete, false, kStoppedNothingStored);
+        _send(&GeneratorThread::generation_complete, false, stopped_nothing_stored());
     } catch (const std::exception& e) {
         const QString error = error_text(e);
         logging::error(QStringLiteral("Error in task %1: %2").arg(task, error));
-        _send(&GeneratorThread::generation_complete, false, QStringLiteral("Error: %1").arg(error));
+        _send(&GeneratorThread::generation_complete, false, tr("Error: %1").arg(error));
     } catch (...) {
-        const QString error = QStringLiteral("Unknown error");
+        const QString error = tr("Unknown error");
         logging::error(QStringLiteral("Error in task %1: %2").arg(task, error));
-        _send(&GeneratorThread::generation_complete, false, QStringLiteral("Error: %1").arg(error));
+        _send(&GeneratorThread::generation_complete, false, tr("Error: %1").arg(error));
     }
 }
 
@@ -164,7 +169,7 @@ void GeneratorThread::_task_generate_all_chapters(const QVariantMap& params,
         // goes nowhere.
         if (engine_.abort_requested()) {
             _send(&GeneratorThread::generation_complete, false,
-                  QStringLiteral("Failed to generate chapters: the requests were aborted"));
+                  tr("Failed to generate chapters: the requests were aborted"));
             return;
         }
         // Step 4 reports false when some chapters are still without text; say how many, and that
@@ -172,9 +177,7 @@ void GeneratorThread::_task_generate_all_chapters(const QVariantMap& params,
         const auto [total, missing] = chapters_missing(generator_);
         if (stopped(cancel)) {
             _send(&GeneratorThread::generation_complete, false,
-                  QStringLiteral("Dihentikan: %1 dari %2 bab sudah ditulis.")
-                          .arg(total - missing)
-                          .arg(total) +
+                  tr("Dihentikan: %1 dari %2 bab sudah ditulis.").arg(total - missing).arg(total) +
                       cut_chapters_note(generator_));
             logging::info(QStringLiteral("Chapter generation stopped: %1 of %2 chapters written")
                               .arg(total - missing)
@@ -182,8 +185,8 @@ void GeneratorThread::_task_generate_all_chapters(const QVariantMap& params,
             return;
         }
         _send(&GeneratorThread::generation_complete, false,
-              QStringLiteral("Failed to generate chapters: %1 of %2 chapters have no text yet. "
-                             "Run Step 4 again to write only those.")
+              tr("Failed to generate chapters: %1 of %2 chapters have no text yet. "
+                 "Run Step 4 again to write only those.")
                       .arg(missing)
                       .arg(total) +
                   cut_chapters_note(generator_));
@@ -193,15 +196,15 @@ void GeneratorThread::_task_generate_all_chapters(const QVariantMap& params,
         const auto [total, missing] = chapters_missing(generator_);
         _send(&GeneratorThread::generation_complete, false,
               completion::not_saved_prefix +
-                  QStringLiteral("Step 4 berhenti: file kerja tidak bisa ditulis:\n%1\n\n%2 dari "
-                                 "%3 bab sudah ditulis dan ada di memori, tetapi file kerja "
-                                 "tertinggal. Simpan proyek lewat File › Save Project agar "
-                                 "tidak hilang.")
+                  tr("Step 4 berhenti: file kerja tidak bisa ditulis:\n%1\n\n%2 dari "
+                     "%3 bab sudah ditulis dan ada di memori, tetapi file kerja "
+                     "tertinggal. Simpan proyek lewat File › Save Project agar "
+                     "tidak hilang.")
                       .arg(e.error(), QString::number(total - missing), QString::number(total)));
     } catch (const std::exception& e) {
         const QString error = error_text(e);
         logging::error(QStringLiteral("Error in _task_generate_all_chapters: %1").arg(error));
-        _send(&GeneratorThread::generation_complete, false, QStringLiteral("Error: %1").arg(error));
+        _send(&GeneratorThread::generation_complete, false, tr("Error: %1").arg(error));
     }
 }
 
@@ -219,8 +222,7 @@ void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params,
                                                const CancelToken& cancel) {
     const qint64 number = params.value(QStringLiteral("chapter_number"), 0).toLongLong();
     if (number == 0) {
-        _send(&GeneratorThread::generation_complete, false,
-              QStringLiteral("Chapter number not provided"));
+        _send(&GeneratorThread::generation_complete, false, tr("Chapter number not provided"));
         return;
     }
     // The task stays with the project it began on.
@@ -237,8 +239,7 @@ void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params,
         }
     }
     if (!chapter) {
-        _send(&GeneratorThread::generation_complete, false,
-              QStringLiteral("Chapter %1 not found").arg(number));
+        _send(&GeneratorThread::generation_complete, false, tr("Chapter %1 not found").arg(number));
         return;
     }
     const QString style =
@@ -247,8 +248,8 @@ void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params,
     const QString context = generator_.chapter_context_for(*project, number, cancel);
     ChaptersInFlight& shown = generator_.chapters_in_flight();
     shown.watch(number, seen);
-    const AIEngine::ChapterReply reply =
-        engine_.write_chapter(*chapter, style, false, false, cancel, &seen, context);
+    const AIEngine::ChapterReply reply = engine_.write_chapter(
+        *chapter, style, false, false, cancel, &seen, context, generator_.language_of(*project));
     shown.end(number);
     // A reply that broke off is no replacement for a whole chapter: the old one stays.
     const std::optional<QString> text = reply.broke_off ? std::nullopt : reply.text;
@@ -256,7 +257,7 @@ void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params,
         // A reply that came in anyway does not replace the chapter: the user said stop.
         logging::info(QStringLiteral("Regeneration of chapter %1 stopped").arg(number));
         _send(&GeneratorThread::generation_complete, false,
-              QStringLiteral("Dihentikan: Bab %1 tidak berubah.").arg(number));
+              tr("Dihentikan: Bab %1 tidak berubah.").arg(number));
         return;
     }
     if (!text || text->isEmpty()) {
@@ -265,8 +266,8 @@ void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params,
         logging::error(QStringLiteral("Failed to generate chapter %1").arg(number));
         const QString notice = seen.notice();
         _send(&GeneratorThread::generation_complete, false,
-              notice.isEmpty() ? QStringLiteral("Failed to generate chapter %1").arg(number)
-                               : QStringLiteral("Error: %1").arg(notice));
+              notice.isEmpty() ? tr("Failed to generate chapter %1").arg(number)
+                               : tr("Error: %1").arg(notice));
         return;
     }
     if (!project->chapters_content.is_object()) project->chapters_content = Json::object();
@@ -281,9 +282,9 @@ void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params,
                            .arg(number));
         _send(&GeneratorThread::generation_complete, false,
               completion::not_saved_prefix +
-                  QStringLiteral("Bab %1 berhasil di-regenerate di memori, tetapi file kerja "
-                                 "tidak bisa ditulis:\n%2\n\nSimpan proyek lewat File › Save "
-                                 "Project agar perubahan tidak hilang.")
+                  tr("Bab %1 berhasil di-regenerate di memori, tetapi file kerja "
+                     "tidak bisa ditulis:\n%2\n\nSimpan proyek lewat File › Save "
+                     "Project agar perubahan tidak hilang.")
                       .arg(QString::number(number), error));
         return;
     }

@@ -31,7 +31,7 @@
 
 MainWindow::MainWindow(Services& services, UserDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent) {
-    setWindowTitle(QStringLiteral("Liravon Pro"));
+    setWindowTitle(tr("Liravon Pro"));
     setGeometry(100, 100, 1200, 800);
     setMinimumSize(900, 600);
 
@@ -94,7 +94,7 @@ void MainWindow::_setup_ui() {
     layout->setSpacing(10);
     layout->setContentsMargins(15, 15, 15, 15);
 
-    auto* header = new QLabel(QStringLiteral("🚀 LIRAVON PRO"), central);
+    auto* header = new QLabel(tr("🚀 LIRAVON PRO"), central);
     header->setObjectName(QStringLiteral("header_label"));
     header->setFont(QFont(QStringLiteral("Arial"), 20, QFont::Bold));
     header->setAlignment(Qt::AlignHCenter);
@@ -103,10 +103,10 @@ void MainWindow::_setup_ui() {
 
     tabs = new QTabWidget(central);
     tabs->setObjectName(QStringLiteral("tabs"));
-    tabs->addTab(_create_wizard_tab(), text::ui_text(QStringLiteral("📝 Wizard")));
-    tabs->addTab(_create_preview_tab(), text::ui_text(QStringLiteral("👁️ Preview")));
-    tabs->addTab(_create_settings_tab(), text::ui_text(QStringLiteral("⚙️ Settings")));
-    tabs->addTab(_create_monitor_tab(), text::ui_text(QStringLiteral("💰 API Monitor")));
+    tabs->addTab(_create_wizard_tab(), text::ui_text(tr("📝 Wizard")));
+    tabs->addTab(_create_preview_tab(), text::ui_text(tr("👁️ Preview")));
+    tabs->addTab(_create_settings_tab(), text::ui_text(tr("⚙️ Settings")));
+    tabs->addTab(_create_monitor_tab(), text::ui_text(tr("💰 API Monitor")));
     tabs->setCurrentIndex(0);
     // After the pages: the File menu's actions reach them.
     _create_menu_bar();
@@ -130,11 +130,11 @@ void MainWindow::_setup_ui() {
         "QProgressBar { border: 2px solid @silver; border-radius: 5px; text-align: center; "
         "height: 25px; }\n"
         "QProgressBar::chunk { background-color: @blue; }")));
-    btn_stop = new QPushButton(text::ui_text(QStringLiteral("⏹ Stop")), central);
+    btn_stop = new QPushButton(text::ui_text(tr("⏹ Stop")), central);
     btn_stop->setObjectName(QStringLiteral("btn_stop"));
     btn_stop->setEnabled(false);
     btn_stop->setToolTip(
-        QStringLiteral("Hentikan proses yang berjalan. Bab yang sudah ditulis tetap tersimpan."));
+        tr("Hentikan proses yang berjalan. Bab yang sudah ditulis tetap tersimpan."));
     connect(btn_stop, &QPushButton::clicked, this, &MainWindow::_on_stop);
     auto* progress_row = new QHBoxLayout;
     progress_row->addWidget(progress_bar, 1);
@@ -144,7 +144,7 @@ void MainWindow::_setup_ui() {
     context_->progress_row = progress_row;
 
     // The style stays: every status text, warnings and errors included, shows in this green.
-    status_label = new QLabel(QStringLiteral("✅ Ready"), central);
+    status_label = new QLabel(tr("✅ Ready"), central);
     // Status texts carry titles the model wrote: shown as text, never as markup.
     status_label->setTextFormat(Qt::PlainText);
     status_label->setObjectName(QStringLiteral("status_label"));
@@ -163,26 +163,26 @@ void MainWindow::_create_menu_bar() {
         return action;
     };
 
-    QMenu* file_menu = bar->addMenu(text::ui_text(QStringLiteral("📁 File")));
+    QMenu* file_menu = bar->addMenu(text::ui_text(tr("📁 File")));
     file_menu->setObjectName(QStringLiteral("menu_file"));
-    connect(add_action(file_menu, QStringLiteral("🆕 New Project"), "action_new_project"),
-            &QAction::triggered, projects, &ProjectMenu::_on_new_project);
-    QAction* save = add_action(file_menu, QStringLiteral("💾 Save Project"), "action_save_project");
-    save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    connect(add_action(file_menu, tr("🆕 New Project"), "action_new_project"), &QAction::triggered,
+            projects, &ProjectMenu::_on_new_project);
+    QAction* save = add_action(file_menu, tr("💾 Save Project"), "action_save_project");
+    save->setShortcut(QKeySequence(tr("Ctrl+S")));
     connect(save, &QAction::triggered, projects, &ProjectMenu::_on_save_project);
-    QAction* load = add_action(file_menu, QStringLiteral("📂 Load Project"), "action_load_project");
-    load->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    QAction* load = add_action(file_menu, tr("📂 Load Project"), "action_load_project");
+    load->setShortcut(QKeySequence(tr("Ctrl+O")));
     connect(load, &QAction::triggered, projects, &ProjectMenu::_on_load_project);
     file_menu->addSeparator();
-    connect(add_action(file_menu, QStringLiteral("❌ Exit"), "action_exit"), &QAction::triggered,
-            this, &QWidget::close);
+    connect(add_action(file_menu, tr("❌ Exit"), "action_exit"), &QAction::triggered, this,
+            &QWidget::close);
 
-    QMenu* tools_menu = bar->addMenu(text::ui_text(QStringLiteral("🔧 Tools")));
+    QMenu* tools_menu = bar->addMenu(text::ui_text(tr("🔧 Tools")));
     tools_menu->setObjectName(QStringLiteral("menu_tools"));
-    connect(add_action(tools_menu, QStringLiteral("🔑 Validate API Key"), "action_validate_api_key"),
+    connect(add_action(tools_menu, tr("🔑 Validate API Key"), "action_validate_api_key"),
             &QAction::triggered, this, &MainWindow::_on_validate_api_key);
 
-    QMenu* help_menu = bar->addMenu(text::ui_text(QStringLiteral("❓ Help")));
+    QMenu* help_menu = bar->addMenu(text::ui_text(tr("❓ Help")));
     help_menu->setObjectName(QStringLiteral("menu_help"));
     // What the pages show of a closed, new or loaded project.
     connect(projects, &ProjectMenu::project_closed, wizard_page_, &WizardPage::clear_book);
@@ -192,19 +192,19 @@ void MainWindow::_create_menu_bar() {
     connect(projects, &ProjectMenu::project_loaded, wizard_page_, &WizardPage::show_project);
     connect(projects, &ProjectMenu::project_loaded, preview_page_, &PreviewPage::show_new_book);
 
-    connect(add_action(help_menu, QStringLiteral("ℹ️ About"), "action_about"),
-            &QAction::triggered, this, &MainWindow::_on_about);
+    connect(add_action(help_menu, tr("ℹ️ About"), "action_about"), &QAction::triggered, this,
+            &MainWindow::_on_about);
 }
 
 void MainWindow::_on_about() {
     // The box names version 1.0.1 while the application object says 1.0.0; both are as released.
-    QString html = QStringLiteral(
-        "<h2>Liravon Pro</h2>"
-        "<p><b>Version:</b> 1.0.1</p>"
-        "<p><b>Description:</b><br>Aplikasi desktop untuk membuat ebook lengkap secara otomatis "
-        "menggunakan AI (OpenAI GPT).</p>"
-        "<p><b>Features:</b></p>"
-        "<ul>");
+    QString html =
+        tr("<h2>Liravon Pro</h2>"
+           "<p><b>Version:</b> 1.0.1</p>"
+           "<p><b>Description:</b><br>Aplikasi desktop untuk membuat ebook lengkap secara otomatis "
+           "menggunakan AI (OpenAI GPT).</p>"
+           "<p><b>Features:</b></p>"
+           "<ul>");
     const char* features[] = {
         "✅ Generate judul otomatis",
         "✅ Analisis niche & target audience",
@@ -222,14 +222,14 @@ void MainWindow::_on_about() {
         html += QStringLiteral("<li>") + QString::fromUtf8(feature) + QStringLiteral("</li>");
     }
     html += QStringLiteral("</ul>");
-    context_->dialogs.about(this, QStringLiteral("About Liravon Pro"), html);
+    context_->dialogs.about(this, tr("About Liravon Pro"), html);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (context_->services.ebook_generator.current_project) {
         const bool yes = context_->dialogs.question(
-            this, QStringLiteral("Konfirmasi Exit"),
-            QStringLiteral("Tutup aplikasi?\n\nPastikan proyek sudah disimpan!\n\nExit?"));
+            this, tr("Konfirmasi Exit"),
+            tr("Tutup aplikasi?\n\nPastikan proyek sudah disimpan!\n\nExit?"));
         if (!yes) {
             event->ignore();
             return;
@@ -261,7 +261,7 @@ void MainWindow::_on_stop() {
         stopping = true;
     }
     if (!stopping) return;
-    status_label->setText(QStringLiteral("⏹ Menghentikan..."));
+    status_label->setText(tr("⏹ Menghentikan..."));
     _update_stop_button();
 }
 

@@ -69,8 +69,8 @@ void MainWindow::_on_generation_complete(bool success, const QString& message) {
     if (!success) {
         // Chapters a failed run did write are in the project: shown, never another book's.
         if (finished_task == worker_task::generate_all_chapters) preview_page_->_refresh_preview();
-        context_->dialogs.critical(this, QStringLiteral("Error"), message);
-        status_label->setText(QStringLiteral("❌ Error!"));
+        context_->dialogs.critical(this, tr("Error"), message);
+        status_label->setText(tr("❌ Error!"));
         progress_bar->setValue(0);
         wizard_page_->_enable_all_buttons();
         return;
@@ -96,10 +96,10 @@ void MainWindow::_on_generation_complete(bool success, const QString& message) {
 void MainWindow::_on_not_saved(const QString& text) {
     // A failure like any other, except that what the task made is in memory and shown, and the
     // library copy is one more place that may keep it while the working file is behind.
-    status_label->setText(QStringLiteral("❌ File kerja tidak tersimpan"));
+    status_label->setText(tr("❌ File kerja tidak tersimpan"));
     progress_bar->setValue(0);
     wizard_page_->_enable_all_buttons();
     preview_page_->_refresh_preview();
-    context_->dialogs.warning(this, QStringLiteral("File Tidak Tersimpan"), text);
+    context_->dialogs.warning(this, tr("File Tidak Tersimpan"), text);
     context_->auto_save_current_project();
 }

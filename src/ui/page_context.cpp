@@ -1,5 +1,6 @@
 #include "ui/page_context.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 #include "app/services.h"
@@ -7,7 +8,8 @@
 
 void PageContext::report_stopped(const QString& message) const {
     status_label->setText(message);
-    dialogs.information(window, QStringLiteral("⏹ Dihentikan"), message);
+    dialogs.information(window, QCoreApplication::translate("PageContext", "⏹ Dihentikan"),
+                        message);
 }
 
 void PageContext::auto_save_current_project() const {

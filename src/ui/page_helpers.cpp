@@ -1,5 +1,6 @@
 #include "ui/page_helpers.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFrame>
 #include <QGroupBox>
@@ -67,6 +68,21 @@ QPushButton* styled_button(const QString& text, const QString& object_name,
     return button;
 }
 
+QString chapter_label(qint64 number, const QString& title) {
+    return QCoreApplication::translate("ChapterLabel", "Bab %1: %2").arg(number).arg(title);
+}
+
+std::optional<qint64> chapter_number_from_label(const QString& label) {
+    const QString word = QCoreApplication::translate("ChapterLabel", "Bab");
+    if (word.isEmpty() || word == QLatin1String("Bab"))
+        return text::chapter_number_from_label(label);
+    // The window's own word goes first; the label rule then reads what is left.
+    const qsizetype colon = label.indexOf(QLatin1Char(':'));
+    QString head = colon < 0 ? label : label.left(colon);
+    head.remove(word);
+    return text::chapter_number_from_label(head);
+}
+
 QStringList chapter_labels(const Json& table_of_contents) {
     QStringList labels;
     if (!table_of_contents.is_array()) return labels;
@@ -75,7 +91,7 @@ QStringList chapter_labels(const Json& table_of_contents) {
         const auto number = chapter_number_of(entry);
         if (!number) continue;
         const QString title = json_io::string_or(entry, "chapter_title", QString());
-        labels << text::chapter_label(*number, title);
+        labels << chapter_label(*number, title);
     }
     return labels;
 }

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "platform/json_io.h"
 
@@ -50,7 +51,13 @@ QSpinBox* spin_box(const QString& object_name, int minimum, int maximum, int val
 QPushButton* styled_button(const QString& text, const QString& object_name,
                            const QString& style_sheet);
 
-// "Bab {n}: {title}" for each chapter entry, in order (entries without a number are left out).
+// "Bab {n}: {title}", in the window's language.
+QString chapter_label(qint64 number, const QString& title);
+// The chapter number of a label made by chapter_label: the text before its first colon without
+// the window's word for "Bab" (and "Bab" itself), read by text::chapter_number_from_label.
+std::optional<qint64> chapter_number_from_label(const QString& label);
+
+// chapter_label for each chapter entry, in order (entries without a number are left out).
 QStringList chapter_labels(const Json& table_of_contents);
 
 }  // namespace pages

@@ -37,14 +37,14 @@ PriceEntry::PriceEntry(const QString& prefix, QWidget* parent) : QWidget(parent)
     layout->addWidget(label_);
 
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Input:")));
+    row->addWidget(new QLabel(tr("Input:")));
     input_ = price_box(prefix + QStringLiteral("_price_input"));
     row->addWidget(input_);
     row->addSpacing(20);
-    row->addWidget(new QLabel(QStringLiteral("Output:")));
+    row->addWidget(new QLabel(tr("Output:")));
     output_ = price_box(prefix + QStringLiteral("_price_output"));
     row->addWidget(output_);
-    save_ = new QPushButton(text::ui_text(QStringLiteral("💾 Simpan Harga")));
+    save_ = new QPushButton(text::ui_text(tr("💾 Simpan Harga")));
     save_->setObjectName(QStringLiteral("btn_save_") + prefix + QStringLiteral("_price"));
     save_->setStyleSheet(
         colours::themed(u"QPushButton { background-color: @blue; color: white; font-weight: bold; "
@@ -64,11 +64,10 @@ void PriceEntry::show_for(const QString& model, std::optional<cost::Price> enter
         setVisible(false);
         return;
     }
-    label_->setText(
-        entered ? QStringLiteral("💲 Harga %1 per 1M token (USD), diisi sendiri:").arg(model)
-                : QStringLiteral("💲 Harga %1 tidak ada di tabel harga. Isi harga per 1M token "
+    label_->setText(entered ? tr("💲 Harga %1 per 1M token (USD), diisi sendiri:").arg(model)
+                            : tr("💲 Harga %1 tidak ada di tabel harga. Isi harga per 1M token "
                                  "(USD) agar biayanya bisa diestimasi:")
-                      .arg(model));
+                                  .arg(model));
     input_->setValue(entered ? entered->input : 0.0);
     output_->setValue(entered ? entered->output : 0.0);
     setVisible(true);

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kEmptyLibrary = QStringLiteral("Tidak ada proyek tersimpan");
+QString empty_library() { return ProjectDialog::tr("Tidak ada proyek tersimpan"); }
 
 // The path of the saved-project file an item stands for; empty for the "no projects" item.
 QString path_of(const QListWidgetItem* item) {
@@ -64,12 +64,12 @@ ProjectDialog::ProjectDialog(ProjectManager& library, UserDialogs& dialogs, QWid
 }
 
 void ProjectDialog::_setup_ui() {
-    setWindowTitle(QStringLiteral("Proyek Tersimpan"));
+    setWindowTitle(tr("Proyek Tersimpan"));
     setMinimumSize(600, 400);
     auto* layout = new QVBoxLayout(this);
 
-    pages::add_header(layout, QStringLiteral("📂 Proyek Ebook Tersimpan"));
-    auto* hint = new QLabel(QStringLiteral("Pilih proyek yang ingin dimuat:"));
+    pages::add_header(layout, tr("📂 Proyek Ebook Tersimpan"));
+    auto* hint = new QLabel(tr("Pilih proyek yang ingin dimuat:"));
     hint->setStyleSheet(colours::themed(QStringLiteral("color: @grey; padding: 5px;")));
     layout->addWidget(hint);
 
@@ -85,11 +85,11 @@ void ProjectDialog::_setup_ui() {
     layout->addWidget(project_list);
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* refresh = plain_button(QStringLiteral("🔄 Refresh"), "btn_refresh");
-    QPushButton* remove = plain_button(QStringLiteral("🗑️ Hapus"), "btn_delete");
-    QPushButton* cancel = plain_button(QStringLiteral("❌ Batal"), "btn_cancel");
+    QPushButton* refresh = plain_button(tr("🔄 Refresh"), "btn_refresh");
+    QPushButton* remove = plain_button(tr("🗑️ Hapus"), "btn_delete");
+    QPushButton* cancel = plain_button(tr("❌ Batal"), "btn_cancel");
     QPushButton* load = pages::styled_button(
-        QStringLiteral("📂 Muat Proyek"), QStringLiteral("btn_load"),
+        tr("📂 Muat Proyek"), QStringLiteral("btn_load"),
         colours::themed(QStringLiteral(
             "QPushButton { background-color: @blue; color: white; font-weight: bold; "
             "padding: 10px 20px; border-radius: 5px; }\n"
@@ -111,7 +111,7 @@ void ProjectDialog::_load_projects() {
     const std::vector<ProjectManager::Entry> entries = library_.get_all_projects();
     if (entries.empty()) {
         // No data and no flags: the item can be neither selected nor picked.
-        auto* item = new QListWidgetItem(kEmptyLibrary);
+        auto* item = new QListWidgetItem(empty_library());
         item->setFlags(Qt::NoItemFlags);
         project_list->addItem(item);
         return;
@@ -135,8 +135,7 @@ QListWidgetItem* ProjectDialog::_selected_item() const {
 void ProjectDialog::_load_selected() {
     QListWidgetItem* item = _selected_item();
     if (!item) {
-        dialogs_.warning(this, QStringLiteral("Tidak Ada Pilihan"),
-                         QStringLiteral("Pilih proyek yang ingin dimuat!"));
+        dialogs_.warning(this, tr("Tidak Ada Pilihan"), tr("Pilih proyek yang ingin dimuat!"));
         return;
     }
     _on_double_click(item);
@@ -152,24 +151,21 @@ void ProjectDialog::_on_double_click(QListWidgetItem* item) {
 void ProjectDialog::_delete_selected() {
     QListWidgetItem* item = _selected_item();
     if (!item) {
-        dialogs_.warning(this, QStringLiteral("Tidak Ada Pilihan"),
-                         QStringLiteral("Pilih proyek yang ingin dihapus!"));
+        dialogs_.warning(this, tr("Tidak Ada Pilihan"), tr("Pilih proyek yang ingin dihapus!"));
         return;
     }
     const QString path = path_of(item);
     if (path.isEmpty()) return;
-    const bool yes = dialogs_.question(
-        this, QStringLiteral("Konfirmasi Hapus"),
-        QStringLiteral("Hapus proyek ini?\n\nFile: %1\n\nTindakan ini tidak bisa dibatalkan!")
-            .arg(QFileInfo(path).fileName()));
+    const bool yes =
+        dialogs_.question(this, tr("Konfirmasi Hapus"),
+                          tr("Hapus proyek ini?\n\nFile: %1\n\nTindakan ini tidak bisa dibatalkan!")
+                              .arg(QFileInfo(path).fileName()));
     if (!yes) return;
     const ProjectManager::Result result = library_.delete_project(path);
     if (!result.success) {
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Gagal menghapus proyek:\n%1").arg(result.message));
+        dialogs_.critical(this, tr("Error"), tr("Gagal menghapus proyek:\n%1").arg(result.message));
         return;
     }
-    dialogs_.information(this, QStringLiteral("Sukses"),
-                         QStringLiteral("Proyek berhasil dihapus!"));
+    dialogs_.information(this, tr("Sukses"), tr("Proyek berhasil dihapus!"));
     _load_projects();
 }

@@ -44,18 +44,18 @@ void ProjectMenu::_on_new_project() {
     if (context_.tasks.warn_if_running()) return;
     if (context_.services.ebook_generator.current_project) {
         const bool go_on = context_.dialogs.question(
-            context_.window, QStringLiteral("Konfirmasi"),
-            QStringLiteral("Buat proyek baru?\n\nProyek saat ini akan ditutup.\nPastikan sudah "
-                           "disimpan!\n\nLanjutkan?"));
+            context_.window, tr("Konfirmasi"),
+            tr("Buat proyek baru?\n\nProyek saat ini akan ditutup.\nPastikan sudah "
+               "disimpan!\n\nLanjutkan?"));
         if (!go_on) return;
     }
     emit project_closed();
     context_.progress_bar->setValue(0);
-    context_.status_label->setText(QStringLiteral("✅ Ready"));
+    context_.status_label->setText(tr("✅ Ready"));
     context_.services.ebook_generator.create_new_project();
     emit project_created();
-    context_.dialogs.information(context_.window, QStringLiteral("Proyek Baru"),
-                                 QStringLiteral("Proyek baru berhasil dibuat!"));
+    context_.dialogs.information(context_.window, tr("Proyek Baru"),
+                                 tr("Proyek baru berhasil dibuat!"));
     logging::info(QStringLiteral("New project created"));
 }
 
@@ -63,13 +63,13 @@ void ProjectMenu::_on_save_project() {
     if (context_.tasks.warn_if_running(true)) return;
     const auto project = context_.services.ebook_generator.current_project;
     if (!project) {
-        context_.dialogs.warning(context_.window, QStringLiteral("Tidak Ada Proyek"),
-                                 QStringLiteral("Tidak ada proyek aktif untuk disimpan!"));
+        context_.dialogs.warning(context_.window, tr("Tidak Ada Proyek"),
+                                 tr("Tidak ada proyek aktif untuk disimpan!"));
         return;
     }
-    const auto name = context_.dialogs.get_text(
-        context_.window, QStringLiteral("Simpan Proyek"), QStringLiteral("Nama proyek:"),
-        member_or(project->metadata, "title", QStringLiteral("Untitled")));
+    const auto name =
+        context_.dialogs.get_text(context_.window, tr("Simpan Proyek"), tr("Nama proyek:"),
+                                  member_or(project->metadata, "title", tr("Untitled")));
     // Blanks are a name: the library turns them into an empty safe name.
     if (!name || name->isEmpty()) return;
 
@@ -79,35 +79,32 @@ void ProjectMenu::_on_save_project() {
     const QString own_file = project->library_file.value_or(library.file_path_for(*project));
     // A folder is no project to replace: asking "replace it?" would only lead to a failed write.
     if (QFileInfo(target).isDir()) {
-        context_.dialogs.warning(
-            context_.window, QStringLiteral("Nama Sudah Dipakai"),
-            QStringLiteral("Nama ini sudah dipakai oleh sebuah folder:\n\n📁 %1\n\n"
-                           "Simpan proyek dengan nama lain.")
-                .arg(target));
+        context_.dialogs.warning(context_.window, tr("Nama Sudah Dipakai"),
+                                 tr("Nama ini sudah dipakai oleh sebuah folder:\n\n📁 %1\n\n"
+                                    "Simpan proyek dengan nama lain.")
+                                     .arg(target));
         return;
     }
     if (QFileInfo::exists(target) && !same_file(target, own_file)) {
         const bool replace = context_.dialogs.question(
-            context_.window, QStringLiteral("Konfirmasi Timpa"),
-            QStringLiteral("Proyek dengan nama ini sudah ada:\n\nFile: %1\n\nTimpa proyek "
-                           "tersebut?")
+            context_.window, tr("Konfirmasi Timpa"),
+            tr("Proyek dengan nama ini sudah ada:\n\nFile: %1\n\nTimpa proyek "
+               "tersebut?")
                 .arg(QFileInfo(target).fileName()));
         if (!replace) return;
     }
 
     const ProjectManager::Result result = library.save_project(*project, *name);
     if (!result.success || !result.path) {
-        context_.dialogs.critical(
-            context_.window, QStringLiteral("Error"),
-            QStringLiteral("Gagal menyimpan proyek:\n%1").arg(result.message));
+        context_.dialogs.critical(context_.window, tr("Error"),
+                                  tr("Gagal menyimpan proyek:\n%1").arg(result.message));
         return;
     }
     project->library_file = *result.path;
     const QFileInfo saved(*result.path);
-    context_.dialogs.information(
-        context_.window, QStringLiteral("Sukses"),
-        QStringLiteral("✅ Proyek berhasil disimpan!\n\n📁 File: %1\n📂 Lokasi: %2")
-            .arg(saved.fileName(), saved.path()));
+    context_.dialogs.information(context_.window, tr("Sukses"),
+                                 tr("✅ Proyek berhasil disimpan!\n\n📁 File: %1\n📂 Lokasi: %2")
+                                     .arg(saved.fileName(), saved.path()));
     logging::info(QStringLiteral("Project saved: %1").arg(*result.path));
 }
 
@@ -115,9 +112,9 @@ void ProjectMenu::_on_load_project() {
     if (context_.tasks.warn_if_running()) return;
     if (context_.services.ebook_generator.current_project) {
         const bool go_on = context_.dialogs.question(
-            context_.window, QStringLiteral("Konfirmasi"),
-            QStringLiteral("Muat proyek lain?\n\nProyek saat ini akan ditutup.\nPastikan sudah "
-                           "disimpan!\n\nLanjutkan?"));
+            context_.window, tr("Konfirmasi"),
+            tr("Muat proyek lain?\n\nProyek saat ini akan ditutup.\nPastikan sudah "
+               "disimpan!\n\nLanjutkan?"));
         if (!go_on) return;
     }
 
@@ -135,9 +132,8 @@ void ProjectMenu::_on_load_project() {
     try {
         ProjectManager::Result result = context_.services.project_manager.load_project(*path);
         if (!result.success || !result.data) {
-            context_.dialogs.critical(
-                context_.window, QStringLiteral("Error"),
-                QStringLiteral("Gagal memuat proyek:\n%1").arg(result.message));
+            context_.dialogs.critical(context_.window, tr("Error"),
+                                      tr("Gagal memuat proyek:\n%1").arg(result.message));
             return;
         }
         const auto project =
@@ -145,15 +141,13 @@ void ProjectMenu::_on_load_project() {
         emit project_loaded(*project);
         const Json& toc = project->table_of_contents;
         // One pass: a "%1" in the title stays as written.
-        context_.dialogs.information(
-            context_.window, QStringLiteral("Sukses"),
-            QStringLiteral("✅ Proyek berhasil dimuat!\n\n📄 Judul: %1\n📚 Bab: %2")
-                .arg(member_or(project->metadata, "title", QStringLiteral("N/A")),
-                     QString::number(toc.is_array() ? toc.size() : 0)));
+        context_.dialogs.information(context_.window, tr("Sukses"),
+                                     tr("✅ Proyek berhasil dimuat!\n\n📄 Judul: %1\n📚 Bab: %2")
+                                         .arg(member_or(project->metadata, "title", tr("N/A")),
+                                              QString::number(toc.is_array() ? toc.size() : 0)));
         logging::info(QStringLiteral("Project loaded: %1").arg(*path));
     } catch (const std::exception& e) {
-        context_.dialogs.critical(
-            context_.window, QStringLiteral("Error"),
-            QStringLiteral("Gagal memuat proyek:\n%1").arg(QString::fromUtf8(e.what())));
+        context_.dialogs.critical(context_.window, tr("Error"),
+                                  tr("Gagal memuat proyek:\n%1").arg(QString::fromUtf8(e.what())));
     }
 }

@@ -36,7 +36,7 @@ ResultDialog::ResultDialog(const QString& title, const QSize& minimum_size, cons
         });
         row->addWidget(button);
     }
-    auto* close = new QPushButton(text::ui_text(QStringLiteral("✅ Close")));
+    auto* close = new QPushButton(text::ui_text(tr("✅ Close")));
     close->setObjectName(QStringLiteral("btn_close"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     row->addWidget(close);
@@ -56,9 +56,9 @@ void ResultDialog::done(int result) {
     const QString current = current_text();
     const bool nothing_to_lose = current.trimmed().isEmpty() || (kept_ && *kept_ == current);
     if (!nothing_to_lose &&
-        !dialogs_.question(this, QStringLiteral("Buang Hasil"),
-                           QStringLiteral("Hasil ini belum disalin atau disimpan dan akan hilang "
-                                          "bila dialog ditutup.\n\nTutup dan buang hasil ini?"))) {
+        !dialogs_.question(this, tr("Buang Hasil"),
+                           tr("Hasil ini belum disalin atau disimpan dan akan hilang "
+                              "bila dialog ditutup.\n\nTutup dan buang hasil ini?"))) {
         return;
     }
     QDialog::done(result);

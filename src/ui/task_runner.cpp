@@ -24,8 +24,8 @@ bool TaskRunner::warn_if_running(bool reading_only) {
     if (reading_only && (!task_active_ || active_task_ == worker_task::compile_ebook)) {
         return false;
     }
-    dialogs_.warning(window_, QStringLiteral("Proses Berjalan"),
-                     QStringLiteral("Masih ada proses yang berjalan. Tunggu hingga selesai."));
+    dialogs_.warning(window_, tr("Proses Berjalan"),
+                     tr("Masih ada proses yang berjalan. Tunggu hingga selesai."));
     return true;
 }
 

@@ -102,6 +102,8 @@ class EbookGenerator {
     static void keep_made_summary(EbookProject& p, const ContextInputs& inputs);
 
     std::optional<QString> get_chapter_content(qint64 chapter_number) const;
+    // The language `p` is written in (project_language with these settings).
+    BookLanguage language_of(const EbookProject& p) const { return project_language(p, settings_); }
 
     // The chapters step 4 or a regeneration is writing, with their streamed text so far; emptied
     // when step 4 starts. Thread-safe: the window reads it while a task writes.

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "modules/generation/book_language.h"
+
 class EbookProject;
 
 // The chapter an action of the preview works on, read by the common start of the chapter actions.
@@ -13,6 +15,8 @@ struct ChapterPick {
     qint64 number = 0;
     QString title;
     QString text;
+    // The language the book is written in: what the model calls about the chapter ask for.
+    BookLanguage language;
 };
 
 // What the chapter actions and the Tools menu need of the preview: the chosen chapter, and a new

@@ -23,20 +23,24 @@
 
 namespace {
 
-const QString tips_text = QStringLiteral(
-    "• Gunakan gpt-4o-mini untuk hemat biaya (~90% lebih murah)\n"
-    "• Kurangi max tokens jika tidak perlu konten panjang\n"
-    "• Test dengan 1-2 bab dulu sebelum generate full ebook\n"
-    "• Edit manual lebih murah daripada regenerate berkali-kali\n"
-    "• Set temperature lebih rendah (0.5-0.7) untuk hasil konsisten");
+QString tips_text() {
+    return MonitorPage::tr(
+        "• Gunakan gpt-4o-mini untuk hemat biaya (~90% lebih murah)\n"
+        "• Kurangi max tokens jika tidak perlu konten panjang\n"
+        "• Test dengan 1-2 bab dulu sebelum generate full ebook\n"
+        "• Edit manual lebih murah daripada regenerate berkali-kali\n"
+        "• Set temperature lebih rendah (0.5-0.7) untuk hasil konsisten");
+}
 
-const QString price_note = QStringLiteral(
-    "<b>gpt-4o-mini</b> (Recommended): $0.15 (input) / $0.60 (output)<br>"
-    "<b>gpt-4o:</b> $2.50 (input) / $10.00 (output)<br>"
-    "<b>gpt-4-turbo:</b> $10.00 (input) / $30.00 (output)<br>"
-    "<b>gpt-3.5-turbo:</b> $0.50 (input) / $1.50 (output)<br>"
-    "<br>"
-    "<i style='font-size: 10px;'>Cek harga terbaru di https://openai.com/api/pricing/</i>");
+QString price_note() {
+    return MonitorPage::tr(
+        "<b>gpt-4o-mini</b> (Recommended): $0.15 (input) / $0.60 (output)<br>"
+        "<b>gpt-4o:</b> $2.50 (input) / $10.00 (output)<br>"
+        "<b>gpt-4-turbo:</b> $10.00 (input) / $30.00 (output)<br>"
+        "<b>gpt-3.5-turbo:</b> $0.50 (input) / $1.50 (output)<br>"
+        "<br>"
+        "<i style='font-size: 10px;'>Cek harga terbaru di https://openai.com/api/pricing/</i>");
+}
 
 QString button_style(const char* background, const char* hover) {
     return QStringLiteral(
@@ -53,24 +57,24 @@ QString record_text(const Json& record, const char* key, const QString& fallback
 
 QString error_detail(const Json& record, qsizetype length) {
     const auto it = record.find("error");
-    if (it == record.end() || !it->is_string()) return QStringLiteral("N/A");
+    if (it == record.end() || !it->is_string()) return MonitorPage::tr("N/A");
     return text::left_code_points(json_io::qstr(it->get<std::string>()), length).toHtmlEscaped();
 }
 
 QString status_label_text(const QString& status, const QString& message) {
     if (status == QLatin1String("active")) {
-        return colours::themed(QStringLiteral("Status: <b style='color: @green;'>✅ %1</b>"))
+        return colours::themed(MonitorPage::tr("Status: <b style='color: @green;'>✅ %1</b>"))
             .arg(message);
     }
     if (status == QLatin1String("insufficient_quota")) {
-        return colours::themed(QStringLiteral("Status: <b style='color: @red;'>⚠️ %1</b>"))
+        return colours::themed(MonitorPage::tr("Status: <b style='color: @red;'>⚠️ %1</b>"))
             .arg(message);
     }
     if (status == QLatin1String("rate_limited")) {
-        return colours::themed(QStringLiteral("Status: <b style='color: @amber;'>⚠️ %1</b>"))
+        return colours::themed(MonitorPage::tr("Status: <b style='color: @amber;'>⚠️ %1</b>"))
             .arg(message);
     }
-    return colours::themed(QStringLiteral("Status: <b style='color: @red;'>❌ Error</b>"));
+    return colours::themed(MonitorPage::tr("Status: <b style='color: @red;'>❌ Error</b>"));
 }
 
 QString details_html(const QString& status, const QString& message, const Json& record) {
@@ -79,26 +83,26 @@ QString details_html(const QString& status, const QString& message, const Json& 
         if (const auto it = record.find("tokens_used"); it != record.end() && it->is_number()) {
             tokens_used = it->get<qint64>();
         }
-        QString html = QStringLiteral(
+        QString html = MonitorPage::tr(
                            "\n<b>✅ API Key Status:</b> Active<br>\n"
                            "<b>📋 Model Tested:</b> %1<br>\n"
                            "<b>🔢 Tokens Used (test):</b> %2<br><br>\n\n"
                            "<b>📦 Available Models:</b><br>\n")
-                           .arg(record_text(record, "model_tested", QStringLiteral("N/A")),
+                           .arg(record_text(record, "model_tested", MonitorPage::tr("N/A")),
                                 QString::number(tokens_used));
         if (const auto it = record.find("available_models"); it != record.end() && it->is_array()) {
             for (const Json& model : *it) {
                 if (!model.is_string()) continue;
-                html += QStringLiteral("• %1<br>")
+                html += MonitorPage::tr("• %1<br>")
                             .arg(json_io::qstr(model.get<std::string>()).toHtmlEscaped());
             }
         }
-        html += QStringLiteral(
+        html += MonitorPage::tr(
             "<br><i>✅ Semua sistem berjalan normal. Anda bisa mulai membuat ebook!</i>");
         return html;
     }
     if (status == QLatin1String("insufficient_quota")) {
-        return QStringLiteral(
+        return MonitorPage::tr(
                    "\n<b>⚠️ Saldo Tidak Cukup</b><br><br>\n\n"
                    "API key Anda valid, tetapi saldo tidak mencukupi atau limit usage "
                    "tercapai.<br><br>\n\n"
@@ -111,7 +115,7 @@ QString details_html(const QString& status, const QString& message, const Json& 
             .arg(error_detail(record, 200));
     }
     if (status == QLatin1String("rate_limited")) {
-        return QStringLiteral(
+        return MonitorPage::tr(
                    "\n<b>⚠️ Rate Limit Exceeded</b><br><br>\n\n"
                    "Anda telah mencapai batas jumlah request per menit/jam.<br><br>\n\n"
                    "<b>Solusi:</b><br>\n"
@@ -123,7 +127,7 @@ QString details_html(const QString& status, const QString& message, const Json& 
             .arg(error_detail(record, 200));
     }
     // One arg() call for both: a "%1" inside the service's message must stay as written.
-    return QStringLiteral(
+    return MonitorPage::tr(
                "\n<b>❌ Error Checking API</b><br><br>\n\n"
                "%1<br><br>\n\n"
                "<b>Error Detail:</b><br>\n"
@@ -146,17 +150,17 @@ QString unpriced_html(const QString& model, const Json& estimate) {
                                 ? chapters_it->get<qint64>()
                                 : 0;
     const QString row = QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>");
-    return colours::themed(QStringLiteral(
+    return colours::themed(MonitorPage::tr(
                "<div style='background-color: @cloud; padding: 15px; border-radius: 5px;'>"
                "<h3 style='color: @ink; margin-top: 0;'>💵 Estimasi Biaya Generate Ebook</h3>"
                "<table width='100%'>")) +
-           row.arg(QStringLiteral("Model:"), model.toHtmlEscaped()) +
-           row.arg(QStringLiteral("Jumlah Bab:"), QStringLiteral("%1 bab").arg(chapters)) +
-           row.arg(QStringLiteral("Total Tokens:"),
-                   text::grouped(tokens) + QStringLiteral(" tokens")) +
+           row.arg(MonitorPage::tr("Model:"), model.toHtmlEscaped()) +
+           row.arg(MonitorPage::tr("Jumlah Bab:"), MonitorPage::tr("%1 bab").arg(chapters)) +
+           row.arg(MonitorPage::tr("Total Tokens:"),
+                   text::grouped(tokens) + MonitorPage::tr(" tokens")) +
            QStringLiteral("<tr><td colspan='2'><hr></td></tr>") +
-           row.arg(QStringLiteral("Biaya:"), QStringLiteral("<b>harga tidak diketahui</b>")) +
-           QStringLiteral(
+           row.arg(MonitorPage::tr("Biaya:"), MonitorPage::tr("<b>harga tidak diketahui</b>")) +
+           MonitorPage::tr(
                "</table><br><i>⚠️ Model ini tidak ada di tabel harga; biayanya tergantung "
                "layanan "
                "yang dipakai.</i></div>");
@@ -176,26 +180,26 @@ QString cost_html(const Json& estimate, const QString& note = QString()) {
     const QString highlighted = QStringLiteral(
         "<tr style='background-color: %1; color: white;'>"
         "<td><b>%2</b></td><td><b>%3</b></td></tr>");
-    return colours::themed(QStringLiteral(
+    return colours::themed(MonitorPage::tr(
                "<div style='background-color: @cloud; padding: 15px; border-radius: 5px;'>"
                "<h3 style='color: @ink; margin-top: 0;'>💵 Estimasi Biaya Generate Ebook</h3>"
                "<table width='100%'>")) +
-           row.arg(QStringLiteral("Model:"),
+           row.arg(MonitorPage::tr("Model:"),
                    json_io::string_or(estimate, "model", QString()).toHtmlEscaped()) +
-           row.arg(QStringLiteral("Jumlah Bab:"),
-                   QStringLiteral("%1 bab").arg(integer("num_chapters"))) +
-           row.arg(QStringLiteral("Total Tokens:"),
-                   text::grouped(integer("total_tokens")) + QStringLiteral(" tokens")) +
+           row.arg(MonitorPage::tr("Jumlah Bab:"),
+                   MonitorPage::tr("%1 bab").arg(integer("num_chapters"))) +
+           row.arg(MonitorPage::tr("Total Tokens:"),
+                   text::grouped(integer("total_tokens")) + MonitorPage::tr(" tokens")) +
            QStringLiteral("<tr><td colspan='2'><hr></td></tr>") +
-           row.arg(QStringLiteral("Input Cost:"),
+           row.arg(MonitorPage::tr("Input Cost:"),
                    QStringLiteral("$") + cost::dollar_text(real("input_cost_usd"))) +
-           row.arg(QStringLiteral("Output Cost:"),
+           row.arg(MonitorPage::tr("Output Cost:"),
                    QStringLiteral("$") + cost::dollar_text(real("output_cost_usd"))) +
-           highlighted.arg(QLatin1StringView(colours::blue), QStringLiteral("TOTAL (USD):"),
+           highlighted.arg(QLatin1StringView(colours::blue), MonitorPage::tr("TOTAL (USD):"),
                            QStringLiteral("$") + cost::dollar_text(real("total_cost_usd"))) +
-           highlighted.arg(QLatin1StringView(colours::green), QStringLiteral("TOTAL (IDR):"),
+           highlighted.arg(QLatin1StringView(colours::green), MonitorPage::tr("TOTAL (IDR):"),
                            QStringLiteral("Rp ") + text::grouped(integer("total_cost_idr"))) +
-           QStringLiteral(
+           MonitorPage::tr(
                "</table><br><i>⚠️ Ini adalah estimasi kasar. Biaya aktual bisa berbeda "
                "tergantung "
                "panjang prompt dan variasi output.</i>") +
@@ -208,14 +212,14 @@ MonitorPage::MonitorPage(PageContext& context, QWidget* parent)
     : QWidget(parent), context_(context) {
     const pages::ScrollPage page = pages::scroll_page(pages::plain_scroll_style, this);
     QVBoxLayout* layout = page.layout;
-    pages::add_header(layout, QStringLiteral("💰 API Monitor & Cost Estimator"));
+    pages::add_header(layout, tr("💰 API Monitor & Cost Estimator"));
 
     // Status of the stored key
-    QVBoxLayout* status_layout = pages::add_group(layout, QStringLiteral("📊 Status API Key"), 10);
+    QVBoxLayout* status_layout = pages::add_group(layout, tr("📊 Status API Key"), 10);
     api_status_label = new QLabel;
     api_status_label->setObjectName(QStringLiteral("api_status_label"));
     api_status_label->setTextFormat(Qt::RichText);
-    api_status_label->setText(QStringLiteral("Status: <i>Belum dicek</i>"));
+    api_status_label->setText(tr("Status: <i>Belum dicek</i>"));
     api_status_label->setStyleSheet(QStringLiteral("padding: 10px; font-size: 12px;"));
     status_layout->addWidget(api_status_label);
 
@@ -223,15 +227,14 @@ MonitorPage::MonitorPage(PageContext& context, QWidget* parent)
     api_details_text->setObjectName(QStringLiteral("api_details_text"));
     api_details_text->setReadOnly(true);
     api_details_text->setAcceptRichText(true);
-    api_details_text->setPlaceholderText(
-        QStringLiteral("Detail status API akan muncul di sini..."));
+    api_details_text->setPlaceholderText(tr("Detail status API akan muncul di sini..."));
     api_details_text->setMinimumHeight(120);
     api_details_text->setMaximumHeight(180);
     status_layout->addWidget(api_details_text);
 
-    auto* check_button = pages::styled_button(QStringLiteral("🔄 Check API Status"),
-                                              QStringLiteral("btn_check_api_status"),
-                                              button_style(colours::blue, colours::blue_dark));
+    auto* check_button =
+        pages::styled_button(tr("🔄 Check API Status"), QStringLiteral("btn_check_api_status"),
+                             button_style(colours::blue, colours::blue_dark));
     check_button->setMinimumHeight(35);
     connect(check_button, &QPushButton::clicked, this, &MonitorPage::_on_check_api_status);
     status_layout->addWidget(check_button);
@@ -241,15 +244,15 @@ MonitorPage::MonitorPage(PageContext& context, QWidget* parent)
     status_layout->addWidget(status_price_entry);
 
     // Cost estimator
-    QVBoxLayout* cost_layout = pages::add_group(layout, QStringLiteral("💵 Cost Estimator"), 10);
-    cost_layout->addWidget(new QLabel(QStringLiteral("Estimasi biaya untuk generate ebook:")));
+    QVBoxLayout* cost_layout = pages::add_group(layout, tr("💵 Cost Estimator"), 10);
+    cost_layout->addWidget(new QLabel(tr("Estimasi biaya untuk generate ebook:")));
 
     auto* size_row = new QHBoxLayout;
-    size_row->addWidget(new QLabel(QStringLiteral("Jumlah Bab:")));
+    size_row->addWidget(new QLabel(tr("Jumlah Bab:")));
     cost_chapters_spin = pages::spin_box(QStringLiteral("cost_chapters_spin"), 5, 30, 10, 80);
     size_row->addWidget(cost_chapters_spin);
     size_row->addSpacing(20);
-    size_row->addWidget(new QLabel(QStringLiteral("Tokens/Bab:")));
+    size_row->addWidget(new QLabel(tr("Tokens/Bab:")));
     cost_tokens_spin =
         pages::spin_box(QStringLiteral("cost_tokens_spin"), 500, 4000, 2000, 100, 100);
     size_row->addWidget(cost_tokens_spin);
@@ -257,7 +260,7 @@ MonitorPage::MonitorPage(PageContext& context, QWidget* parent)
     cost_layout->addLayout(size_row);
 
     auto* model_row = new QHBoxLayout;
-    model_row->addWidget(new QLabel(QStringLiteral("Model:")));
+    model_row->addWidget(new QLabel(tr("Model:")));
     cost_model_combo = new QComboBox;
     cost_model_combo->setObjectName(QStringLiteral("cost_model_combo"));
     for (const char* model : cost::priced_models) cost_model_combo->addItem(QLatin1String(model));
@@ -277,9 +280,9 @@ MonitorPage::MonitorPage(PageContext& context, QWidget* parent)
             &MonitorPage::_refresh_price_entries);
     cost_layout->addWidget(cost_price_entry);
 
-    auto* cost_button = pages::styled_button(QStringLiteral("🧮 Hitung Estimasi Biaya"),
-                                             QStringLiteral("btn_calculate_cost"),
-                                             button_style(colours::green, colours::green_dark));
+    auto* cost_button =
+        pages::styled_button(tr("🧮 Hitung Estimasi Biaya"), QStringLiteral("btn_calculate_cost"),
+                             button_style(colours::green, colours::green_dark));
     cost_button->setMinimumHeight(35);
     connect(cost_button, &QPushButton::clicked, this, &MonitorPage::_on_calculate_cost);
     cost_layout->addWidget(cost_button);
@@ -287,34 +290,32 @@ MonitorPage::MonitorPage(PageContext& context, QWidget* parent)
     cost_result_text = new QTextEdit;
     cost_result_text->setObjectName(QStringLiteral("cost_result_text"));
     cost_result_text->setReadOnly(true);
-    cost_result_text->setPlaceholderText(
-        QStringLiteral("Hasil estimasi biaya akan muncul di sini..."));
+    cost_result_text->setPlaceholderText(tr("Hasil estimasi biaya akan muncul di sini..."));
     cost_result_text->setMinimumHeight(150);
     cost_result_text->setMaximumHeight(200);
     cost_layout->addWidget(cost_result_text);
 
-    last_run_label = new QLabel(QStringLiteral("📈 Run terakhir: belum ada"));
+    last_run_label = new QLabel(tr("📈 Run terakhir: belum ada"));
     last_run_label->setObjectName(QStringLiteral("last_run_label"));
     last_run_label->setTextFormat(Qt::PlainText);
     last_run_label->setWordWrap(true);
     cost_layout->addWidget(last_run_label);
 
     // Tips and prices
-    QVBoxLayout* tips_layout = pages::add_group(layout, QStringLiteral("💡 Tips Hemat Biaya"));
+    QVBoxLayout* tips_layout = pages::add_group(layout, tr("💡 Tips Hemat Biaya"));
     auto* tips = new QLabel;
     tips->setObjectName(QStringLiteral("tips_label"));
     tips->setTextFormat(Qt::PlainText);
-    tips->setText(tips_text);
+    tips->setText(tips_text());
     tips->setWordWrap(true);
     tips->setStyleSheet(QStringLiteral("padding: 5px; line-height: 1.5;"));
     tips_layout->addWidget(tips);
 
-    QVBoxLayout* price_layout =
-        pages::add_group(layout, QStringLiteral("💲 Referensi Harga (Per 1M Tokens)"));
+    QVBoxLayout* price_layout = pages::add_group(layout, tr("💲 Referensi Harga (Per 1M Tokens)"));
     auto* prices = new QLabel;
     prices->setObjectName(QStringLiteral("price_label"));
     prices->setTextFormat(Qt::RichText);
-    prices->setText(price_note);
+    prices->setText(price_note());
     prices->setWordWrap(true);
     price_layout->addWidget(prices);
 
@@ -323,7 +324,7 @@ MonitorPage::MonitorPage(PageContext& context, QWidget* parent)
 }
 
 void MonitorPage::_on_check_api_status() {
-    api_status_label->setText(QStringLiteral("Status: <i>⏳ Checking...</i>"));
+    api_status_label->setText(tr("Status: <i>⏳ Checking...</i>"));
     api_details_text->clear();
 
     const Json record = context_.services.validator.get_api_usage_info();
@@ -353,8 +354,7 @@ void MonitorPage::_on_calculate_cost() {
             return;
         }
         estimate = Validator::estimate_cost_at_price(chapters, tokens, model, *entered);
-        note = QStringLiteral(
-                   "<br><i>💲 Harga per 1M token diisi sendiri: $%1 (input) / $%2 (output)</i>")
+        note = tr("<br><i>💲 Harga per 1M token diisi sendiri: $%1 (input) / $%2 (output)</i>")
                    .arg(cost::dollar_text(entered->input), cost::dollar_text(entered->output));
     }
     cost_result_text->setHtml(cost_html(estimate, note));
@@ -371,12 +371,12 @@ void MonitorPage::_show_last_run() {
     if (!project) return;
     const int budget = context_.chapter_token_budget();
     const word_stats::Book book = word_stats::count_book(*project, budget);
-    QString line = QStringLiteral("📈 Run terakhir: %1 dari %2 bab ditulis, %3 kata")
+    QString line = tr("📈 Run terakhir: %1 dari %2 bab ditulis, %3 kata")
                        .arg(book.written)
                        .arg(book.chapters)
                        .arg(text::grouped(book.total_words));
     if (book.short_chapters > 0) {
-        line += QStringLiteral(" ⚠ %1 bab kurang dari sepertiga panjang yang dimungkinkan %2 token")
+        line += tr(" ⚠ %1 bab kurang dari sepertiga panjang yang dimungkinkan %2 token")
                     .arg(book.short_chapters)
                     .arg(text::grouped(budget));
     }

@@ -73,27 +73,27 @@ QByteArray exported_text(QString text) {
 
 void PreviewPage::_create_preview_actions() {
     auto* row = new QHBoxLayout;
-    auto* edit = plain_button(QStringLiteral("✏️ Edit"), "btn_edit_chapter");
+    auto* edit = plain_button(tr("✏️ Edit"), "btn_edit_chapter");
     connect(edit, &QPushButton::clicked, this, &PreviewPage::_on_edit_current_chapter);
-    auto* regenerate = plain_button(QStringLiteral("🔄 Regenerate"), "btn_regenerate_chapter");
+    auto* regenerate = plain_button(tr("🔄 Regenerate"), "btn_regenerate_chapter");
     connect(regenerate, &QPushButton::clicked, this, &PreviewPage::_on_regenerate_current_chapter);
-    auto* go_on = plain_button(QStringLiteral("⏩ Lanjutkan"), "btn_continue_chapter");
+    auto* go_on = plain_button(tr("⏩ Lanjutkan"), "btn_continue_chapter");
     go_on->setToolTip(
-        QStringLiteral("Lanjutkan bab ini dari tempat teksnya berhenti (misalnya "
-                       "bab yang terpotong di batas token)."));
+        tr("Lanjutkan bab ini dari tempat teksnya berhenti (misalnya "
+           "bab yang terpotong di batas token)."));
     connect(go_on, &QPushButton::clicked, this, &PreviewPage::_on_continue_current_chapter);
-    auto* enhance = coloured_button(QStringLiteral("🎨 Enhance"), "btn_enhance_content",
-                                    colours::purple, colours::purple_dark);
+    auto* enhance = coloured_button(tr("🎨 Enhance"), "btn_enhance_content", colours::purple,
+                                    colours::purple_dark);
     connect(enhance, &QPushButton::clicked, this, &PreviewPage::_on_enhance_content);
-    auto* improve = plain_button(QStringLiteral("✅ Improve"), "btn_quick_improve");
+    auto* improve = plain_button(tr("✅ Improve"), "btn_quick_improve");
     connect(improve, &QPushButton::clicked, this, &PreviewPage::_on_quick_improve);
-    auto* tools = coloured_button(QStringLiteral("🔧 Tools ▼"), "btn_tools", colours::orange,
-                                  colours::orange_dark);
+    auto* tools =
+        coloured_button(tr("🔧 Tools ▼"), "btn_tools", colours::orange, colours::orange_dark);
     tools_menu_ = new ToolsMenu(context_, *this);
     tools->setMenu(tools_menu_);
-    auto* export_txt = plain_button(QStringLiteral("💾 Export TXT"), "btn_export_txt");
+    auto* export_txt = plain_button(tr("💾 Export TXT"), "btn_export_txt");
     connect(export_txt, &QPushButton::clicked, this, &PreviewPage::_on_export_to_txt);
-    auto* refresh = plain_button(QStringLiteral("🔄 Refresh"), "btn_refresh_preview");
+    auto* refresh = plain_button(tr("🔄 Refresh"), "btn_refresh_preview");
     connect(refresh, &QPushButton::clicked, this, &PreviewPage::_refresh_preview);
     for (QPushButton* button :
          {edit, regenerate, go_on, enhance, improve, tools, export_txt, refresh}) {
@@ -109,22 +109,23 @@ std::optional<ChapterPick> PreviewPage::_pick_chapter(const QString& no_chapter_
                                                       PickCheck check) {
     const auto project = context_.services.ebook_generator.current_project;
     if (!project) {
-        context_.dialogs.warning(context_.window, QStringLiteral("Tidak Ada Proyek"),
-                                 QStringLiteral("Tidak ada proyek aktif!"));
+        context_.dialogs.warning(context_.window, tr("Tidak Ada Proyek"),
+                                 tr("Tidak ada proyek aktif!"));
         return std::nullopt;
     }
     const QString label = preview_chapter_combo->currentText();
     if (label.isEmpty()) {
-        context_.dialogs.warning(context_.window, QStringLiteral("Tidak Ada Bab"), no_chapter_text);
+        context_.dialogs.warning(context_.window, tr("Tidak Ada Bab"), no_chapter_text);
         return std::nullopt;
     }
-    const auto number = text::chapter_number_from_label(label);
+    const auto number = pages::chapter_number_from_label(label);
     if (!number) {
         throw std::runtime_error(QStringLiteral("the chapter label holds no chapter number: %1")
                                      .arg(label)
                                      .toStdString());
     }
-    ChapterPick pick{project, *number, QString(), QString()};
+    ChapterPick pick{project, *number, QString(), QString(),
+                     project_language(*project, context_.services.app_settings)};
     if (check == PickCheck::LabelOnly) return pick;
     const Json* entry = find_entry(*project, *number);
     if (!entry) return std::nullopt;
@@ -132,8 +133,8 @@ std::optional<ChapterPick> PreviewPage::_pick_chapter(const QString& no_chapter_
     pick.title = json_io::string_or(*entry, "chapter_title", QString());
     pick.text = context_.services.ebook_generator.get_chapter_content(*number).value_or(QString());
     if (check == PickCheck::EntryAndText && pick.text.isEmpty()) {
-        context_.dialogs.warning(context_.window, QStringLiteral("Konten Kosong"),
-                                 QStringLiteral("Bab ini belum memiliki konten!"));
+        context_.dialogs.warning(context_.window, tr("Konten Kosong"),
+                                 tr("Bab ini belum memiliki konten!"));
         return std::nullopt;
     }
     return pick;
@@ -147,7 +148,7 @@ bool PreviewPage::_store_chapter_text(const ChapterPick& pick, const QString& te
     if (cut) project.set_chapter_cut(QString::number(pick.number), *cut);
     const bool saved = project.save_project(error);
     if (context_.services.ebook_generator.current_project == pick.project &&
-        text::chapter_number_from_label(preview_chapter_combo->currentText()) == pick.number) {
+        pages::chapter_number_from_label(preview_chapter_combo->currentText()) == pick.number) {
         _update_preview_label();
         _show_in_preview(text);
     }
@@ -173,8 +174,7 @@ void PreviewPage::_run_model_call(const QString& status,
                 if (context_.closing) return;
                 // Stopped: whatever came back is not applied, so nothing changed.
                 if (cancel && cancel->load()) {
-                    context_.report_stopped(
-                        QStringLiteral("Dihentikan: tidak ada hasil yang disimpan."));
+                    context_.report_stopped(tr("Dihentikan: tidak ada hasil yang disimpan."));
                     return;
                 }
                 if (apply) apply();
@@ -185,24 +185,21 @@ void PreviewPage::_run_model_call(const QString& status,
 void PreviewPage::_report_model_failure(const QString& action, const ChapterPick& pick,
                                         const EnhanceOutcome& outcome) {
     if (!outcome.usable) {
-        context_.status_label->setText(
-            QStringLiteral("❌ %1 Bab %2 gagal!").arg(action).arg(pick.number));
-        context_.dialogs.warning(
-            context_.window, QStringLiteral("%1 Gagal").arg(action),
-            QStringLiteral("Bab %1 tidak berubah: model tidak memberi teks baru.\n\n"
-                           "Alasan: %2")
-                .arg(pick.number)
-                .arg(outcome.error));
+        context_.status_label->setText(tr("❌ %1 Bab %2 gagal!").arg(action).arg(pick.number));
+        context_.dialogs.warning(context_.window, tr("%1 Gagal").arg(action),
+                                 tr("Bab %1 tidak berubah: model tidak memberi teks baru.\n\n"
+                                    "Alasan: %2")
+                                     .arg(pick.number)
+                                     .arg(outcome.error));
         return;
     }
     context_.status_label->setText(
-        QStringLiteral("⚠️ %1 Bab %2 terpotong di batas token!").arg(action).arg(pick.number));
-    context_.dialogs.warning(
-        context_.window, QStringLiteral("Balasan Terpotong"),
-        QStringLiteral("Balasan model untuk Bab %1 terpotong di batas token, jadi teks "
-                       "bab tetap seperti semula.\n\nCoba lagi dengan bab yang lebih "
-                       "pendek atau tipe enhancement lain.")
-            .arg(pick.number));
+        tr("⚠️ %1 Bab %2 terpotong di batas token!").arg(action).arg(pick.number));
+    context_.dialogs.warning(context_.window, tr("Balasan Terpotong"),
+                             tr("Balasan model untuk Bab %1 terpotong di batas token, jadi teks "
+                                "bab tetap seperti semula.\n\nCoba lagi dengan bab yang lebih "
+                                "pendek atau tipe enhancement lain.")
+                                 .arg(pick.number));
 }
 
 // ---- Edit
@@ -210,8 +207,7 @@ void PreviewPage::_report_model_failure(const QString& action, const ChapterPick
 void PreviewPage::_on_edit_current_chapter() {
     if (context_.tasks.warn_if_running()) return;
     try {
-        const auto pick =
-            _pick_chapter(QStringLiteral("Pilih bab yang ingin diedit!"), PickCheck::Entry);
+        const auto pick = _pick_chapter(tr("Pilih bab yang ingin diedit!"), PickCheck::Entry);
         if (!pick) return;
         // A chapter not written yet opens an empty editor.
         EditDialog dialog(pick->number, pick->title, pick->text, context_.dialogs, context_.window);
@@ -223,23 +219,21 @@ void PreviewPage::_on_edit_current_chapter() {
                                ends_alike(edited, pick->text);
         QString error;
         if (_store_chapter_text(*pick, edited, &error, still_cut)) {
-            context_.dialogs.information(
-                context_.window, QStringLiteral("Sukses"),
-                QStringLiteral("Bab %1 berhasil diupdate!").arg(pick->number));
+            context_.dialogs.information(context_.window, tr("Sukses"),
+                                         tr("Bab %1 berhasil diupdate!").arg(pick->number));
         } else {
-            context_.dialogs.warning(
-                context_.window, QStringLiteral("File Tidak Tersimpan"),
-                QStringLiteral("Bab %1 berhasil diupdate di memori, tetapi file kerja "
-                               "tidak bisa ditulis:\n%2\n\nSimpan proyek lewat File › "
-                               "Save Project agar perubahan tidak hilang.")
-                    .arg(pick->number)
-                    .arg(error));
+            context_.dialogs.warning(context_.window, tr("File Tidak Tersimpan"),
+                                     tr("Bab %1 berhasil diupdate di memori, tetapi file kerja "
+                                        "tidak bisa ditulis:\n%2\n\nSimpan proyek lewat File › "
+                                        "Save Project agar perubahan tidak hilang.")
+                                         .arg(pick->number)
+                                         .arg(error));
         }
         logging::info(QStringLiteral("Chapter %1 edited manually").arg(pick->number));
         context_.services.project_manager.auto_save_project(*pick->project);
     } catch (const std::exception& e) {
-        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
-                                  QStringLiteral("Error editing chapter: %1").arg(error_text(e)));
+        context_.dialogs.critical(context_.window, tr("Error"),
+                                  tr("Error editing chapter: %1").arg(error_text(e)));
     }
 }
 
@@ -248,24 +242,22 @@ void PreviewPage::_on_edit_current_chapter() {
 void PreviewPage::_on_regenerate_current_chapter() {
     if (context_.tasks.warn_if_running()) return;
     try {
-        const auto pick = _pick_chapter(QStringLiteral("Pilih bab yang ingin di-regenerate!"),
-                                        PickCheck::LabelOnly);
+        const auto pick =
+            _pick_chapter(tr("Pilih bab yang ingin di-regenerate!"), PickCheck::LabelOnly);
         if (!pick) return;
         const bool go_on = context_.dialogs.question(
-            context_.window, QStringLiteral("Konfirmasi"),
-            QStringLiteral("Regenerate Bab %1?\n\nKonten lama akan diganti dengan yang baru dari "
-                           "AI.\n\nLanjutkan?")
+            context_.window, tr("Konfirmasi"),
+            tr("Regenerate Bab %1?\n\nKonten lama akan diganti dengan yang baru dari "
+               "AI.\n\nLanjutkan?")
                 .arg(pick->number));
         if (!go_on) return;
-        context_.status_label->setText(
-            QStringLiteral("🔄 Sedang regenerate Bab %1...").arg(pick->number));
+        context_.status_label->setText(tr("🔄 Sedang regenerate Bab %1...").arg(pick->number));
         // A number without an entry is the worker's to report ("Chapter {n} not found").
         context_.tasks.start(
             worker_task::regenerate_chapter,
             {{QStringLiteral("chapter_number"), QVariant::fromValue(pick->number)}});
     } catch (const std::exception& e) {
-        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
-                                  QStringLiteral("Error: %1").arg(error_text(e)));
+        context_.dialogs.critical(context_.window, tr("Error"), tr("Error: %1").arg(error_text(e)));
     }
 }
 
@@ -274,8 +266,8 @@ void PreviewPage::_on_regenerate_current_chapter() {
 void PreviewPage::_on_continue_current_chapter() {
     if (context_.tasks.warn_if_running()) return;
     try {
-        const auto pick = _pick_chapter(QStringLiteral("Pilih bab yang ingin dilanjutkan!"),
-                                        PickCheck::EntryAndText);
+        const auto pick =
+            _pick_chapter(tr("Pilih bab yang ingin dilanjutkan!"), PickCheck::EntryAndText);
         if (!pick) return;
         const Json entry = *find_entry(*pick->project, pick->number);
         const QString style = json_io::string_or(pick->project->metadata, "writing_style",
@@ -286,29 +278,27 @@ void PreviewPage::_on_continue_current_chapter() {
         const EbookGenerator& generator = context_.services.ebook_generator;
         auto inputs = generator.chapter_context_inputs(*pick->project, pick->number);
         _run_model_call(
-            QStringLiteral("⏩ Melanjutkan Bab %1...").arg(pick->number),
+            tr("⏩ Melanjutkan Bab %1...").arg(pick->number),
             [this, &engine, &generator, pick = *pick, entry, style,
              inputs](const CancelToken& cancel) mutable {
                 const QString context =
                     inputs ? generator.make_context(*inputs, cancel) : QString();
                 RequestSignals seen;
                 AIEngine::ChapterReply reply = engine.continue_chapter(
-                    entry, style, pick.text, false, false, cancel, &seen, context);
+                    entry, style, pick.text, false, false, cancel, &seen, context, pick.language);
                 const QString notice = seen.notice();
                 return std::function<void()>([this, pick, reply, notice, inputs] {
                     if (inputs) EbookGenerator::keep_made_summary(*pick.project, *inputs);
                     if (!reply.text) {
                         context_.status_label->setText(
-                            QStringLiteral("❌ Lanjutkan Bab %1 gagal!").arg(pick.number));
+                            tr("❌ Lanjutkan Bab %1 gagal!").arg(pick.number));
                         context_.dialogs.warning(
-                            context_.window, QStringLiteral("Lanjutkan Gagal"),
+                            context_.window, tr("Lanjutkan Gagal"),
                             notice.isEmpty()
-                                ? QStringLiteral("Bab %1 tidak berubah: model tidak memberi "
-                                                 "lanjutan.")
+                                ? tr("Bab %1 tidak berubah: model tidak memberi "
+                                     "lanjutan.")
                                       .arg(pick.number)
-                                : QStringLiteral("Bab %1 tidak berubah.\n\n%2")
-                                      .arg(pick.number)
-                                      .arg(notice));
+                                : tr("Bab %1 tidak berubah.\n\n%2").arg(pick.number).arg(notice));
                         return;
                     }
                     // The chapter is whole once a continuation ends of itself.
@@ -316,15 +306,14 @@ void PreviewPage::_on_continue_current_chapter() {
                     const bool saved = _store_chapter_text(pick, *reply.text, &error, reply.cut());
                     context_.status_label->setText(
                         reply.cut()
-                            ? QStringLiteral("⚠️ Bab %1 dilanjutkan, masih terpotong.")
-                                  .arg(pick.number)
-                            : QStringLiteral("✅ Bab %1 selesai dilanjutkan!").arg(pick.number));
+                            ? tr("⚠️ Bab %1 dilanjutkan, masih terpotong.").arg(pick.number)
+                            : tr("✅ Bab %1 selesai dilanjutkan!").arg(pick.number));
                     if (!saved) {
                         context_.dialogs.warning(
-                            context_.window, QStringLiteral("File Tidak Tersimpan"),
-                            QStringLiteral("Bab %1 berhasil dilanjutkan di memori, tetapi file "
-                                           "kerja tidak bisa ditulis:\n%2\n\nSimpan proyek lewat "
-                                           "File › Save Project agar perubahan tidak hilang.")
+                            context_.window, tr("File Tidak Tersimpan"),
+                            tr("Bab %1 berhasil dilanjutkan di memori, tetapi file "
+                               "kerja tidak bisa ditulis:\n%2\n\nSimpan proyek lewat "
+                               "File › Save Project agar perubahan tidak hilang.")
                                 .arg(pick.number)
                                 .arg(error));
                     }
@@ -337,8 +326,7 @@ void PreviewPage::_on_continue_current_chapter() {
             });
     } catch (const std::exception& e) {
         context_.window->setCursor(Qt::ArrowCursor);
-        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
-                                  QStringLiteral("Error: %1").arg(error_text(e)));
+        context_.dialogs.critical(context_.window, tr("Error"), tr("Error: %1").arg(error_text(e)));
     }
 }
 
@@ -347,44 +335,44 @@ void PreviewPage::_on_continue_current_chapter() {
 void PreviewPage::_on_enhance_content() {
     if (context_.tasks.warn_if_running()) return;
     try {
-        const auto pick = _pick_chapter(QStringLiteral("Pilih bab yang ingin di-enhance!"),
-                                        PickCheck::EntryAndText);
+        const auto pick =
+            _pick_chapter(tr("Pilih bab yang ingin di-enhance!"), PickCheck::EntryAndText);
         if (!pick) return;
         EnhanceOptionsDialog options(context_.window);
         if (!context_.dialogs.run_dialog(&options)) return;
         const QString type = options.enhancement_type();
         ContentEnhancer& enhancer = context_.services.content_enhancer;
         _run_model_call(
-            QStringLiteral("🎨 Enhancing content for Bab %1...").arg(pick->number),
+            tr("🎨 Enhancing content for Bab %1...").arg(pick->number),
             [this, &enhancer, pick = *pick, type](const CancelToken& cancel) {
                 EnhanceOutcome outcome;
-                QString result =
-                    enhancer.enhance_content(pick.text, pick.title, type, &outcome, cancel);
+                QString result = enhancer.enhance_content(pick.text, pick.title, type, &outcome,
+                                                          cancel, pick.language);
                 return std::function<void()>([this, pick, type, outcome, result] {
                     // A failed call, an empty reply or one cut at the token limit never replaces
                     // the chapter.
                     if (!outcome.usable || outcome.finish_reason == QLatin1String("length")) {
-                        _report_model_failure(QStringLiteral("Enhance"), pick, outcome);
+                        _report_model_failure(tr("Enhance"), pick, outcome);
                         return;
                     }
                     QString error;
                     // A whole new text that came back complete: no longer cut.
                     const bool saved = _store_chapter_text(pick, result, &error, false);
                     context_.status_label->setText(
-                        QStringLiteral("✅ Bab %1 enhanced successfully!").arg(pick.number));
+                        tr("✅ Bab %1 enhanced successfully!").arg(pick.number));
                     if (saved) {
                         context_.dialogs.information(
-                            context_.window, QStringLiteral("Success"),
-                            QStringLiteral("Bab %1 berhasil di-enhance dengan tipe: %2!\n\n"
-                                           "Content sekarang lebih rich dan engaging.")
+                            context_.window, tr("Success"),
+                            tr("Bab %1 berhasil di-enhance dengan tipe: %2!\n\n"
+                               "Content sekarang lebih rich dan engaging.")
                                 .arg(pick.number)
                                 .arg(type));
                     } else {
                         context_.dialogs.warning(
-                            context_.window, QStringLiteral("File Tidak Tersimpan"),
-                            QStringLiteral("Bab %1 berhasil di-enhance di memori, tetapi file "
-                                           "kerja tidak bisa ditulis:\n%2\n\nSimpan proyek lewat "
-                                           "File › Save Project agar perubahan tidak hilang.")
+                            context_.window, tr("File Tidak Tersimpan"),
+                            tr("Bab %1 berhasil di-enhance di memori, tetapi file "
+                               "kerja tidak bisa ditulis:\n%2\n\nSimpan proyek lewat "
+                               "File › Save Project agar perubahan tidak hilang.")
                                 .arg(pick.number)
                                 .arg(error));
                     }
@@ -396,8 +384,8 @@ void PreviewPage::_on_enhance_content() {
     } catch (const std::exception& e) {
         context_.window->setCursor(Qt::ArrowCursor);
         const QString error = error_text(e);
-        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
-                                  QStringLiteral("Error enhancing content:\n%1").arg(error));
+        context_.dialogs.critical(context_.window, tr("Error"),
+                                  tr("Error enhancing content:\n%1").arg(error));
         logging::error(QStringLiteral("Error in enhance content: %1").arg(error));
     }
 }
@@ -405,45 +393,45 @@ void PreviewPage::_on_enhance_content() {
 void PreviewPage::_on_quick_improve() {
     if (context_.tasks.warn_if_running()) return;
     try {
-        const auto pick = _pick_chapter(QStringLiteral("Pilih bab yang ingin di-improve!"),
-                                        PickCheck::EntryAndText);
+        const auto pick =
+            _pick_chapter(tr("Pilih bab yang ingin di-improve!"), PickCheck::EntryAndText);
         if (!pick) return;
-        const bool go_on = context_.dialogs.question(
-            context_.window, QStringLiteral("Quick Improve"),
-            QStringLiteral("Improve readability & grammar untuk Bab %1?\n\n"
-                           "Akan memperbaiki:\n"
-                           "✅ Grammar & typos\n"
-                           "✅ Sentence structure\n"
-                           "✅ Flow & transition\n\n"
-                           "Lanjutkan?")
-                .arg(pick->number));
+        const bool go_on =
+            context_.dialogs.question(context_.window, tr("Quick Improve"),
+                                      tr("Improve readability & grammar untuk Bab %1?\n\n"
+                                         "Akan memperbaiki:\n"
+                                         "✅ Grammar & typos\n"
+                                         "✅ Sentence structure\n"
+                                         "✅ Flow & transition\n\n"
+                                         "Lanjutkan?")
+                                          .arg(pick->number));
         if (!go_on) return;
         ContentEnhancer& enhancer = context_.services.content_enhancer;
         _run_model_call(
-            QStringLiteral("✅ Improving Bab %1...").arg(pick->number),
+            tr("✅ Improving Bab %1...").arg(pick->number),
             [this, &enhancer, pick = *pick](const CancelToken& cancel) {
                 EnhanceOutcome outcome;
-                QString result = enhancer.quick_improve(pick.text, pick.title, &outcome, cancel);
+                QString result =
+                    enhancer.quick_improve(pick.text, pick.title, &outcome, cancel, pick.language);
                 return std::function<void()>([this, pick, outcome, result] {
                     if (!outcome.usable || outcome.finish_reason == QLatin1String("length")) {
-                        _report_model_failure(QStringLiteral("Improve"), pick, outcome);
+                        _report_model_failure(tr("Improve"), pick, outcome);
                         return;
                     }
                     QString error;
                     // A whole new text that came back complete: no longer cut.
                     const bool saved = _store_chapter_text(pick, result, &error, false);
-                    context_.status_label->setText(
-                        QStringLiteral("✅ Bab %1 improved!").arg(pick.number));
+                    context_.status_label->setText(tr("✅ Bab %1 improved!").arg(pick.number));
                     if (saved) {
                         context_.dialogs.information(
-                            context_.window, QStringLiteral("Success"),
-                            QStringLiteral("Bab %1 berhasil di-improve!").arg(pick.number));
+                            context_.window, tr("Success"),
+                            tr("Bab %1 berhasil di-improve!").arg(pick.number));
                     } else {
                         context_.dialogs.warning(
-                            context_.window, QStringLiteral("File Tidak Tersimpan"),
-                            QStringLiteral("Bab %1 berhasil di-improve di memori, tetapi file "
-                                           "kerja tidak bisa ditulis:\n%2\n\nSimpan proyek lewat "
-                                           "File › Save Project agar perubahan tidak hilang.")
+                            context_.window, tr("File Tidak Tersimpan"),
+                            tr("Bab %1 berhasil di-improve di memori, tetapi file "
+                               "kerja tidak bisa ditulis:\n%2\n\nSimpan proyek lewat "
+                               "File › Save Project agar perubahan tidak hilang.")
                                 .arg(pick.number)
                                 .arg(error));
                     }
@@ -453,8 +441,8 @@ void PreviewPage::_on_quick_improve() {
     } catch (const std::exception& e) {
         context_.window->setCursor(Qt::ArrowCursor);
         const QString error = error_text(e);
-        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
-                                  QStringLiteral("Error improving content:\n%1").arg(error));
+        context_.dialogs.critical(context_.window, tr("Error"),
+                                  tr("Error improving content:\n%1").arg(error));
         logging::error(QStringLiteral("Error in quick improve: %1").arg(error));
     }
 }
@@ -465,13 +453,13 @@ void PreviewPage::_on_export_to_txt() {
     if (context_.tasks.warn_if_running(true)) return;
     const auto project = context_.services.ebook_generator.current_project;
     if (!project) {
-        context_.dialogs.warning(context_.window, QStringLiteral("Tidak Ada Proyek"),
-                                 QStringLiteral("Tidak ada proyek aktif!"));
+        context_.dialogs.warning(context_.window, tr("Tidak Ada Proyek"),
+                                 tr("Tidak ada proyek aktif!"));
         return;
     }
     const QString path = context_.dialogs.save_file_name(
-        context_.window, QStringLiteral("Simpan ke TXT"),
-        project->project_name() + QStringLiteral(".txt"), QStringLiteral("Text Files (*.txt)"));
+        context_.window, tr("Simpan ke TXT"), project->project_name() + QStringLiteral(".txt"),
+        tr("Text Files (*.txt)"));
     if (path.isEmpty()) return;
     QString error;
     // Written whole through a temporary file: a failed write leaves an existing file as it was.
@@ -479,11 +467,11 @@ void PreviewPage::_on_export_to_txt() {
             path, exported_text(context_.services.ebook_generator.get_all_chapters_text()),
             &error)) {
         logging::error(QStringLiteral("Error saving file: %1").arg(error));
-        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
-                                  QStringLiteral("Error saving file: %1").arg(error));
+        context_.dialogs.critical(context_.window, tr("Error"),
+                                  tr("Error saving file: %1").arg(error));
         return;
     }
-    context_.dialogs.information(context_.window, QStringLiteral("Sukses"),
-                                 QStringLiteral("File berhasil disimpan:\n%1").arg(path));
+    context_.dialogs.information(context_.window, tr("Sukses"),
+                                 tr("File berhasil disimpan:\n%1").arg(path));
     logging::info(QStringLiteral("Project exported to TXT: %1").arg(path));
 }

@@ -91,7 +91,7 @@ void PreviewPage::_on_live_chapter_tick() {
         if (const auto latest =
                 context_.services.ebook_generator.chapters_in_flight().latest_writing()) {
             for (int i = 0; i < preview_chapter_combo->count(); ++i) {
-                if (text::chapter_number_from_label(preview_chapter_combo->itemText(i)) != latest)
+                if (pages::chapter_number_from_label(preview_chapter_combo->itemText(i)) != latest)
                     continue;
                 if (i != preview_chapter_combo->currentIndex()) {
                     const QSignalBlocker blocker(preview_chapter_combo);
@@ -106,7 +106,7 @@ void PreviewPage::_on_live_chapter_tick() {
 }
 
 void PreviewPage::_show_live_chapter(bool force) {
-    const auto number = text::chapter_number_from_label(preview_chapter_combo->currentText());
+    const auto number = pages::chapter_number_from_label(preview_chapter_combo->currentText());
     if (!number) return;
     const ChaptersInFlight& chapters = context_.services.ebook_generator.chapters_in_flight();
     const quint64 changes = chapters.changes();
@@ -120,8 +120,7 @@ void PreviewPage::_show_live_chapter(bool force) {
         const int seconds = static_cast<int>(view->seconds);
         if (same_chapter && live_shown_.round == view->round && live_shown_.seconds == seconds)
             return;
-        preview_text->setPlainText(
-            QStringLiteral("Model sedang berpikir… (%1 detik)").arg(seconds));
+        preview_text->setPlainText(tr("Model sedang berpikir… (%1 detik)").arg(seconds));
         live_shown_ = {*number, view->round, -1, 0, seconds, changes};
         return;
     }
@@ -161,7 +160,7 @@ void PreviewPage::_show_live_chapter(bool force) {
     }
     const QString before =
         json_io::string_or(live_chapters_before_, std::to_string(*number).c_str(), QString());
-    _show_in_preview(before.isEmpty() ? QStringLiteral("(Bab ini belum digenerate)") : before,
+    _show_in_preview(before.isEmpty() ? tr("(Bab ini belum digenerate)") : before,
                      !before.isEmpty());
     live_shown_ = {*number, 0, -1, 0, -1, changes};
 }

@@ -25,21 +25,21 @@
 
 namespace {
 
-const QString kCutMark = QStringLiteral(" ✂ terpotong");
+QString cut_mark() { return PreviewPage::tr(" ✂ terpotong"); }
 
 }  // namespace
 
 QString PreviewPage::_preview_label(const EbookProject& project, qint64 number,
                                     const QString& title) {
-    QString label = text::chapter_label(number, title);
-    if (project.is_chapter_cut(QString::number(number))) label += kCutMark;
+    QString label = pages::chapter_label(number, title);
+    if (project.is_chapter_cut(QString::number(number))) label += cut_mark();
     return label;
 }
 
 void PreviewPage::_update_preview_label() {
     const int index = preview_chapter_combo->currentIndex();
     const auto project = context_.services.ebook_generator.current_project;
-    const auto number = text::chapter_number_from_label(preview_chapter_combo->currentText());
+    const auto number = pages::chapter_number_from_label(preview_chapter_combo->currentText());
     if (index < 0 || !project || !number) return;
     const QString label =
         _preview_label(*project, *number, preview_chapter_combo->itemData(index).toString());
@@ -55,20 +55,20 @@ PreviewPage::PreviewPage(PageContext& context, QWidget* parent)
     layout->setSpacing(10);
     layout->setContentsMargins(10, 10, 10, 10);
 
-    pages::add_header(layout, QStringLiteral("👁️ Preview Konten Ebook"));
+    pages::add_header(layout, tr("👁️ Preview Konten Ebook"));
 
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Pilih Bab:")));
+    row->addWidget(new QLabel(tr("Pilih Bab:")));
     preview_chapter_combo = new QComboBox;
     preview_chapter_combo->setObjectName(QStringLiteral("preview_chapter_combo"));
     preview_chapter_combo->setEditable(false);
     row->addWidget(preview_chapter_combo);
     row->addStretch();
-    preview_book_view = new QCheckBox(text::ui_text(QStringLiteral("📖 Tampilan buku")));
+    preview_book_view = new QCheckBox(text::ui_text(tr("📖 Tampilan buku")));
     preview_book_view->setObjectName(QStringLiteral("preview_book_view"));
     preview_book_view->setToolTip(
-        QStringLiteral("Tampilkan bab seperti di buku jadi: judul, daftar, tabel, kutipan dan "
-                       "penekanan dari Markdown-nya. Matikan untuk melihat teks aslinya."));
+        tr("Tampilkan bab seperti di buku jadi: judul, daftar, tabel, kutipan dan "
+           "penekanan dari Markdown-nya. Matikan untuk melihat teks aslinya."));
     preview_book_view->setChecked(context_.services.app_settings.value(setting::preview_as_book));
     connect(preview_book_view, &QCheckBox::toggled, this, &PreviewPage::_on_preview_mode_changed);
     row->addWidget(preview_book_view);
@@ -129,12 +129,12 @@ void PreviewPage::_on_preview_chapter_changed() {
         }
         return;
     }
-    const auto number = text::chapter_number_from_label(label);
+    const auto number = pages::chapter_number_from_label(label);
     if (!number) return;
     preview_shown_index_ = preview_chapter_combo->currentIndex();
     const auto content = context_.services.ebook_generator.get_chapter_content(*number);
     const bool written = content && !content->isEmpty();
-    _show_in_preview(written ? *content : QStringLiteral("(Bab ini belum digenerate)"), written);
+    _show_in_preview(written ? *content : tr("(Bab ini belum digenerate)"), written);
     _show_word_counts();
 }
 
@@ -144,7 +144,7 @@ void PreviewPage::_show_in_preview(const QString& text, bool written) {
         // prints.
         BookChapter chapter;
         chapter.number =
-            text::chapter_number_from_label(preview_chapter_combo->currentText()).value_or(0);
+            pages::chapter_number_from_label(preview_chapter_combo->currentText()).value_or(0);
         chapter.title = preview_chapter_combo->currentData().toString();
         chapter.text = text;
         chapter_view::show(*preview_text->document(), chapter);
@@ -197,7 +197,7 @@ void PreviewPage::_update_preview_cover() {
 
 void PreviewPage::_show_word_counts() {
     const auto project = context_.services.ebook_generator.current_project;
-    const auto number = text::chapter_number_from_label(preview_chapter_combo->currentText());
+    const auto number = pages::chapter_number_from_label(preview_chapter_combo->currentText());
     if (!project || !number) {
         preview_word_count->clear();
         return;
@@ -205,19 +205,17 @@ void PreviewPage::_show_word_counts() {
     const int budget = context_.chapter_token_budget();
     const QString chapter =
         context_.services.ebook_generator.get_chapter_content(*number).value_or(QString());
-    QString line = QStringLiteral("📝 Bab %1: %2 kata")
-                       .arg(*number)
-                       .arg(text::grouped(word_stats::count_words(chapter)));
+    QString line =
+        tr("📝 Bab %1: %2 kata").arg(*number).arg(text::grouped(word_stats::count_words(chapter)));
     if (word_stats::is_short(chapter, budget)) {
         line +=
-            QStringLiteral(
-                " ⚠ kurang dari sepertiga panjang yang dimungkinkan %1 token "
-                "(±%2 kata)")
+            tr(" ⚠ kurang dari sepertiga panjang yang dimungkinkan %1 token "
+               "(±%2 kata)")
                 .arg(text::grouped(budget), text::grouped(word_stats::words_for_tokens(budget)));
     }
     if (project->is_chapter_cut(QString::number(*number)))
-        line += QStringLiteral(" |%1").arg(kCutMark);
-    line += QStringLiteral(" | Total buku: %1 kata")
+        line += QStringLiteral(" |%1").arg(cut_mark());
+    line += tr(" | Total buku: %1 kata")
                 .arg(text::grouped(word_stats::count_book(*project, budget).total_words));
     preview_word_count->setText(line);
 }
@@ -266,8 +264,8 @@ void PreviewPage::clear_book() {
 
 void PreviewPage::_on_chapter_regenerated(qint64 number) {
     _refresh_preview();
-    context_.status_label->setText(QStringLiteral("✅ Bab %1 berhasil di-regenerate!").arg(number));
-    context_.dialogs.information(context_.window, QStringLiteral("Sukses"),
-                                 QStringLiteral("Bab %1 berhasil di-regenerate!").arg(number));
+    context_.status_label->setText(tr("✅ Bab %1 berhasil di-regenerate!").arg(number));
+    context_.dialogs.information(context_.window, tr("Sukses"),
+                                 tr("Bab %1 berhasil di-regenerate!").arg(number));
     context_.auto_save_current_project();
 }

@@ -15,7 +15,7 @@
 
 void SettingsPage::_create_book_settings(QVBoxLayout* layout) {
     Settings& settings = context_.services.app_settings;
-    QVBoxLayout* book_layout = pages::add_group(layout, QStringLiteral("📚 Pengaturan Buku"), 10);
+    QVBoxLayout* book_layout = pages::add_group(layout, tr("📚 Pengaturan Buku"), 10);
 
     book_language_combo = new QComboBox;
     book_language_combo->setObjectName(QStringLiteral("book_language_combo"));
@@ -29,35 +29,34 @@ void SettingsPage::_create_book_settings(QVBoxLayout* layout) {
     if (book_language_combo->findData(stored) < 0) book_language_combo->addItem(stored, stored);
     book_language_combo->setCurrentIndex(book_language_combo->findData(stored));
     book_language_combo->setToolTip(
-        QStringLiteral("Bahasa yang dinyatakan buku jadi: di EPUB, dan di metadata PDF dan DOCX. "
-                       "Pembaca e-book memakainya untuk huruf, pemenggalan kata dan suara."));
-    book_layout->addLayout(
-        pages::labelled_row(QStringLiteral("Bahasa buku:"), book_language_combo));
+        tr("Bahasa tulisan buku: permintaan ke model meminta teks dalam bahasa ini, dan buku "
+           "jadi menyatakannya di EPUB serta di metadata PDF dan DOCX. Pembaca e-book memakainya "
+           "untuk huruf, pemenggalan kata dan suara."));
+    book_layout->addLayout(pages::labelled_row(tr("Bahasa buku:"), book_language_combo));
 
-    checkbox_cover_in_book = new QCheckBox(text::ui_text(QStringLiteral("Sampul di PDF dan DOCX")));
+    checkbox_cover_in_book = new QCheckBox(text::ui_text(tr("Sampul di PDF dan DOCX")));
     checkbox_cover_in_book->setObjectName(QStringLiteral("checkbox_cover_in_book"));
     checkbox_cover_in_book->setToolTip(
-        QStringLiteral("Halaman pertama PDF dan DOCX berisi sampul buku (seperti sampul EPUB), "
-                       "sebelum halaman judul."));
+        tr("Halaman pertama PDF dan DOCX berisi sampul buku (seperti sampul EPUB), "
+           "sebelum halaman judul."));
     checkbox_cover_in_book->setChecked(settings.value(setting::cover_in_pdf_docx));
     book_layout->addWidget(checkbox_cover_in_book);
 
-    checkbox_auto_continue =
-        new QCheckBox(text::ui_text(QStringLiteral("Lanjutkan otomatis bab terpotong")));
+    checkbox_auto_continue = new QCheckBox(text::ui_text(tr("Lanjutkan otomatis bab terpotong")));
     checkbox_auto_continue->setObjectName(QStringLiteral("checkbox_auto_continue"));
     checkbox_auto_continue->setToolTip(
-        QStringLiteral("Bab yang terpotong di batas token langsung dilanjutkan di Step 4, paling "
-                       "banyak %1 kali, sebelum pindah ke bab berikutnya.")
+        tr("Bab yang terpotong di batas token langsung dilanjutkan di Step 4, paling "
+           "banyak %1 kali, sebelum pindah ke bab berikutnya.")
             .arg(setting::max_auto_continuations));
     checkbox_auto_continue->setChecked(settings.value(setting::auto_continue_cut_chapters));
     book_layout->addWidget(checkbox_auto_continue);
 
-    checkbox_chapter_context = new QCheckBox(text::ui_text(QStringLiteral("Konteks antarbab")));
+    checkbox_chapter_context = new QCheckBox(text::ui_text(tr("Konteks antarbab")));
     checkbox_chapter_context->setObjectName(QStringLiteral("checkbox_chapter_context"));
     checkbox_chapter_context->setToolTip(
-        QStringLiteral("Setiap bab ditulis dengan judul buku, daftar isi lengkap dan (bila bab "
-                       "ditulis satu per satu) ringkasan bab sebelumnya, agar bab tidak saling "
-                       "mengulang. Menambah token di setiap permintaan."));
+        tr("Setiap bab ditulis dengan judul buku, daftar isi lengkap dan (bila bab "
+           "ditulis satu per satu) ringkasan bab sebelumnya, agar bab tidak saling "
+           "mengulang. Menambah token di setiap permintaan."));
     checkbox_chapter_context->setChecked(settings.value(setting::chapter_context));
     book_layout->addWidget(checkbox_chapter_context);
 }

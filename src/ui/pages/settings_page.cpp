@@ -58,11 +58,11 @@ SettingsPage::SettingsPage(PageContext& context, QWidget* parent)
 
     const pages::ScrollPage page = pages::scroll_page(pages::plain_scroll_style, this);
     QVBoxLayout* layout = page.layout;
-    pages::add_header(layout, QStringLiteral("⚙️ Pengaturan Aplikasi"));
+    pages::add_header(layout, tr("⚙️ Pengaturan Aplikasi"));
 
     // API settings
-    QVBoxLayout* api_layout = pages::add_group(layout, QStringLiteral("🔑 OpenAI API Settings"), 10);
-    api_key_label = new QLabel(QStringLiteral("OpenAI API Key:"));
+    QVBoxLayout* api_layout = pages::add_group(layout, tr("🔑 OpenAI API Settings"), 10);
+    api_key_label = new QLabel(tr("OpenAI API Key:"));
     api_key_label->setObjectName(QStringLiteral("api_key_label"));
     api_layout->addWidget(api_key_label);
 
@@ -74,21 +74,21 @@ SettingsPage::SettingsPage(PageContext& context, QWidget* parent)
     api_key_input->setText(settings.api_key());
     api_layout->addWidget(api_key_input);
 
-    checkbox_show_key = new QCheckBox(text::ui_text(QStringLiteral("Tampilkan API Key")));
+    checkbox_show_key = new QCheckBox(text::ui_text(tr("Tampilkan API Key")));
     checkbox_show_key->setObjectName(QStringLiteral("checkbox_show_key"));
     connect(checkbox_show_key, &QCheckBox::stateChanged, this,
             &SettingsPage::_on_toggle_api_key_visibility);
     api_layout->addWidget(checkbox_show_key);
 
     // Any server that speaks the same chat-completion protocol: a local one or a hosted router.
-    api_layout->addWidget(new QLabel(QStringLiteral("API Base URL:")));
+    api_layout->addWidget(new QLabel(tr("API Base URL:")));
     api_base_url_input = new QLineEdit;
     api_base_url_input->setObjectName(QStringLiteral("api_base_url_input"));
     api_base_url_input->setPlaceholderText(Settings::default_api_base_url);
     api_base_url_input->setToolTip(
-        QStringLiteral("Alamat layanan yang kompatibel dengan OpenAI, misalnya "
-                       "http://localhost:11434/v1 untuk server lokal. Server di komputer ini tidak "
-                       "memerlukan API key."));
+        tr("Alamat layanan yang kompatibel dengan OpenAI, misalnya "
+           "http://localhost:11434/v1 untuk server lokal. Server di komputer ini tidak "
+           "memerlukan API key."));
     api_base_url_input->setMinimumHeight(35);
     api_base_url_input->setText(settings.api_base_url());
     api_layout->addWidget(api_base_url_input);
@@ -114,14 +114,14 @@ SettingsPage::SettingsPage(PageContext& context, QWidget* parent)
     if (model_combo->completer()) model_combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
     model_combo->setCurrentIndex(
         index_of(models, settings.get(key(setting::model), setting::model.fallback)));
-    model_combo->setToolTip(QStringLiteral("Pilih model, atau ketik nama model lain."));
+    model_combo->setToolTip(tr("Pilih model, atau ketik nama model lain."));
     {
         // The models this service offers, asked of the service itself (off the GUI thread).
-        QHBoxLayout* row = pages::labelled_row(QStringLiteral("Model AI:"), model_combo);
-        btn_fetch_models = new QPushButton(text::ui_text(QStringLiteral("🔄 Ambil Daftar Model")));
+        QHBoxLayout* row = pages::labelled_row(tr("Model AI:"), model_combo);
+        btn_fetch_models = new QPushButton(text::ui_text(tr("🔄 Ambil Daftar Model")));
         btn_fetch_models->setObjectName(QStringLiteral("btn_fetch_models"));
         btn_fetch_models->setToolTip(
-            QStringLiteral("Isi daftar model dari layanan di Base URL di atas (GET /models)."));
+            tr("Isi daftar model dari layanan di Base URL di atas (GET /models)."));
         connect(btn_fetch_models, &QPushButton::clicked, this, &SettingsPage::_on_fetch_models);
         row->insertWidget(2, btn_fetch_models);
         api_layout->addLayout(row);
@@ -137,7 +137,7 @@ SettingsPage::SettingsPage(PageContext& context, QWidget* parent)
                                   .value_or(setting::max_tokens_per_chapter.fallback);
         tokens_spin->setValue(static_cast<int>(std::nearbyint(std::clamp(stored, 500.0, 4000.0))));
     }
-    api_layout->addLayout(pages::labelled_row(QStringLiteral("Max Tokens per Bab:"), tokens_spin));
+    api_layout->addLayout(pages::labelled_row(tr("Max Tokens per Bab:"), tokens_spin));
 
     temp_spin = new QSpinBox;
     temp_spin->setObjectName(QStringLiteral("temp_spin"));
@@ -151,50 +151,47 @@ SettingsPage::SettingsPage(PageContext& context, QWidget* parent)
         const double percent = std::clamp(std::nearbyint(stored * 100.0), 0.0, 100.0);
         temp_spin->setValue(static_cast<int>(percent));
     }
-    api_layout->addLayout(
-        pages::labelled_row(QStringLiteral("Temperature (Kreativitas):"), temp_spin));
+    api_layout->addLayout(pages::labelled_row(tr("Temperature (Kreativitas):"), temp_spin));
 
     // Models that think before they write spend hidden tokens inside the budget; these come on
     // top of each request's own budget for such a model, so the budget still buys visible text.
     reasoning_spin =
         pages::spin_box(QStringLiteral("reasoning_spin"), 0, setting::max_reasoning_allowance,
                         settings.reasoning_allowance(), 100, 500);
-    reasoning_spin->setToolTip(QStringLiteral(
-        "Token tambahan untuk model yang berpikir dulu (penalaran tersembunyi) sebelum menulis. "
-        "Hanya dipakai untuk model yang melaporkan token penalaran; model lain tidak "
-        "terpengaruh."));
-    api_layout->addLayout(
-        pages::labelled_row(QStringLiteral("Cadangan token penalaran:"), reasoning_spin));
+    reasoning_spin->setToolTip(
+        tr("Token tambahan untuk model yang berpikir dulu (penalaran tersembunyi) sebelum menulis. "
+           "Hanya dipakai untuk model yang melaporkan token penalaran; model lain tidak "
+           "terpengaruh."));
+    api_layout->addLayout(pages::labelled_row(tr("Cadangan token penalaran:"), reasoning_spin));
 
     // Writing settings
-    QVBoxLayout* writing_layout =
-        pages::add_group(layout, QStringLiteral("✍️ Pengaturan Penulisan"), 10);
+    QVBoxLayout* writing_layout = pages::add_group(layout, tr("✍️ Pengaturan Penulisan"), 10);
 
     style_combo = new QComboBox;
     style_combo->setObjectName(QStringLiteral("style_combo"));
     style_combo->addItems(style_items);
     style_combo->setCurrentIndex(index_of(
         style_items, settings.get(key(setting::writing_style), setting::writing_style.fallback)));
-    writing_layout->addLayout(pages::labelled_row(QStringLiteral("Gaya Penulisan:"), style_combo));
+    writing_layout->addLayout(pages::labelled_row(tr("Gaya Penulisan:"), style_combo));
 
     // Several chapters at once shorten step 4 to the slowest chapter of each batch; a key with a
     // low rate limit gets 429 answers, after which step 4 runs fewer at once by itself.
     parallel_spin =
         pages::spin_box(QStringLiteral("parallel_spin"), 1, Settings::max_parallel_chapters,
                         settings.parallel_chapters(), 80);
-    const QString parallel_hint = QStringLiteral(
-        "Bab yang ditulis bersamaan di Step 4 (1 = satu per satu). Lebih cepat, "
-        "tetapi API key dengan rate limit rendah bisa kena 429; jumlahnya lalu "
-        "diturunkan otomatis.");
+    const QString parallel_hint =
+        tr("Bab yang ditulis bersamaan di Step 4 (1 = satu per satu). Lebih cepat, "
+           "tetapi API key dengan rate limit rendah bisa kena 429; jumlahnya lalu "
+           "diturunkan otomatis.");
     parallel_spin->setToolTip(parallel_hint);
-    writing_layout->addLayout(pages::labelled_row(QStringLiteral("Bab paralel:"), parallel_spin));
+    writing_layout->addLayout(pages::labelled_row(tr("Bab paralel:"), parallel_spin));
     auto* hint = new QLabel(parallel_hint);
     hint->setObjectName(QStringLiteral("parallel_hint"));
     hint->setWordWrap(true);
     hint->setStyleSheet(colours::themed(u"color: @grey; font-size: 11px;"));
     writing_layout->addWidget(hint);
 
-    checkbox_auto_save = new QCheckBox(text::ui_text(QStringLiteral("Auto-save draft setiap bab")));
+    checkbox_auto_save = new QCheckBox(text::ui_text(tr("Auto-save draft setiap bab")));
     checkbox_auto_save->setObjectName(QStringLiteral("checkbox_auto_save"));
     {
         const Json stored = settings.get(key(setting::auto_save), setting::auto_save.fallback);
@@ -208,19 +205,19 @@ SettingsPage::SettingsPage(PageContext& context, QWidget* parent)
     }
     writing_layout->addWidget(checkbox_auto_save);
 
-    checkbox_stream_replies =
-        new QCheckBox(text::ui_text(QStringLiteral("Tampilkan teks saat ditulis")));
+    checkbox_stream_replies = new QCheckBox(text::ui_text(tr("Tampilkan teks saat ditulis")));
     checkbox_stream_replies->setObjectName(QStringLiteral("checkbox_stream_replies"));
-    checkbox_stream_replies->setToolTip(QStringLiteral(
+    checkbox_stream_replies->setToolTip(tr(
         "Bab, enrich, polish dan tools diterima sedikit demi sedikit: Preview menampilkan bab "
         "yang sedang ditulis. Bab yang terputus di tengah jalan disimpan dengan tanda terpotong."));
     checkbox_stream_replies->setChecked(settings.value(setting::stream_replies));
     writing_layout->addWidget(checkbox_stream_replies);
 
     _create_book_settings(layout);
+    _create_interface_settings(layout);
 
     auto* save_button = pages::styled_button(
-        QStringLiteral("💾 Simpan Pengaturan"), QStringLiteral("btn_save_settings"),
+        tr("💾 Simpan Pengaturan"), QStringLiteral("btn_save_settings"),
         colours::themed(QStringLiteral(
             "QPushButton { background-color: @green; color: white; font-weight: bold; "
             "font-size: 13px; padding: 12px; border-radius: 5px; }"
@@ -248,24 +245,22 @@ bool SettingsPage::_check_service_fields(QString* base_url, QString* model) {
     if (verdict != BaseUrlVerdict::Ok) {
         const QString reason =
             verdict == BaseUrlVerdict::PlainHttpToRemote
-                ? QStringLiteral(
-                      "http:// tanpa enkripsi akan mengirim API key apa adanya, jadi "
-                      "hanya boleh ke server di komputer ini (localhost, 127.0.0.1, "
-                      "::1). Untuk alamat lain gunakan https://.")
-                : QStringLiteral(
-                      "Alamat harus berupa URL http:// atau https:// lengkap, tanpa "
-                      "nama pengguna atau kata sandi, tanpa ?query dan tanpa #fragmen.");
-        context_.dialogs.warning(context_.window, QStringLiteral("Base URL Ditolak"),
-                                 QStringLiteral("❌ Base URL tidak bisa dipakai:\n%1\n\n%2\n\n"
-                                                "Pengaturan belum disimpan.")
+                ? tr("http:// tanpa enkripsi akan mengirim API key apa adanya, jadi "
+                     "hanya boleh ke server di komputer ini (localhost, 127.0.0.1, "
+                     "::1). Untuk alamat lain gunakan https://.")
+                : tr("Alamat harus berupa URL http:// atau https:// lengkap, tanpa "
+                     "nama pengguna atau kata sandi, tanpa ?query dan tanpa #fragmen.");
+        context_.dialogs.warning(context_.window, tr("Base URL Ditolak"),
+                                 tr("❌ Base URL tidak bisa dipakai:\n%1\n\n%2\n\n"
+                                    "Pengaturan belum disimpan.")
                                      .arg(api_base_url_input->text().trimmed(), reason));
         return false;
     }
     const QString name = model_combo->currentText().trimmed();
     if (name.isEmpty()) {
-        context_.dialogs.warning(context_.window, QStringLiteral("Model Kosong"),
-                                 QStringLiteral("❌ Nama model tidak boleh kosong!\n\n"
-                                                "Pengaturan belum disimpan."));
+        context_.dialogs.warning(context_.window, tr("Model Kosong"),
+                                 tr("❌ Nama model tidak boleh kosong!\n\n"
+                                    "Pengaturan belum disimpan."));
         return false;
     }
     *base_url = url;
@@ -300,6 +295,7 @@ void SettingsPage::_on_save_settings() {
     else
         settings.set(key(setting::reasoning_allowance), reasoning_spin->value());
     _save_book_settings();
+    const bool language_changed = _save_interface_settings();
     // Members of our own are written only when they say something: the default address is not.
     if (base_url == Settings::default_api_base_url) {
         settings.remove(key(setting::api_base_url));
@@ -319,16 +315,19 @@ void SettingsPage::_on_save_settings() {
 
     if (context_.services.ai_engine.reinitialize()) {
         context_.dialogs.information(
-            context_.window, QStringLiteral("Sukses"),
-            QStringLiteral("✅ Pengaturan berhasil disimpan!\n\n🤖 AI Engine siap digunakan!"));
-        context_.status_label->setText(QStringLiteral("✅ Settings saved & AI ready!"));
+            context_.window, tr("Sukses"),
+            _with_restart_note(
+                tr("✅ Pengaturan berhasil disimpan!\n\n🤖 AI Engine siap digunakan!"),
+                language_changed));
+        context_.status_label->setText(tr("✅ Settings saved & AI ready!"));
         logging::info(QStringLiteral("Settings saved successfully"));
     } else {
         context_.dialogs.warning(
-            context_.window, QStringLiteral("Warning"),
-            QStringLiteral("⚠️ Settings tersimpan, tapi API key mungkin tidak valid.\n\n"
-                           "Pastikan API key Anda benar."));
-        context_.status_label->setText(QStringLiteral("⚠️ Settings saved, check API key"));
+            context_.window, tr("Warning"),
+            _with_restart_note(tr("⚠️ Settings tersimpan, tapi API key mungkin tidak valid.\n\n"
+                                  "Pastikan API key Anda benar."),
+                               language_changed));
+        context_.status_label->setText(tr("⚠️ Settings saved, check API key"));
     }
 }
 
@@ -339,7 +338,7 @@ void SettingsPage::_on_fetch_models() {
     const QString base_url = settings.api_base_url();
     const QString key = settings.api_key();
     btn_fetch_models->setEnabled(false);
-    context_.status_label->setText(QStringLiteral("🔄 Mengambil daftar model dari layanan..."));
+    context_.status_label->setText(tr("🔄 Mengambil daftar model dari layanan..."));
     model_list_call->start(
         [this, base_url, key](const CancelToken& cancel, const BackgroundCall::Post&) {
             model_list::Result result = model_list::fetch(base_url, key, cancel);
@@ -353,8 +352,8 @@ void SettingsPage::_on_fetch_models() {
 
 void SettingsPage::_show_fetched_models(const QString& base_url, const model_list::Result& result) {
     using Outcome = model_list::Result::Outcome;
-    const QString unchanged = QStringLiteral("Daftar model tidak diubah.");
-    const QString title = QStringLiteral("Daftar Model");
+    const QString unchanged = tr("Daftar model tidak diubah.");
+    const QString title = tr("Daftar Model");
     const QStringList models = model_list::chat_models_first(result.ids, Settings::known_models());
     if (result.outcome == Outcome::Listed && !models.isEmpty()) {
         // The box holds what the service offers; the model shown stays the one chosen or typed.
@@ -367,39 +366,37 @@ void SettingsPage::_show_fetched_models(const QString& base_url, const model_lis
         else
             model_combo->setEditText(chosen);
         context_.status_label->setText(
-            QStringLiteral("✅ %1 model dari layanan dimuat ke daftar.").arg(models.size()));
+            tr("✅ %1 model dari layanan dimuat ke daftar.").arg(models.size()));
         logging::info(QStringLiteral("Model list fetched from %1: %2 models")
                           .arg(base_url)
                           .arg(models.size()));
         return;
     }
-    context_.status_label->setText(QStringLiteral("⚠️ Daftar model tidak bisa diambil"));
+    context_.status_label->setText(tr("⚠️ Daftar model tidak bisa diambil"));
     switch (result.outcome) {
         case Outcome::Listed:
             context_.dialogs.warning(
                 context_.window, title,
-                QStringLiteral("Layanan di %1 tidak mencantumkan model chat apa pun.\n\n%2")
+                tr("Layanan di %1 tidak mencantumkan model chat apa pun.\n\n%2")
                     .arg(base_url, unchanged));
             return;
         case Outcome::NoEndpoint:
             context_.dialogs.warning(
                 context_.window, title,
-                QStringLiteral("Layanan di %1 tidak menyediakan daftar model (GET /models).\n\n%2 "
-                               "Ketik nama model secara manual.")
+                tr("Layanan di %1 tidak menyediakan daftar model (GET /models).\n\n%2 "
+                   "Ketik nama model secara manual.")
                     .arg(base_url, unchanged));
             return;
         case Outcome::Unauthorized:
-            context_.dialogs.warning(
-                context_.window, title,
-                QStringLiteral("Layanan di %1 menolak API key (HTTP 401).\n\n%2 "
-                               "Periksa API key, simpan, lalu coba lagi.")
-                    .arg(base_url, unchanged));
+            context_.dialogs.warning(context_.window, title,
+                                     tr("Layanan di %1 menolak API key (HTTP 401).\n\n%2 "
+                                        "Periksa API key, simpan, lalu coba lagi.")
+                                         .arg(base_url, unchanged));
             return;
         case Outcome::Failed:
-            context_.dialogs.warning(
-                context_.window, title,
-                QStringLiteral("Daftar model dari %1 tidak bisa diambil:\n%2\n\n%3")
-                    .arg(base_url, result.error, unchanged));
+            context_.dialogs.warning(context_.window, title,
+                                     tr("Daftar model dari %1 tidak bisa diambil:\n%2\n\n%3")
+                                         .arg(base_url, result.error, unchanged));
             return;
     }
 }

@@ -18,7 +18,7 @@ struct Result;
 }
 
 // The Settings tab: API key, service address, model, token budget, temperature, writing style,
-// auto-save, streaming, parallel chapters, and the book's settings.
+// auto-save, streaming, parallel chapters, the book's settings and the window's language.
 class SettingsPage : public QWidget {
     Q_OBJECT
   public:
@@ -77,4 +77,12 @@ class SettingsPage : public QWidget {
     QCheckBox* checkbox_cover_in_book = nullptr;
     QCheckBox* checkbox_auto_continue = nullptr;
     QCheckBox* checkbox_chapter_context = nullptr;
+    // The window's language, which applies from the next start (settings_interface.cpp).
+    void _create_interface_settings(QVBoxLayout* layout);
+    // Stores the choice; true when it differs from the language the window started in.
+    bool _save_interface_settings();
+    // The saved texts, with a word that a new window language waits for the next start.
+    QString _with_restart_note(const QString& text, bool language_changed) const;
+    QComboBox* interface_language_combo = nullptr;
+    QString interface_language_at_start_;
 };

@@ -50,18 +50,17 @@ void SettingsPage::_bind_key_field(const QString& base_url) {
 
 void SettingsPage::_show_key_owner(const QString& base_url) {
     if (Settings::is_default_service(base_url)) {
-        api_key_label->setText(QStringLiteral("OpenAI API Key:"));
+        api_key_label->setText(tr("OpenAI API Key:"));
         api_key_input->setPlaceholderText(Settings::key_prefix + QStringLiteral("proj-..."));
         return;
     }
     const QString host = shown_host(base_url);
     if (curl_support::is_loopback_url(base_url)) {
-        api_key_label->setText(QStringLiteral("API Key untuk %1 (tidak wajib):").arg(host));
-        api_key_input->setPlaceholderText(
-            QStringLiteral("Server di komputer ini tidak memerlukan API key"));
+        api_key_label->setText(tr("API Key untuk %1 (tidak wajib):").arg(host));
+        api_key_input->setPlaceholderText(tr("Server di komputer ini tidak memerlukan API key"));
     } else {
-        api_key_label->setText(QStringLiteral("API Key untuk %1:").arg(host));
-        api_key_input->setPlaceholderText(QStringLiteral("API key dari layanan %1").arg(host));
+        api_key_label->setText(tr("API Key untuk %1:").arg(host));
+        api_key_input->setPlaceholderText(tr("API key dari layanan %1").arg(host));
     }
 }
 
@@ -74,12 +73,12 @@ void SettingsPage::_store_service_key(const QString& base_url) {
     if (key.isEmpty() && elsewhere) {
         // The default service's key (or another host's) is never sent here in its place.
         const QString host = shown_host(base_url);
-        const std::optional<QString> answer = context_.dialogs.get_secret(
-            context_.window, QStringLiteral("API Key untuk %1").arg(host),
-            QStringLiteral("Layanan di %1 memerlukan API key-nya sendiri.\n"
-                           "API key layanan lain tidak dikirim ke alamat ini.\n\n"
-                           "API key untuk %1:")
-                .arg(host));
+        const std::optional<QString> answer =
+            context_.dialogs.get_secret(context_.window, tr("API Key untuk %1").arg(host),
+                                        tr("Layanan di %1 memerlukan API key-nya sendiri.\n"
+                                           "API key layanan lain tidak dikirim ke alamat ini.\n\n"
+                                           "API key untuk %1:")
+                                            .arg(host));
         if (answer && !answer->trimmed().isEmpty()) {
             key = answer->trimmed();
             api_key_input->setText(key);

@@ -26,11 +26,11 @@ QString failure_text(const QString& text, const QString& notice) {
 
 // A reply cut at the token limit is shown all the same (it was paid for), marked in the title.
 QString titled(const QString& title, bool cut_off) {
-    return cut_off ? title + QStringLiteral(" (terpotong)") : title;
+    return cut_off ? title + ToolsMenu::tr(" (terpotong)") : title;
 }
 
 QString cut_off_status(const QString& what) {
-    return QStringLiteral("⚠️ %1 terpotong di batas token: teks di dialog tidak lengkap.")
+    return ToolsMenu::tr("⚠️ %1 terpotong di batas token: teks di dialog tidak lengkap.")
         .arg(what);
 }
 
@@ -44,7 +44,7 @@ QByteArray file_bytes(QString text) {
 
 ResultDialog::Button copy_button(const char* text, ToolsMenu* window,
                                  bool (ToolsMenu::*copy)(const QString&)) {
-    return {QString::fromUtf8(text), QStringLiteral("btn_copy"),
+    return {ToolsMenu::tr(text), QStringLiteral("btn_copy"),
             [window, copy](const QString& current) { return (window->*copy)(current); }};
 }
 
@@ -56,23 +56,22 @@ void ToolsMenu::_show_chapter_summary(const ChapterPick& pick,
                                       const std::optional<QString>& summary,
                                       const ToolOutcome& outcome) {
     if (!summary || !outcome.usable) {
-        context_.dialogs.warning(
-            context_.window, QStringLiteral("Error"),
-            failure_text(QStringLiteral("Gagal generate summary!"), outcome.notice));
+        context_.dialogs.warning(context_.window, tr("Error"),
+                                 failure_text(tr("Gagal generate summary!"), outcome.notice));
         return;
     }
-    const QString cut_status = cut_off_status(QStringLiteral("Summary Bab %1").arg(pick.number));
+    const QString cut_status = cut_off_status(tr("Summary Bab %1").arg(pick.number));
     if (outcome.cut_off()) context_.status_label->setText(cut_status);
     ResultDialog dialog(
-        titled(QStringLiteral("Summary - Bab %1").arg(pick.number), outcome.cut_off()),
-        QSize(600, 400), *summary,
-        {copy_button("📋 Copy to Clipboard", this, &ToolsMenu::_copy_to_clipboard),
-         {QStringLiteral("➕ Append to Chapter"), QStringLiteral("btn_append"),
+        titled(tr("Summary - Bab %1").arg(pick.number), outcome.cut_off()), QSize(600, 400),
+        *summary,
+        {copy_button(QT_TRANSLATE_NOOP("ToolsMenu", "📋 Copy to Clipboard"), this,
+                     &ToolsMenu::_copy_to_clipboard),
+         {tr("➕ Append to Chapter"), QStringLiteral("btn_append"),
           [this, pick](const QString& text) { return _append_summary_to_chapter(pick, text); }}},
         context_.dialogs, context_.window);
     context_.dialogs.run_dialog(&dialog);
-    context_.status_label->setText(outcome.cut_off() ? cut_status
-                                                     : QStringLiteral("✅ Summary generated!"));
+    context_.status_label->setText(outcome.cut_off() ? cut_status : tr("✅ Summary generated!"));
     logging::info(QStringLiteral("Summary generated for chapter %1").arg(pick.number));
 }
 
@@ -80,27 +79,26 @@ void ToolsMenu::_show_translation(const ChapterPick& pick, const QString& langua
                                   const std::optional<QString>& translation,
                                   const ToolOutcome& outcome) {
     if (!translation || !outcome.usable) {
-        context_.dialogs.warning(context_.window, QStringLiteral("Error"),
-                                 failure_text(QStringLiteral("Gagal translate!"), outcome.notice));
+        context_.dialogs.warning(context_.window, tr("Error"),
+                                 failure_text(tr("Gagal translate!"), outcome.notice));
         return;
     }
-    const QString cut_status = cut_off_status(QStringLiteral("Terjemahan Bab %1").arg(pick.number));
+    const QString cut_status = cut_off_status(tr("Terjemahan Bab %1").arg(pick.number));
     if (outcome.cut_off()) context_.status_label->setText(cut_status);
     const QString name = pick.project->project_name();
     ResultDialog dialog(
-        titled(
-            QStringLiteral("Translated - Bab %1 (%2)").arg(QString::number(pick.number), language),
-            outcome.cut_off()),
+        titled(tr("Translated - Bab %1 (%2)").arg(QString::number(pick.number), language),
+               outcome.cut_off()),
         QSize(700, 500), *translation,
-        {{QStringLiteral("💾 Save as New Chapter"), QStringLiteral("btn_save"),
+        {{tr("💾 Save as New Chapter"), QStringLiteral("btn_save"),
           [this, name, pick, language](const QString& text) {
               return _save_translated_chapter(name, pick.number, language, text);
           }},
-         copy_button("📋 Copy", this, &ToolsMenu::_copy_to_clipboard)},
+         copy_button(QT_TRANSLATE_NOOP("ToolsMenu", "📋 Copy"), this,
+                     &ToolsMenu::_copy_to_clipboard)},
         context_.dialogs, context_.window);
     context_.dialogs.run_dialog(&dialog);
-    context_.status_label->setText(outcome.cut_off() ? cut_status
-                                                     : QStringLiteral("✅ Translation complete!"));
+    context_.status_label->setText(outcome.cut_off() ? cut_status : tr("✅ Translation complete!"));
     logging::info(
         QStringLiteral("Chapter %1 translated to %2").arg(QString::number(pick.number), language));
 }
@@ -113,28 +111,26 @@ void ToolsMenu::_show_all_summaries(const QString& project_name, const SummaryMa
     for (const auto& [number, summary] : summaries.entries()) {
         if (summary.trimmed().isEmpty()) continue;
         ++count;
-        body += QStringLiteral("=== BAB %1 ===\n").arg(number) + summary + QStringLiteral("\n\n");
+        body += tr("=== BAB %1 ===\n").arg(number) + summary + QStringLiteral("\n\n");
     }
     if (count == 0) {
         if (stopped) {
             context_.status_label->setText(
-                QStringLiteral("⏹️ Generate all summaries dihentikan; belum ada summary."));
+                tr("⏹️ Generate all summaries dihentikan; belum ada summary."));
             return;
         }
-        context_.dialogs.warning(context_.window, QStringLiteral("Error"),
-                                 failure_text(QStringLiteral("Gagal generate summaries!"), notice));
+        context_.dialogs.warning(context_.window, tr("Error"),
+                                 failure_text(tr("Gagal generate summaries!"), notice));
         return;
     }
     // Nothing is stored in the project: the text says where the summaries are.
     const QString text =
-        QStringLiteral("✅ Berhasil generate %1 summaries!\n\n").arg(count) +
-        QStringLiteral("Summary hanya ada di dialog ini; simpan ke file agar tidak hilang.\n\n") +
-        body;
-    const QString cut_status =
-        cut_off_status(QStringLiteral("%1 dari %2 summary").arg(cut_off).arg(count));
+        tr("✅ Berhasil generate %1 summaries!\n\n").arg(count) +
+        tr("Summary hanya ada di dialog ini; simpan ke file agar tidak hilang.\n\n") + body;
+    const QString cut_status = cut_off_status(tr("%1 dari %2 summary").arg(cut_off).arg(count));
     if (cut_off > 0) context_.status_label->setText(cut_status);
-    ResultDialog dialog(titled(QStringLiteral("All Summaries"), cut_off > 0), QSize(700, 500), text,
-                        {{QStringLiteral("💾 Save to File"), QStringLiteral("btn_save"),
+    ResultDialog dialog(titled(tr("All Summaries"), cut_off > 0), QSize(700, 500), text,
+                        {{tr("💾 Save to File"), QStringLiteral("btn_save"),
                           [this, project_name](const QString& current) {
                               return _save_summaries_to_file(project_name, current);
                           }}},
@@ -144,9 +140,9 @@ void ToolsMenu::_show_all_summaries(const QString& project_name, const SummaryMa
         context_.status_label->setText(cut_status);
     } else if (stopped) {
         context_.status_label->setText(
-            QStringLiteral("⏹️ Dihentikan: %1 summaries sudah dibuat.").arg(count));
+            tr("⏹️ Dihentikan: %1 summaries sudah dibuat.").arg(count));
     } else {
-        context_.status_label->setText(QStringLiteral("✅ All summaries generated!"));
+        context_.status_label->setText(tr("✅ All summaries generated!"));
     }
     logging::info(QStringLiteral("Generated summaries for %1 chapters").arg(count));
 }
@@ -155,23 +151,23 @@ void ToolsMenu::_show_marketing(const QString& project_name, const std::optional
                                 const ToolOutcome& outcome) {
     if (!copy || !outcome.usable) {
         context_.dialogs.warning(
-            context_.window, QStringLiteral("Error"),
-            failure_text(QStringLiteral("Gagal generate marketing copy!"), outcome.notice));
+            context_.window, tr("Error"),
+            failure_text(tr("Gagal generate marketing copy!"), outcome.notice));
         return;
     }
-    const QString cut_status = cut_off_status(QStringLiteral("Marketing copy"));
+    const QString cut_status = cut_off_status(tr("Marketing copy"));
     if (outcome.cut_off()) context_.status_label->setText(cut_status);
-    ResultDialog dialog(titled(QStringLiteral("Marketing Copy"), outcome.cut_off()),
-                        QSize(800, 600), *copy,
-                        {{QStringLiteral("💾 Save to File"), QStringLiteral("btn_save"),
+    ResultDialog dialog(titled(tr("Marketing Copy"), outcome.cut_off()), QSize(800, 600), *copy,
+                        {{tr("💾 Save to File"), QStringLiteral("btn_save"),
                           [this, project_name](const QString& text) {
                               return _save_marketing_to_file(project_name, text);
                           }},
-                         copy_button("📋 Copy All", this, &ToolsMenu::_copy_to_clipboard)},
+                         copy_button(QT_TRANSLATE_NOOP("ToolsMenu", "📋 Copy All"), this,
+                                     &ToolsMenu::_copy_to_clipboard)},
                         context_.dialogs, context_.window);
     context_.dialogs.run_dialog(&dialog);
-    context_.status_label->setText(
-        outcome.cut_off() ? cut_status : QStringLiteral("✅ Marketing copy generated!"));
+    context_.status_label->setText(outcome.cut_off() ? cut_status
+                                                     : tr("✅ Marketing copy generated!"));
     logging::info(QStringLiteral("Marketing copy generated"));
 }
 
@@ -185,9 +181,8 @@ void ToolsMenu::_show_intro_conclusion(const QString& project_name,
     if (!has_intro && !has_conclusion) {
         const QString& notice = introduction_outcome.notice.isEmpty() ? conclusion_outcome.notice
                                                                       : introduction_outcome.notice;
-        context_.dialogs.warning(
-            context_.window, QStringLiteral("Error"),
-            failure_text(QStringLiteral("Gagal generate intro & conclusion!"), notice));
+        context_.dialogs.warning(context_.window, tr("Error"),
+                                 failure_text(tr("Gagal generate intro & conclusion!"), notice));
         return;
     }
     // One of the two came back: it was paid for, so it is shown under its own heading and the
@@ -196,40 +191,38 @@ void ToolsMenu::_show_intro_conclusion(const QString& project_name,
     QString done_status;
     QString done_log;
     if (has_intro && has_conclusion) {
-        text = QStringLiteral("=== INTRODUCTION ===\n\n") + *introduction +
-               QStringLiteral("\n\n\n=== CONCLUSION ===\n\n") + *conclusion;
-        done_status = QStringLiteral("✅ Intro & Conclusion generated!");
-        done_log = QStringLiteral("Intro & Conclusion generated");
+        text = tr("=== INTRODUCTION ===\n\n") + *introduction + tr("\n\n\n=== CONCLUSION ===\n\n") +
+               *conclusion;
+        done_status = tr("✅ Intro & Conclusion generated!");
+        done_log = tr("Intro & Conclusion generated");
     } else if (has_intro) {
-        context_.dialogs.warning(
-            context_.window, QStringLiteral("Error"),
-            failure_text(QStringLiteral("Gagal generate conclusion!\n\nIntroduction "
-                                        "yang berhasil tetap ditampilkan."),
-                         conclusion_outcome.notice));
-        text = QStringLiteral("=== INTRODUCTION ===\n\n") + *introduction;
-        done_status = QStringLiteral("⚠️ Introduction generated; conclusion gagal!");
-        done_log = QStringLiteral("Introduction generated; conclusion failed");
+        context_.dialogs.warning(context_.window, tr("Error"),
+                                 failure_text(tr("Gagal generate conclusion!\n\nIntroduction "
+                                                 "yang berhasil tetap ditampilkan."),
+                                              conclusion_outcome.notice));
+        text = tr("=== INTRODUCTION ===\n\n") + *introduction;
+        done_status = tr("⚠️ Introduction generated; conclusion gagal!");
+        done_log = tr("Introduction generated; conclusion failed");
     } else {
-        context_.dialogs.warning(
-            context_.window, QStringLiteral("Error"),
-            failure_text(QStringLiteral("Gagal generate introduction!\n\nConclusion "
-                                        "yang berhasil tetap ditampilkan."),
-                         introduction_outcome.notice));
-        text = QStringLiteral("=== CONCLUSION ===\n\n") + *conclusion;
-        done_status = QStringLiteral("⚠️ Conclusion generated; introduction gagal!");
-        done_log = QStringLiteral("Conclusion generated; introduction failed");
+        context_.dialogs.warning(context_.window, tr("Error"),
+                                 failure_text(tr("Gagal generate introduction!\n\nConclusion "
+                                                 "yang berhasil tetap ditampilkan."),
+                                              introduction_outcome.notice));
+        text = tr("=== CONCLUSION ===\n\n") + *conclusion;
+        done_status = tr("⚠️ Conclusion generated; introduction gagal!");
+        done_log = tr("Conclusion generated; introduction failed");
     }
     const bool cut_off = (has_intro && introduction_outcome.cut_off()) ||
                          (has_conclusion && conclusion_outcome.cut_off());
-    const QString cut_status = cut_off_status(QStringLiteral("Intro & Conclusion"));
+    const QString cut_status = cut_off_status(tr("Intro & Conclusion"));
     if (cut_off) context_.status_label->setText(cut_status);
-    ResultDialog dialog(titled(QStringLiteral("Introduction & Conclusion"), cut_off),
-                        QSize(800, 600), text,
-                        {{QStringLiteral("💾 Save to File"), QStringLiteral("btn_save"),
+    ResultDialog dialog(titled(tr("Introduction & Conclusion"), cut_off), QSize(800, 600), text,
+                        {{tr("💾 Save to File"), QStringLiteral("btn_save"),
                           [this, project_name](const QString& current) {
                               return _save_intro_conclusion_to_file(project_name, current);
                           }},
-                         copy_button("📋 Copy All", this, &ToolsMenu::_copy_to_clipboard)},
+                         copy_button(QT_TRANSLATE_NOOP("ToolsMenu", "📋 Copy All"), this,
+                                     &ToolsMenu::_copy_to_clipboard)},
                         context_.dialogs, context_.window);
     context_.dialogs.run_dialog(&dialog);
     context_.status_label->setText(cut_off ? cut_status : done_status);
@@ -240,8 +233,7 @@ void ToolsMenu::_show_intro_conclusion(const QString& project_name,
 
 bool ToolsMenu::_copy_to_clipboard(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
-    context_.dialogs.information(context_.window, QStringLiteral("Copied"),
-                                 QStringLiteral("✅ Text copied to clipboard!"));
+    context_.dialogs.information(context_.window, tr("Copied"), tr("✅ Text copied to clipboard!"));
     return true;
 }
 
@@ -252,76 +244,69 @@ bool ToolsMenu::_append_summary_to_chapter(const ChapterPick& pick, const QStrin
         const QString current = json_io::string_or(pick.project->chapters_content,
                                                    std::to_string(pick.number).c_str(), QString());
         const QString rule(50, QLatin1Char('='));
-        const QString text = current + QStringLiteral("\n\n") + rule +
-                             QStringLiteral("\nCHAPTER SUMMARY\n") + rule + QStringLiteral("\n\n") +
-                             summary;
+        const QString text = current + QStringLiteral("\n\n") + rule + tr("\nCHAPTER SUMMARY\n") +
+                             rule + QStringLiteral("\n\n") + summary;
         QString error;
         if (chapters_._store_chapter_text(pick, text, &error)) {
-            context_.dialogs.information(
-                context_.window, QStringLiteral("Success"),
-                QStringLiteral("✅ Summary appended to Bab %1!").arg(pick.number));
+            context_.dialogs.information(context_.window, tr("Success"),
+                                         tr("✅ Summary appended to Bab %1!").arg(pick.number));
         } else {
-            context_.dialogs.warning(
-                context_.window, QStringLiteral("File Tidak Tersimpan"),
-                QStringLiteral("Summary ditambahkan ke Bab %1 di memori, tetapi file "
-                               "kerja tidak bisa ditulis:\n%2\n\nSimpan proyek lewat "
-                               "File › Save Project agar perubahan tidak hilang.")
-                    .arg(pick.number)
-                    .arg(error));
+            context_.dialogs.warning(context_.window, tr("File Tidak Tersimpan"),
+                                     tr("Summary ditambahkan ke Bab %1 di memori, tetapi file "
+                                        "kerja tidak bisa ditulis:\n%2\n\nSimpan proyek lewat "
+                                        "File › Save Project agar perubahan tidak hilang.")
+                                         .arg(pick.number)
+                                         .arg(error));
         }
         logging::info(QStringLiteral("Summary appended to chapter %1").arg(pick.number));
         return true;
     } catch (const std::exception& e) {
-        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
-                                  QStringLiteral("Error appending summary: %1").arg(error_text(e)));
+        context_.dialogs.critical(context_.window, tr("Error"),
+                                  tr("Error appending summary: %1").arg(error_text(e)));
         return false;
     }
 }
 
 bool ToolsMenu::_save_summaries_to_file(const QString& project_name, const QString& text) {
-    return _save_text_file(QStringLiteral("Save Summaries"),
-                           project_name + QStringLiteral("_summaries.txt"),
-                           QStringLiteral("✅ Summaries saved to:\n%1"),
-                           QStringLiteral("Summaries saved to: %1"), text);
+    return _save_text_file(tr("Save Summaries"), project_name + QStringLiteral("_summaries.txt"),
+                           tr("✅ Summaries saved to:\n%1"), tr("Summaries saved to: %1"), text);
 }
 
 bool ToolsMenu::_save_translated_chapter(const QString& project_name, qint64 chapter_number,
                                          const QString& language, const QString& text) {
-    return _save_text_file(QStringLiteral("Save Translated Chapter"),
+    return _save_text_file(tr("Save Translated Chapter"),
                            QStringLiteral("%1_chapter_%2_%3.txt")
                                .arg(project_name, QString::number(chapter_number), language),
-                           QStringLiteral("✅ Translated chapter saved to:\n%1"),
-                           QStringLiteral("Translated chapter saved: %1"), text);
+                           tr("✅ Translated chapter saved to:\n%1"),
+                           tr("Translated chapter saved: %1"), text);
 }
 
 bool ToolsMenu::_save_marketing_to_file(const QString& project_name, const QString& text) {
-    return _save_text_file(QStringLiteral("Save Marketing Copy"),
-                           project_name + QStringLiteral("_marketing.txt"),
-                           QStringLiteral("✅ Marketing copy saved to:\n%1"),
-                           QStringLiteral("Marketing copy saved: %1"), text);
+    return _save_text_file(
+        tr("Save Marketing Copy"), project_name + QStringLiteral("_marketing.txt"),
+        tr("✅ Marketing copy saved to:\n%1"), tr("Marketing copy saved: %1"), text);
 }
 
 bool ToolsMenu::_save_intro_conclusion_to_file(const QString& project_name, const QString& text) {
-    return _save_text_file(QStringLiteral("Save Intro & Conclusion"),
-                           project_name + QStringLiteral("_intro_conclusion.txt"),
-                           QStringLiteral("✅ Intro & Conclusion saved to:\n%1"),
-                           QStringLiteral("Intro & Conclusion saved: %1"), text);
+    return _save_text_file(
+        tr("Save Intro & Conclusion"), project_name + QStringLiteral("_intro_conclusion.txt"),
+        tr("✅ Intro & Conclusion saved to:\n%1"), tr("Intro & Conclusion saved: %1"), text);
 }
 
 bool ToolsMenu::_save_text_file(const QString& caption, const QString& suggested_name,
                                 const QString& saved_text, const QString& log_text,
                                 const QString& text) {
     const QString path = context_.dialogs.save_file_name(context_.window, caption, suggested_name,
-                                                         QStringLiteral("Text Files (*.txt)"));
+                                                         tr("Text Files (*.txt)"));
     if (path.isEmpty()) return false;
     QString error;
     // Written whole through a temporary file: a failed write leaves an existing file as it was.
     if (!json_io::write_file(path, file_bytes(text), &error)) {
-        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
-                                  QStringLiteral("Error saving file: %1").arg(error));
+        context_.dialogs.critical(context_.window, tr("Error"),
+                                  tr("Error saving file: %1").arg(error));
         return false;
     }
-    context_.dialogs.information(context_.window, QStringLiteral("Saved"), saved_text.arg(path));
+    context_.dialogs.information(context_.window, tr("Saved"), saved_text.arg(path));
     logging::info(log_text.arg(path));
     return true;
 }

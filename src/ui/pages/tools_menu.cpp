@@ -55,18 +55,20 @@ ToolsMenu::ToolsMenu(PageContext& context, ChapterSource& chapters)
 
 void ToolsMenu::_create_tools_menu() {
     auto add = [this](const char* text, const char* name, void (ToolsMenu::*handler)()) {
-        QAction* action = addAction(text::ui_text(QString::fromUtf8(text)));
+        QAction* action = addAction(text::ui_text(tr(text)));
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this, handler);
     };
-    add("📝 Generate Summary", "action_generate_summary", &ToolsMenu::_on_generate_summary);
-    add("🌍 Translate Chapter", "action_translate_chapter", &ToolsMenu::_on_translate_chapter);
+    add(QT_TR_NOOP("📝 Generate Summary"), "action_generate_summary",
+        &ToolsMenu::_on_generate_summary);
+    add(QT_TR_NOOP("🌍 Translate Chapter"), "action_translate_chapter",
+        &ToolsMenu::_on_translate_chapter);
     addSeparator();
-    add("📋 Generate ALL Summaries", "action_generate_all_summaries",
+    add(QT_TR_NOOP("📋 Generate ALL Summaries"), "action_generate_all_summaries",
         &ToolsMenu::_on_generate_all_summaries);
-    add("📢 Generate Marketing Copy", "action_generate_marketing",
+    add(QT_TR_NOOP("📢 Generate Marketing Copy"), "action_generate_marketing",
         &ToolsMenu::_on_generate_marketing);
-    add("📖 Generate Intro & Conclusion", "action_generate_intro_conclusion",
+    add(QT_TR_NOOP("📖 Generate Intro & Conclusion"), "action_generate_intro_conclusion",
         &ToolsMenu::_on_generate_intro_conclusion);
     // The Cancel button of the summaries goes beside the progress bar, which the frame makes
     // after this page: placed once the window is built, so that no run pays for a new layout.
@@ -102,8 +104,7 @@ void ToolsMenu::_run_tool_call(const QString& status, ToolWork work, bool report
                     // Stopped: the request was aborted, so what came back is a failure of our
                     // own making, not the model's.
                     if (!reports_own_stop && cancel && cancel->load()) {
-                        context_.report_stopped(
-                            QStringLiteral("Dihentikan: tidak ada hasil yang disimpan."));
+                        context_.report_stopped(tr("Dihentikan: tidak ada hasil yang disimpan."));
                         return;
                     }
                     if (apply) apply();
@@ -118,53 +119,49 @@ void ToolsMenu::_run_tool_call(const QString& status, ToolWork work, bool report
 void ToolsMenu::_on_generate_summary() {
     if (_warn_if_tool_busy()) return;
     try {
-        const auto pick = chapters_._pick_chapter(
-            QStringLiteral("Pilih bab yang ingin di-summarize!"), PickCheck::EntryAndText);
+        const auto pick = chapters_._pick_chapter(tr("Pilih bab yang ingin di-summarize!"),
+                                                  PickCheck::EntryAndText);
         if (!pick) return;
         EbookTools& tools = context_.services.ebook_tools;
-        _run_tool_call(QStringLiteral("📝 Generating summary for Bab %1...").arg(pick->number),
+        _run_tool_call(tr("📝 Generating summary for Bab %1...").arg(pick->number),
                        [this, &tools, pick = *pick](const CancelToken& cancel, const auto&) {
                            ToolOutcome outcome;
-                           auto summary = tools.generate_chapter_summary(pick.text, pick.title,
-                                                                         &outcome, cancel);
+                           auto summary = tools.generate_chapter_summary(
+                               pick.text, pick.title, &outcome, cancel, pick.language);
                            return std::function<void()>([this, pick, summary, outcome] {
                                _show_chapter_summary(pick, summary, outcome);
                            });
                        });
     } catch (const std::exception& e) {
         context_.window->setCursor(Qt::ArrowCursor);
-        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
-                                  QStringLiteral("Error: %1").arg(error_text(e)));
+        context_.dialogs.critical(context_.window, tr("Error"), tr("Error: %1").arg(error_text(e)));
     }
 }
 
 void ToolsMenu::_on_translate_chapter() {
     if (_warn_if_tool_busy()) return;
     try {
-        const auto pick = chapters_._pick_chapter(
-            QStringLiteral("Pilih bab yang ingin ditranslate!"), PickCheck::EntryAndText);
+        const auto pick = chapters_._pick_chapter(tr("Pilih bab yang ingin ditranslate!"),
+                                                  PickCheck::EntryAndText);
         if (!pick) return;
-        const auto language =
-            context_.dialogs.get_item(context_.window, QStringLiteral("Select Language"),
-                                      QStringLiteral("Translate ke bahasa:"), languages(), 0);
+        const auto language = context_.dialogs.get_item(context_.window, tr("Select Language"),
+                                                        tr("Translate ke bahasa:"), languages(), 0);
         if (!language) return;
         EbookTools& tools = context_.services.ebook_tools;
         _run_tool_call(
-            QStringLiteral("🌍 Translating Bab %1 to %2...")
-                .arg(QString::number(pick->number), *language),
+            tr("🌍 Translating Bab %1 to %2...").arg(QString::number(pick->number), *language),
             [this, &tools, pick = *pick, language = *language](const CancelToken& cancel,
                                                                const auto&) {
                 ToolOutcome outcome;
-                auto translation =
-                    tools.translate_chapter(pick.text, pick.title, language, &outcome, cancel);
+                auto translation = tools.translate_chapter(pick.text, pick.title, language,
+                                                           &outcome, cancel, pick.language);
                 return std::function<void()>([this, pick, language, translation, outcome] {
                     _show_translation(pick, language, translation, outcome);
                 });
             });
     } catch (const std::exception& e) {
         context_.window->setCursor(Qt::ArrowCursor);
-        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
-                                  QStringLiteral("Error: %1").arg(error_text(e)));
+        context_.dialogs.critical(context_.window, tr("Error"), tr("Error: %1").arg(error_text(e)));
     }
 }
 
@@ -175,25 +172,24 @@ void ToolsMenu::_on_generate_all_summaries() {
     try {
         const auto project = context_.services.ebook_generator.current_project;
         if (!project) {
-            context_.dialogs.warning(context_.window, QStringLiteral("Tidak Ada Proyek"),
-                                     QStringLiteral("Tidak ada proyek aktif!"));
+            context_.dialogs.warning(context_.window, tr("Tidak Ada Proyek"),
+                                     tr("Tidak ada proyek aktif!"));
             return;
         }
         // A map that holds only empty texts passes: its chapters are skipped one by one.
         if (!project->chapters_content.is_object() || project->chapters_content.empty()) {
-            context_.dialogs.warning(context_.window, QStringLiteral("Tidak Ada Konten"),
-                                     QStringLiteral("Generate konten bab dulu!"));
+            context_.dialogs.warning(context_.window, tr("Tidak Ada Konten"),
+                                     tr("Generate konten bab dulu!"));
             return;
         }
         const size_t count =
             project->table_of_contents.is_array() ? project->table_of_contents.size() : 0;
-        if (!context_.dialogs.question(
-                context_.window, QStringLiteral("Generate All Summaries"),
-                QStringLiteral("Generate summary untuk semua %1 bab?\n\n"
-                               "⏱️ Proses ini memakan waktu beberapa menit.\n"
-                               "💵 Akan menggunakan API credits.\n\n"
-                               "Lanjutkan?")
-                    .arg(count))) {
+        if (!context_.dialogs.question(context_.window, tr("Generate All Summaries"),
+                                       tr("Generate summary untuk semua %1 bab?\n\n"
+                                          "⏱️ Proses ini memakan waktu beberapa menit.\n"
+                                          "💵 Akan menggunakan API credits.\n\n"
+                                          "Lanjutkan?")
+                                           .arg(count))) {
             return;
         }
         const QString name = project->project_name();
@@ -203,8 +199,9 @@ void ToolsMenu::_on_generate_all_summaries() {
         cancel_button->show();
         EbookTools& tools = context_.services.ebook_tools;
         _run_tool_call(
-            QStringLiteral("📝 Generating all summaries..."),
-            [this, &tools, copy = reading_copy(*project, true), stop = summaries_stop_, name](
+            tr("📝 Generating all summaries..."),
+            [this, &tools, copy = reading_copy(*project, true), stop = summaries_stop_, name,
+             language = project_language(*project, context_.services.app_settings)](
                 const CancelToken& cancel, const BackgroundCall::Post& post) {
                 SummariesRun run;
                 run.stop = stop;
@@ -212,7 +209,7 @@ void ToolsMenu::_on_generate_all_summaries() {
                 run.progress = [this, post](int done, int total) {
                     post([this, done, total] { _show_summaries_progress(done, total); });
                 };
-                SummaryMap summaries = tools.generate_all_summaries(copy, &run);
+                SummaryMap summaries = tools.generate_all_summaries(copy, &run, language);
                 return std::function<void()>([this, name, summaries, stopped = run.stopped,
                                               cut_off = run.cut_off, notice = run.notice] {
                     _show_all_summaries(name, summaries, stopped, cut_off, notice);
@@ -221,8 +218,7 @@ void ToolsMenu::_on_generate_all_summaries() {
             true);
     } catch (const std::exception& e) {
         context_.window->setCursor(Qt::ArrowCursor);
-        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
-                                  QStringLiteral("Error: %1").arg(error_text(e)));
+        context_.dialogs.critical(context_.window, tr("Error"), tr("Error: %1").arg(error_text(e)));
     }
 }
 
@@ -235,11 +231,11 @@ void ToolsMenu::_show_summaries_progress(int done, int total) {
 // Beside the progress bar, hidden but while summaries run.
 QPushButton* ToolsMenu::_summaries_cancel_button() {
     if (btn_cancel_summaries) return btn_cancel_summaries;
-    btn_cancel_summaries = new QPushButton(text::ui_text(QStringLiteral("⏹️ Cancel")));
+    btn_cancel_summaries = new QPushButton(text::ui_text(tr("⏹️ Cancel")));
     btn_cancel_summaries->setObjectName(QStringLiteral("btn_cancel_summaries"));
     btn_cancel_summaries->setToolTip(
-        QStringLiteral("Berhenti setelah bab yang sedang diringkas; summary yang sudah jadi tetap "
-                       "ditampilkan."));
+        tr("Berhenti setelah bab yang sedang diringkas; summary yang sudah jadi tetap "
+           "ditampilkan."));
     // Between the bar and Stop: the bar keeps its place above the status line.
     context_.progress_row->insertWidget(1, btn_cancel_summaries);
     btn_cancel_summaries->hide();
@@ -247,7 +243,7 @@ QPushButton* ToolsMenu::_summaries_cancel_button() {
         if (summaries_stop_) summaries_stop_->store(true);
         btn_cancel_summaries->setEnabled(false);
         context_.status_label->setText(
-            QStringLiteral("⏹️ Menghentikan setelah bab yang sedang diringkas..."));
+            tr("⏹️ Menghentikan setelah bab yang sedang diringkas..."));
     });
     return btn_cancel_summaries;
 }
@@ -257,41 +253,40 @@ void ToolsMenu::_on_generate_marketing() {
     try {
         const auto project = context_.services.ebook_generator.current_project;
         if (!project) {
-            context_.dialogs.warning(context_.window, QStringLiteral("Tidak Ada Proyek"),
-                                     QStringLiteral("Tidak ada proyek aktif!"));
+            context_.dialogs.warning(context_.window, tr("Tidak Ada Proyek"),
+                                     tr("Tidak ada proyek aktif!"));
             return;
         }
         if (!project->table_of_contents.is_array() || project->table_of_contents.empty()) {
-            context_.dialogs.warning(context_.window, QStringLiteral("Tidak Ada TOC"),
-                                     QStringLiteral("Generate daftar isi dulu!"));
+            context_.dialogs.warning(context_.window, tr("Tidak Ada TOC"),
+                                     tr("Generate daftar isi dulu!"));
             return;
         }
-        if (!context_.dialogs.question(
-                context_.window, QStringLiteral("Generate Marketing Copy"),
-                QStringLiteral("Generate marketing materials untuk ebook ini?\n\n"
-                               "Akan membuat:\n"
-                               "✅ Product Description\n"
-                               "✅ Tagline\n"
-                               "✅ Bullet Points\n"
-                               "✅ Email Subject Lines\n"
-                               "✅ Social Media Posts\n\n"
-                               "Lanjutkan?"))) {
+        if (!context_.dialogs.question(context_.window, tr("Generate Marketing Copy"),
+                                       tr("Generate marketing materials untuk ebook ini?\n\n"
+                                          "Akan membuat:\n"
+                                          "✅ Product Description\n"
+                                          "✅ Tagline\n"
+                                          "✅ Bullet Points\n"
+                                          "✅ Email Subject Lines\n"
+                                          "✅ Social Media Posts\n\n"
+                                          "Lanjutkan?"))) {
             return;
         }
         EbookTools& tools = context_.services.ebook_tools;
-        _run_tool_call(QStringLiteral("📢 Generating marketing copy..."),
-                       [this, &tools, copy = reading_copy(*project, false),
-                        name = project->project_name()](const CancelToken& cancel, const auto&) {
-                           ToolOutcome outcome;
-                           auto result = tools.generate_marketing_copy(copy, &outcome, cancel);
-                           return std::function<void()>([this, name, result, outcome] {
-                               _show_marketing(name, result, outcome);
-                           });
-                       });
+        _run_tool_call(
+            tr("📢 Generating marketing copy..."),
+            [this, &tools, copy = reading_copy(*project, false), name = project->project_name(),
+             language = project_language(*project, context_.services.app_settings)](
+                const CancelToken& cancel, const auto&) {
+                ToolOutcome outcome;
+                auto result = tools.generate_marketing_copy(copy, &outcome, cancel, language);
+                return std::function<void()>(
+                    [this, name, result, outcome] { _show_marketing(name, result, outcome); });
+            });
     } catch (const std::exception& e) {
         context_.window->setCursor(Qt::ArrowCursor);
-        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
-                                  QStringLiteral("Error: %1").arg(error_text(e)));
+        context_.dialogs.critical(context_.window, tr("Error"), tr("Error: %1").arg(error_text(e)));
     }
 }
 
@@ -300,42 +295,42 @@ void ToolsMenu::_on_generate_intro_conclusion() {
     try {
         const auto project = context_.services.ebook_generator.current_project;
         if (!project) {
-            context_.dialogs.warning(context_.window, QStringLiteral("Tidak Ada Proyek"),
-                                     QStringLiteral("Tidak ada proyek aktif!"));
+            context_.dialogs.warning(context_.window, tr("Tidak Ada Proyek"),
+                                     tr("Tidak ada proyek aktif!"));
             return;
         }
         if (!project->table_of_contents.is_array() || project->table_of_contents.empty()) {
-            context_.dialogs.warning(context_.window, QStringLiteral("Tidak Ada TOC"),
-                                     QStringLiteral("Generate daftar isi dulu!"));
+            context_.dialogs.warning(context_.window, tr("Tidak Ada TOC"),
+                                     tr("Generate daftar isi dulu!"));
             return;
         }
-        if (!context_.dialogs.question(
-                context_.window, QStringLiteral("Generate Intro & Conclusion"),
-                QStringLiteral("Generate Introduction dan Conclusion untuk ebook?\n\n"
-                               "✅ Professional Introduction (400-600 words)\n"
-                               "✅ Powerful Conclusion (300-500 words)\n\n"
-                               "Lanjutkan?"))) {
+        if (!context_.dialogs.question(context_.window, tr("Generate Intro & Conclusion"),
+                                       tr("Generate Introduction dan Conclusion untuk ebook?\n\n"
+                                          "✅ Professional Introduction (400-600 words)\n"
+                                          "✅ Powerful Conclusion (300-500 words)\n\n"
+                                          "Lanjutkan?"))) {
             return;
         }
         EbookTools& tools = context_.services.ebook_tools;
-        _run_tool_call(QStringLiteral("📖 Generating intro & conclusion..."),
-                       [this, &tools, copy = reading_copy(*project, false),
-                        name = project->project_name()](const CancelToken& cancel, const auto&) {
-                           // Both are asked for, the conclusion even when the introduction failed.
-                           ToolOutcome intro_outcome;
-                           ToolOutcome conclusion_outcome;
-                           auto intro = tools.generate_introduction(copy, &intro_outcome, cancel);
-                           auto conclusion =
-                               tools.generate_conclusion(copy, &conclusion_outcome, cancel);
-                           return std::function<void()>(
-                               [this, name, intro, intro_outcome, conclusion, conclusion_outcome] {
-                                   _show_intro_conclusion(name, intro, intro_outcome, conclusion,
-                                                          conclusion_outcome);
-                               });
-                       });
+        _run_tool_call(
+            tr("📖 Generating intro & conclusion..."),
+            [this, &tools, copy = reading_copy(*project, false), name = project->project_name(),
+             language = project_language(*project, context_.services.app_settings)](
+                const CancelToken& cancel, const auto&) {
+                // Both are asked for, the conclusion even when the introduction failed.
+                ToolOutcome intro_outcome;
+                ToolOutcome conclusion_outcome;
+                auto intro = tools.generate_introduction(copy, &intro_outcome, cancel, language);
+                auto conclusion =
+                    tools.generate_conclusion(copy, &conclusion_outcome, cancel, language);
+                return std::function<void()>(
+                    [this, name, intro, intro_outcome, conclusion, conclusion_outcome] {
+                        _show_intro_conclusion(name, intro, intro_outcome, conclusion,
+                                               conclusion_outcome);
+                    });
+            });
     } catch (const std::exception& e) {
         context_.window->setCursor(Qt::ArrowCursor);
-        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
-                                  QStringLiteral("Error: %1").arg(error_text(e)));
+        context_.dialogs.critical(context_.window, tr("Error"), tr("Error: %1").arg(error_text(e)));
     }
 }

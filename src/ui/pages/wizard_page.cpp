@@ -60,7 +60,7 @@ QString value_text(const Json& value) {
 }
 
 QString member_text(const Json& metadata, const char* key) {
-    if (!metadata.is_object() || !metadata.contains(key)) return QStringLiteral("N/A");
+    if (!metadata.is_object() || !metadata.contains(key)) return WizardPage::tr("N/A");
     return value_text(metadata.at(key));
 }
 
@@ -77,15 +77,14 @@ QStringList member_list(const Json& metadata, const char* key) {
 
 QString WizardPage::_niche_summary(const Json& metadata) {
     // The values come from the model; escaped so that markup in them shows as text.
-    QString html = QStringLiteral("\n<b>Niche Utama:</b> ") +
-                   member_text(metadata, "niche").toHtmlEscaped() +
-                   QStringLiteral("<br><br>\n<b>Sub-Niche:</b><br>\n");
+    QString html = tr("\n<b>Niche Utama:</b> ") + member_text(metadata, "niche").toHtmlEscaped() +
+                   tr("<br><br>\n<b>Sub-Niche:</b><br>\n");
     for (const QString& sub : member_list(metadata, "sub_niches")) {
         html += QStringLiteral("• ") + sub.toHtmlEscaped() + QStringLiteral("<br>");
     }
-    html += QStringLiteral("<br>\n<b>Target Audiens:</b><br>\n") +
+    html += tr("<br>\n<b>Target Audiens:</b><br>\n") +
             member_text(metadata, "target_audience").toHtmlEscaped() +
-            QStringLiteral("<br><br>\n<b>SEO Keywords:</b><br>\n");
+            tr("<br><br>\n<b>SEO Keywords:</b><br>\n");
     QStringList keywords = member_list(metadata, "seo_keywords");
     for (QString& keyword : keywords) keyword = keyword.toHtmlEscaped();
     html += keywords.join(QStringLiteral(", ")) + QStringLiteral("\n");
@@ -107,20 +106,18 @@ WizardPage::WizardPage(PageContext& context, QWidget* parent) : QWidget(parent),
     const ButtonLook big_red{colours::red, colours::red_dark, "15px", "14px", 50};
 
     // Step 1
-    QVBoxLayout* step1 =
-        pages::add_group(layout, QStringLiteral("📌 STEP 1: Generate Judul Ebook"), 10);
-    step1->addWidget(new QLabel(QStringLiteral("Masukkan ide ebook Anda:")));
+    QVBoxLayout* step1 = pages::add_group(layout, tr("📌 STEP 1: Generate Judul Ebook"), 10);
+    step1->addWidget(new QLabel(tr("Masukkan ide ebook Anda:")));
     idea_input = new QLineEdit;
     idea_input->setObjectName(QStringLiteral("idea_input"));
-    idea_input->setPlaceholderText(
-        QStringLiteral("Contoh: cara sukses berbisnis online untuk pemula"));
+    idea_input->setPlaceholderText(tr("Contoh: cara sukses berbisnis online untuk pemula"));
     idea_input->setStyleSheet(QStringLiteral("padding: 8px; font-size: 12px;"));
     idea_input->setMinimumHeight(35);
     step1->addWidget(idea_input);
     num_titles_spin = pages::spin_box(QStringLiteral("num_titles_spin"), 3, 10, 5, 80);
-    step1->addLayout(pages::labelled_row(QStringLiteral("Jumlah judul:"), num_titles_spin));
-    btn_generate_titles = make_step_button(QStringLiteral("🤖 Generate Judul"),
-                                           "btn_generate_titles", small_blue, true);
+    step1->addLayout(pages::labelled_row(tr("Jumlah judul:"), num_titles_spin));
+    btn_generate_titles =
+        make_step_button(tr("🤖 Generate Judul"), "btn_generate_titles", small_blue, true);
     connect(btn_generate_titles, &QPushButton::clicked, this, &WizardPage::_on_generate_titles);
     step1->addWidget(btn_generate_titles);
     titles_list = new QListWidget;
@@ -131,27 +128,25 @@ WizardPage::WizardPage(PageContext& context, QWidget* parent) : QWidget(parent),
     step1->addWidget(titles_list);
 
     // Step 2
-    QVBoxLayout* step2 =
-        pages::add_group(layout, QStringLiteral("📊 STEP 2: Pilih Judul & Analisis Niche"), 10);
-    btn_select_title = make_step_button(QStringLiteral("✅ Pilih Judul & Analisis"),
-                                        "btn_select_title", small_green, false);
+    QVBoxLayout* step2 = pages::add_group(layout, tr("📊 STEP 2: Pilih Judul & Analisis Niche"), 10);
+    btn_select_title =
+        make_step_button(tr("✅ Pilih Judul & Analisis"), "btn_select_title", small_green, false);
     connect(btn_select_title, &QPushButton::clicked, this, &WizardPage::_on_select_title);
     step2->addWidget(btn_select_title);
     niche_result = new QTextEdit;
     niche_result->setObjectName(QStringLiteral("niche_result"));
     niche_result->setReadOnly(true);
-    niche_result->setPlaceholderText(QStringLiteral("Hasil analisis niche akan muncul di sini..."));
+    niche_result->setPlaceholderText(tr("Hasil analisis niche akan muncul di sini..."));
     niche_result->setMinimumHeight(120);
     niche_result->setMaximumHeight(200);
     step2->addWidget(niche_result);
 
     // Step 3
-    QVBoxLayout* step3 =
-        pages::add_group(layout, QStringLiteral("📚 STEP 3: Generate Daftar Isi (TOC)"), 10);
+    QVBoxLayout* step3 = pages::add_group(layout, tr("📚 STEP 3: Generate Daftar Isi (TOC)"), 10);
     num_chapters_spin = pages::spin_box(QStringLiteral("num_chapters_spin"), 5, 30, 10, 80);
-    step3->addLayout(pages::labelled_row(QStringLiteral("Jumlah bab:"), num_chapters_spin));
-    btn_generate_toc = make_step_button(QStringLiteral("📋 Generate Daftar Isi"), "btn_generate_toc",
-                                        small_orange, false);
+    step3->addLayout(pages::labelled_row(tr("Jumlah bab:"), num_chapters_spin));
+    btn_generate_toc =
+        make_step_button(tr("📋 Generate Daftar Isi"), "btn_generate_toc", small_orange, false);
     connect(btn_generate_toc, &QPushButton::clicked, this, &WizardPage::_on_generate_toc);
     step3->addWidget(btn_generate_toc);
     toc_list = new QListWidget;
@@ -161,33 +156,30 @@ WizardPage::WizardPage(PageContext& context, QWidget* parent) : QWidget(parent),
     step3->addWidget(toc_list);
 
     // Step 4
-    QVBoxLayout* step4 =
-        pages::add_group(layout, QStringLiteral("✍️ STEP 4: Generate Semua Bab"), 10);
-    checkbox_add_tables = new QCheckBox(text::ui_text(QStringLiteral("Tambahkan Tabel")));
+    QVBoxLayout* step4 = pages::add_group(layout, tr("✍️ STEP 4: Generate Semua Bab"), 10);
+    checkbox_add_tables = new QCheckBox(text::ui_text(tr("Tambahkan Tabel")));
     checkbox_add_tables->setObjectName(QStringLiteral("checkbox_add_tables"));
-    checkbox_add_quotes = new QCheckBox(text::ui_text(QStringLiteral("Tambahkan Kutipan")));
+    checkbox_add_quotes = new QCheckBox(text::ui_text(tr("Tambahkan Kutipan")));
     checkbox_add_quotes->setObjectName(QStringLiteral("checkbox_add_quotes"));
     auto* options = new QHBoxLayout;
     options->addWidget(checkbox_add_tables);
     options->addWidget(checkbox_add_quotes);
     options->addStretch();
     step4->addLayout(options);
-    btn_generate_chapters =
-        make_step_button(QStringLiteral("🚀 Generate Semua Bab (Proses Panjang!)"),
-                         "btn_generate_chapters", big_purple, false);
+    btn_generate_chapters = make_step_button(tr("🚀 Generate Semua Bab (Proses Panjang!)"),
+                                             "btn_generate_chapters", big_purple, false);
     connect(btn_generate_chapters, &QPushButton::clicked, this, &WizardPage::_on_generate_chapters);
     step4->addWidget(btn_generate_chapters);
 
     // Step 5
-    QVBoxLayout* step5 = pages::add_group(layout, QStringLiteral("📦 STEP 5: Kompilasi Ebook"), 10);
+    QVBoxLayout* step5 = pages::add_group(layout, tr("📦 STEP 5: Kompilasi Ebook"), 10);
     format_combo = new QComboBox;
     format_combo->setObjectName(QStringLiteral("format_combo"));
     format_combo->addItems({QStringLiteral("pdf"), QStringLiteral("docx"), QStringLiteral("epub")});
     format_combo->setCurrentIndex(0);
     format_combo->setMinimumWidth(100);
-    step5->addLayout(pages::labelled_row(QStringLiteral("Format output:"), format_combo));
-    btn_compile =
-        make_step_button(QStringLiteral("📥 Compile Ebook"), "btn_compile", big_red, false);
+    step5->addLayout(pages::labelled_row(tr("Format output:"), format_combo));
+    btn_compile = make_step_button(tr("📥 Compile Ebook"), "btn_compile", big_red, false);
     connect(btn_compile, &QPushButton::clicked, this, &WizardPage::_on_compile_ebook);
     step5->addWidget(btn_compile);
 
@@ -204,15 +196,14 @@ void WizardPage::_on_generate_titles() {
     if (context_.tasks.warn_if_running()) return;
     const QString idea = idea_input->text().trimmed();
     if (idea.isEmpty()) {
-        context_.dialogs.warning(context_.window, QStringLiteral("Error"),
-                                 QStringLiteral("❌ Masukkan ide ebook terlebih dahulu!"));
+        context_.dialogs.warning(context_.window, tr("Error"),
+                                 tr("❌ Masukkan ide ebook terlebih dahulu!"));
         return;
     }
     if (text::code_point_count(idea) < 10) {
-        context_.dialogs.warning(
-            context_.window, QStringLiteral("Error"),
-            QStringLiteral("❌ Ide terlalu pendek!\n\nJelaskan lebih detail tentang "
-                           "ebook yang ingin Anda buat."));
+        context_.dialogs.warning(context_.window, tr("Error"),
+                                 tr("❌ Ide terlalu pendek!\n\nJelaskan lebih detail tentang "
+                                    "ebook yang ingin Anda buat."));
         return;
     }
     try {
@@ -221,7 +212,7 @@ void WizardPage::_on_generate_titles() {
         // The preview shows the new book (no chapters yet), nothing of the one before.
         emit new_book_started();
         btn_generate_titles->setEnabled(false);
-        context_.status_label->setText(QStringLiteral("🔄 Generating titles..."));
+        context_.status_label->setText(tr("🔄 Generating titles..."));
         context_.progress_bar->setValue(10);
         context_.tasks.start(
             worker_task::generate_titles,
@@ -229,10 +220,10 @@ void WizardPage::_on_generate_titles() {
     } catch (const std::exception& e) {
         const QString error = QString::fromUtf8(e.what());
         logging::error(QStringLiteral("Error in _on_generate_titles: %1").arg(error));
-        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
-                                  QStringLiteral("❌ Error generating titles:\n\n%1").arg(error));
+        context_.dialogs.critical(context_.window, tr("Error"),
+                                  tr("❌ Error generating titles:\n\n%1").arg(error));
         btn_generate_titles->setEnabled(true);
-        context_.status_label->setText(QStringLiteral("❌ Error!"));
+        context_.status_label->setText(tr("❌ Error!"));
     }
 }
 
@@ -246,13 +237,13 @@ void WizardPage::_on_select_title() {
     if (context_.tasks.warn_if_running()) return;
     const QList<QListWidgetItem*> selected = titles_list->selectedItems();
     if (selected.isEmpty()) {
-        context_.dialogs.warning(context_.window, QStringLiteral("Tidak Ada Pilihan"),
-                                 QStringLiteral("Silakan pilih salah satu judul dari list!"));
+        context_.dialogs.warning(context_.window, tr("Tidak Ada Pilihan"),
+                                 tr("Silakan pilih salah satu judul dari list!"));
         return;
     }
     const QString title = selected.first()->text();
     btn_select_title->setEnabled(false);
-    context_.status_label->setText(QStringLiteral("📊 Sedang analisis niche..."));
+    context_.status_label->setText(tr("📊 Sedang analisis niche..."));
     context_.progress_bar->setValue(25);
     context_.tasks.start(worker_task::analyze_niche, {{QStringLiteral("title"), title}});
 }
@@ -260,7 +251,7 @@ void WizardPage::_on_select_title() {
 void WizardPage::_on_generate_toc() {
     if (context_.tasks.warn_if_running()) return;
     btn_generate_toc->setEnabled(false);
-    context_.status_label->setText(QStringLiteral("📚 Sedang membuat daftar isi..."));
+    context_.status_label->setText(tr("📚 Sedang membuat daftar isi..."));
     context_.progress_bar->setValue(40);
     context_.tasks.start(worker_task::generate_toc,
                          {{QStringLiteral("num_chapters"), num_chapters_spin->value()}});
@@ -268,18 +259,17 @@ void WizardPage::_on_generate_toc() {
 
 void WizardPage::_on_generate_chapters() {
     if (context_.tasks.warn_if_running()) return;
-    const bool go_on =
-        context_.dialogs.question(context_.window, QStringLiteral("Konfirmasi"),
-                                  QStringLiteral("Proses ini akan memakan waktu lama (5-30 "
-                                                 "menit).\n\n"
-                                                 "Pastikan:\n"
-                                                 "✅ Koneksi internet stabil\n"
-                                                 "✅ API key memiliki saldo cukup\n"
-                                                 "✅ Laptop tidak sleep mode\n\n"
-                                                 "Lanjutkan?"));
+    const bool go_on = context_.dialogs.question(context_.window, tr("Konfirmasi"),
+                                                 tr("Proses ini akan memakan waktu lama (5-30 "
+                                                    "menit).\n\n"
+                                                    "Pastikan:\n"
+                                                    "✅ Koneksi internet stabil\n"
+                                                    "✅ API key memiliki saldo cukup\n"
+                                                    "✅ Laptop tidak sleep mode\n\n"
+                                                    "Lanjutkan?"));
     if (!go_on) return;
     btn_generate_chapters->setEnabled(false);
-    context_.status_label->setText(QStringLiteral("✍️ Sedang menulis semua bab..."));
+    context_.status_label->setText(tr("✍️ Sedang menulis semua bab..."));
     context_.progress_bar->setValue(50);
     context_.tasks.start(worker_task::generate_all_chapters,
                          {{QStringLiteral("add_tables"), checkbox_add_tables->isChecked()},
@@ -295,15 +285,15 @@ void WizardPage::_on_compile_ebook() {
     if (!valid) {
         QStringList lines;
         for (const QString& item : missing) lines << QStringLiteral("• ") + item;
-        context_.dialogs.warning(context_.window, QStringLiteral("Data Tidak Lengkap"),
-                                 QStringLiteral("Proyek tidak lengkap!\n\nYang kurang:\n") +
-                                     lines.join(QLatin1Char('\n')));
+        context_.dialogs.warning(
+            context_.window, tr("Data Tidak Lengkap"),
+            tr("Proyek tidak lengkap!\n\nYang kurang:\n") + lines.join(QLatin1Char('\n')));
         return;
     }
     const QString output_format = format_combo->currentText();
     btn_compile->setEnabled(false);
     context_.status_label->setText(
-        QStringLiteral("📦 Sedang kompilasi ebook (%1)...").arg(output_format.toUpper()));
+        tr("📦 Sedang kompilasi ebook (%1)...").arg(output_format.toUpper()));
     context_.progress_bar->setValue(92);
     context_.tasks.start(worker_task::compile_ebook,
                          {{QStringLiteral("output_format"), output_format}});
@@ -325,11 +315,10 @@ void WizardPage::_fill_toc_list() {
 void WizardPage::_on_titles_generated() {
     btn_select_title->setEnabled(true);
     btn_generate_titles->setEnabled(true);
-    context_.status_label->setText(QStringLiteral("✅ Judul berhasil digenerate!"));
+    context_.status_label->setText(tr("✅ Judul berhasil digenerate!"));
     context_.progress_bar->setValue(20);
-    context_.dialogs.information(
-        context_.window, QStringLiteral("Sukses"),
-        QStringLiteral("Judul berhasil digenerate!\n\nPilih salah satu dari list."));
+    context_.dialogs.information(context_.window, tr("Sukses"),
+                                 tr("Judul berhasil digenerate!\n\nPilih salah satu dari list."));
 }
 
 void WizardPage::_on_niche_analyzed() {
@@ -338,7 +327,7 @@ void WizardPage::_on_niche_analyzed() {
     }
     btn_generate_toc->setEnabled(true);
     btn_select_title->setEnabled(true);
-    context_.status_label->setText(QStringLiteral("✅ Analisis niche selesai!"));
+    context_.status_label->setText(tr("✅ Analisis niche selesai!"));
     context_.progress_bar->setValue(35);
     context_.auto_save_current_project();
 }
@@ -347,11 +336,10 @@ void WizardPage::_on_toc_generated() {
     _fill_toc_list();
     btn_generate_chapters->setEnabled(true);
     btn_generate_toc->setEnabled(true);
-    context_.status_label->setText(QStringLiteral("✅ Daftar isi berhasil dibuat!"));
+    context_.status_label->setText(tr("✅ Daftar isi berhasil dibuat!"));
     context_.progress_bar->setValue(50);
-    context_.dialogs.information(
-        context_.window, QStringLiteral("Sukses"),
-        QStringLiteral("Daftar isi berhasil dibuat!\n\nLanjut ke Step 4."));
+    context_.dialogs.information(context_.window, tr("Sukses"),
+                                 tr("Daftar isi berhasil dibuat!\n\nLanjut ke Step 4."));
     context_.auto_save_current_project();
 }
 
@@ -359,7 +347,7 @@ void WizardPage::_on_chapters_generated() {
     btn_compile->setEnabled(true);
     btn_generate_chapters->setEnabled(true);
     emit chapters_written();
-    context_.status_label->setText(QStringLiteral("✅ Semua bab berhasil ditulis!"));
+    context_.status_label->setText(tr("✅ Semua bab berhasil ditulis!"));
     context_.progress_bar->setValue(100);
     const auto project = context_.services.ebook_generator.current_project;
     const qsizetype count =
@@ -370,19 +358,18 @@ void WizardPage::_on_chapters_generated() {
     // Only a run with cut chapters says so: the message of a whole run is as it always was.
     const QString cut_line = cut == 0
                                  ? QString()
-                                 : QStringLiteral(
-                                       "✂ Terpotong: %1 bab (ditandai \"✂ terpotong\" di Preview; "
-                                       "⏩ Lanjutkan meneruskannya)\n")
+                                 : tr("✂ Terpotong: %1 bab (ditandai \"✂ terpotong\" di Preview; "
+                                      "⏩ Lanjutkan meneruskannya)\n")
                                        .arg(cut);
-    context_.dialogs.information(context_.window, QStringLiteral("✅ Generation Complete!"),
-                                 QStringLiteral("🎉 Semua bab berhasil ditulis!\n\n"
-                                                "📊 Total: %1 bab\n"
-                                                "📝 Total: %2 kata\n"
-                                                "%3"
-                                                "✅ Preview tersedia di tab 'Preview'\n"
-                                                "✅ Proyek otomatis tersimpan\n"
-                                                "✅ Siap untuk compile ke PDF/DOCX\n\n"
-                                                "Lanjut ke STEP 5: Compile Ebook!")
+    context_.dialogs.information(context_.window, tr("✅ Generation Complete!"),
+                                 tr("🎉 Semua bab berhasil ditulis!\n\n"
+                                    "📊 Total: %1 bab\n"
+                                    "📝 Total: %2 kata\n"
+                                    "%3"
+                                    "✅ Preview tersedia di tab 'Preview'\n"
+                                    "✅ Proyek otomatis tersimpan\n"
+                                    "✅ Siap untuk compile ke PDF/DOCX\n\n"
+                                    "Lanjut ke STEP 5: Compile Ebook!")
                                      .arg(count)
                                      .arg(text::grouped(words), cut_line));
     context_.auto_save_current_project();
@@ -394,12 +381,12 @@ void WizardPage::_on_ebook_compiled(const QString& path) {
     const QString file = cut < 0 ? path : path.mid(cut + 1);
     const QString folder = cut < 0 ? QString() : path.left(cut);
     btn_compile->setEnabled(true);
-    context_.status_label->setText(QStringLiteral("✅ Ebook berhasil dibuat!"));
+    context_.status_label->setText(tr("✅ Ebook berhasil dibuat!"));
     context_.progress_bar->setValue(100);
     const bool open = context_.dialogs.question(
-        context_.window, QStringLiteral("Sukses!"),
-        QStringLiteral("🎉 Ebook berhasil dibuat!\n\n📁 File: %1\n📂 Lokasi: %2\n\nBuka folder "
-                       "output?")
+        context_.window, tr("Sukses!"),
+        tr("🎉 Ebook berhasil dibuat!\n\n📁 File: %1\n📂 Lokasi: %2\n\nBuka folder "
+           "output?")
             .arg(file, folder));
     if (open) {
         context_.dialogs.open_folder(
