@@ -391,6 +391,50 @@ Please check your API key on the Settings tab.</translation>
         <source>File Tidak Tersimpan</source>
         <translation>File Not Saved</translation>
     </message>
+    <message>
+        <source>✅ Generate judul otomatis</source>
+        <translation>✅ Generate titles automatically</translation>
+    </message>
+    <message>
+        <source>✅ Analisis niche &amp; target audience</source>
+        <translation>✅ Niche &amp; target audience analysis</translation>
+    </message>
+    <message>
+        <source>✅ Generate daftar isi</source>
+        <translation>✅ Generate the table of contents</translation>
+    </message>
+    <message>
+        <source>✅ Generate konten lengkap per bab</source>
+        <translation>✅ Generate full content chapter by chapter</translation>
+    </message>
+    <message>
+        <source>✅ Edit &amp; regenerate konten</source>
+        <translation>✅ Edit &amp; regenerate content</translation>
+    </message>
+    <message>
+        <source>✅ Enhance &amp; improve content (AI)</source>
+        <translation>✅ Enhance &amp; improve content (AI)</translation>
+    </message>
+    <message>
+        <source>✅ Export ke PDF, DOCX, TXT</source>
+        <translation>✅ Export to PDF, DOCX, TXT</translation>
+    </message>
+    <message>
+        <source>✅ Save &amp; load project</source>
+        <translation>✅ Save &amp; load project</translation>
+    </message>
+    <message>
+        <source>✅ API Monitor &amp; Cost Estimator</source>
+        <translation>✅ API Monitor &amp; Cost Estimator</translation>
+    </message>
+    <message>
+        <source>✅ Logging &amp; validation</source>
+        <translation>✅ Logging &amp; validation</translation>
+    </message>
+    <message>
+        <source>✅ Preview and Tools</source>
+        <translation>✅ Preview and Tools</translation>
+    </message>
 </context>
 <context>
     <name>MonitorPage</name>

@@ -206,20 +206,20 @@ void MainWindow::_on_about() {
            "<p><b>Features:</b></p>"
            "<ul>");
     const char* features[] = {
-        "✅ Generate judul otomatis",
-        "✅ Analisis niche & target audience",
-        "✅ Generate daftar isi",
-        "✅ Generate konten lengkap per bab",
-        "✅ Edit & regenerate konten",
-        "✅ Enhance & improve content (AI)",
-        "✅ Export ke PDF, DOCX, TXT",
-        "✅ Save & load project",
-        "✅ API Monitor & Cost Estimator",
-        "✅ Logging & validation",
-        "✅ Preview and Tools",
+        QT_TR_NOOP("✅ Generate judul otomatis"),
+        QT_TR_NOOP("✅ Analisis niche & target audience"),
+        QT_TR_NOOP("✅ Generate daftar isi"),
+        QT_TR_NOOP("✅ Generate konten lengkap per bab"),
+        QT_TR_NOOP("✅ Edit & regenerate konten"),
+        QT_TR_NOOP("✅ Enhance & improve content (AI)"),
+        QT_TR_NOOP("✅ Export ke PDF, DOCX, TXT"),
+        QT_TR_NOOP("✅ Save & load project"),
+        QT_TR_NOOP("✅ API Monitor & Cost Estimator"),
+        QT_TR_NOOP("✅ Logging & validation"),
+        QT_TR_NOOP("✅ Preview and Tools"),
     };
     for (const char* feature : features) {
-        html += QStringLiteral("<li>") + QString::fromUtf8(feature) + QStringLiteral("</li>");
+        html += QStringLiteral("<li>") + tr(feature) + QStringLiteral("</li>");
     }
     html += QStringLiteral("</ul>");
     context_->dialogs.about(this, tr("About Liravon Pro"), html);
