@@ -13,6 +13,193 @@
     </message>
 </context>
 <context>
+    <name>CoreText</name>
+    <message>
+        <source>No active project</source>
+        <translation>No active project</translation>
+    </message>
+    <message>
+        <source>Idea tidak ada</source>
+        <translation>There is no idea</translation>
+    </message>
+    <message>
+        <source>Gagal generate titles</source>
+        <translation>Failed to generate titles</translation>
+    </message>
+    <message>
+        <source>Gagal generate TOC</source>
+        <translation>Failed to generate the TOC</translation>
+    </message>
+    <message>
+        <source>TOC belum di-generate</source>
+        <translation>The TOC has not been generated yet</translation>
+    </message>
+    <message>
+        <source>Chapters belum di-generate</source>
+        <translation>The chapters have not been generated yet</translation>
+    </message>
+    <message>
+        <source>Dihentikan</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>Project path tidak ada</source>
+        <translation>The project has no path</translation>
+    </message>
+    <message>
+        <source>The working file could not be saved: %1</source>
+        <translation>The working file could not be saved: %1</translation>
+    </message>
+    <message>
+        <source>Unsupported format: %1</source>
+        <translation>Unsupported format: %1</translation>
+    </message>
+    <message>
+        <source>Generating chapter %1/%2: %3</source>
+        <translation>Generating chapter %1/%2: %3</translation>
+    </message>
+    <message>
+        <source>Menunggu batas laju: %1 s</source>
+        <translation>Waiting for the rate limit: %1 s</translation>
+    </message>
+    <message>
+        <source>API key kosong</source>
+        <translation>The API key is empty</translation>
+    </message>
+    <message>
+        <source>API key terlalu pendek (minimal 20 karakter)</source>
+        <translation>The API key is too short (at least 20 characters)</translation>
+    </message>
+    <message>
+        <source>Format API key tidak valid (harus dimulai dengan &apos;%1&apos;)</source>
+        <translation>Invalid API key format (it must start with &apos;%1&apos;)</translation>
+    </message>
+    <message>
+        <source>API key valid</source>
+        <translation>API key valid</translation>
+    </message>
+    <message>
+        <source>API key tidak valid atau salah</source>
+        <translation>The API key is invalid or wrong</translation>
+    </message>
+    <message>
+        <source>API key valid, tapi saldo tidak cukup</source>
+        <translation>API key valid, but the balance is insufficient</translation>
+    </message>
+    <message>
+        <source>API key valid, tapi terkena rate limit</source>
+        <translation>API key valid, but rate limited</translation>
+    </message>
+    <message>
+        <source>Error testing API key: %1</source>
+        <translation>Error testing API key: %1</translation>
+    </message>
+    <message>
+        <source>API key siap digunakan</source>
+        <translation>API key ready to use</translation>
+    </message>
+    <message>
+        <source>Saldo API tidak cukup</source>
+        <translation>Insufficient API balance</translation>
+    </message>
+    <message>
+        <source>Koneksi internet OK</source>
+        <translation>Internet connection OK</translation>
+    </message>
+    <message>
+        <source>Tidak ada koneksi internet</source>
+        <translation>No internet connection</translation>
+    </message>
+    <message>
+        <source>API key tidak diatur</source>
+        <translation>The API key is not set</translation>
+    </message>
+    <message>
+        <source>API key active dan berfungsi</source>
+        <translation>API key active and working</translation>
+    </message>
+    <message>
+        <source>Saldo tidak cukup atau limit tercapai</source>
+        <translation>Insufficient balance or limit reached</translation>
+    </message>
+    <message>
+        <source>Rate limit exceeded - terlalu banyak request</source>
+        <translation>Rate limit exceeded - too many requests</translation>
+    </message>
+    <message>
+        <source>Judul ebook</source>
+        <translation>Ebook title</translation>
+    </message>
+    <message>
+        <source>Niche/kategori</source>
+        <translation>Niche/category</translation>
+    </message>
+    <message>
+        <source>Daftar isi (TOC)</source>
+        <translation>Table of contents (TOC)</translation>
+    </message>
+    <message>
+        <source>Konten bab</source>
+        <translation>Chapter content</translation>
+    </message>
+    <message>
+        <source>Proyek berhasil disimpan</source>
+        <translation>Project saved successfully</translation>
+    </message>
+    <message>
+        <source>Proyek berhasil dimuat</source>
+        <translation>Project loaded successfully</translation>
+    </message>
+    <message>
+        <source>Proyek berhasil dihapus</source>
+        <translation>Project deleted successfully</translation>
+    </message>
+    <message>
+        <source>File tidak ditemukan</source>
+        <translation>File not found</translation>
+    </message>
+    <message>
+        <source>File rusak atau bukan format JSON valid</source>
+        <translation>The file is damaged or not valid JSON</translation>
+    </message>
+    <message>
+        <source>Data tidak lengkap: %1 tidak ada</source>
+        <translation>Incomplete data: %1 is missing</translation>
+    </message>
+    <message>
+        <source>Error saving project: %1</source>
+        <translation>Error saving project: %1</translation>
+    </message>
+    <message>
+        <source>Error loading project: %1</source>
+        <translation>Error loading project: %1</translation>
+    </message>
+    <message>
+        <source>Error deleting project: %1</source>
+        <translation>Error deleting project: %1</translation>
+    </message>
+    <message>
+        <source>model tidak mengembalikan teks</source>
+        <translation>the model returned no text</translation>
+    </message>
+    <message>
+        <source>model hanya mengembalikan spasi kosong</source>
+        <translation>the model returned only white space</translation>
+    </message>
+    <message>
+        <source>OpenAI client belum diinisialisasi</source>
+        <translation>The OpenAI client has not been initialized</translation>
+    </message>
+    <message>
+        <source>Model &apos;%1&apos; tidak tersedia di layanan ini. Pilih model lain di tab Settings.</source>
+        <translation>Model &apos;%1&apos; is not available on this service. Choose another model on the Settings tab.</translation>
+    </message>
+    <message>
+        <source>Model memakai seluruh %1 token untuk penalaran tersembunyi (reasoning) dan tidak menulis teks apa pun. Naikkan &quot;Cadangan token penalaran&quot; di tab Settings, lalu coba lagi.</source>
+        <translation>The model spent all %1 tokens on hidden reasoning and wrote no text at all. Raise &quot;Reasoning token allowance&quot; on the Settings tab, then try again.</translation>
+    </message>
+</context>
+<context>
     <name>EditDialog</name>
     <message>
         <source>Edit Bab %1</source>

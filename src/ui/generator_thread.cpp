@@ -8,6 +8,7 @@
 #include "modules/generation/ai_engine.h"
 #include "modules/generation/ebook_generator.h"
 #include "platform/logging.h"
+#include "ui/core_texts.h"
 #include "ui/worker_tasks.h"
 
 namespace {
@@ -121,11 +122,13 @@ void GeneratorThread::run() {
     } catch (const std::exception& e) {
         const QString error = error_text(e);
         logging::error(QStringLiteral("Error in task %1: %2").arg(task, error));
-        _send(&GeneratorThread::generation_complete, false, tr("Error: %1").arg(error));
+        _send(&GeneratorThread::generation_complete, false,
+              tr("Error: %1").arg(core_texts::shown(error)));
     } catch (...) {
         const QString error = tr("Unknown error");
         logging::error(QStringLiteral("Error in task %1: %2").arg(task, error));
-        _send(&GeneratorThread::generation_complete, false, tr("Error: %1").arg(error));
+        _send(&GeneratorThread::generation_complete, false,
+              tr("Error: %1").arg(core_texts::shown(error)));
     }
 }
 
@@ -204,7 +207,8 @@ void GeneratorThread::_task_generate_all_chapters(const QVariantMap& params,
     } catch (const std::exception& e) {
         const QString error = error_text(e);
         logging::error(QStringLiteral("Error in _task_generate_all_chapters: %1").arg(error));
-        _send(&GeneratorThread::generation_complete, false, tr("Error: %1").arg(error));
+        _send(&GeneratorThread::generation_complete, false,
+              tr("Error: %1").arg(core_texts::shown(error)));
     }
 }
 
@@ -267,7 +271,7 @@ void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params,
         const QString notice = seen.notice();
         _send(&GeneratorThread::generation_complete, false,
               notice.isEmpty() ? tr("Failed to generate chapter %1").arg(number)
-                               : tr("Error: %1").arg(notice));
+                               : tr("Error: %1").arg(core_texts::shown(notice)));
         return;
     }
     if (!project->chapters_content.is_object()) project->chapters_content = Json::object();

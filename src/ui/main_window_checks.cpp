@@ -3,6 +3,7 @@
 
 #include "app/services.h"
 #include "platform/user_dialogs.h"
+#include "ui/core_texts.h"
 #include "ui/main_window.h"
 #include "ui/page_context.h"
 
@@ -31,13 +32,13 @@ void MainWindow::_on_validate_api_key() {
         context_->dialogs.information(this, tr("API Key Valid"),
                                       tr("✅ API Key valid!\n\n%1\n\nAnda dapat menggunakan "
                                          "aplikasi ini.")
-                                          .arg(message));
+                                          .arg(core_texts::shown(message)));
         status_label->setText(tr("✅ API key valid!"));
     } else {
         context_->dialogs.critical(this, tr("API Key Invalid"),
                                    tr("❌ API Key tidak valid!\n\n%1\n\nSilakan periksa API key "
                                       "Anda di tab Settings.")
-                                       .arg(message));
+                                       .arg(core_texts::shown(message)));
         status_label->setText(tr("❌ API key invalid!"));
     }
 }

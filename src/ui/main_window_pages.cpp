@@ -5,6 +5,7 @@
 #include <QProgressBar>
 
 #include "platform/user_dialogs.h"
+#include "ui/core_texts.h"
 #include "ui/generator_thread.h"
 #include "ui/main_window.h"
 #include "ui/page_context.h"
@@ -37,7 +38,7 @@ QWidget* MainWindow::_create_monitor_tab() {
 
 void MainWindow::_on_progress_update(const QString& message, int percent) {
     if (context_->closing) return;
-    status_label->setText(message);
+    status_label->setText(core_texts::shown(message));
     progress_bar->setValue(percent);
 }
 

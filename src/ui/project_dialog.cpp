@@ -13,6 +13,7 @@
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
 #include "ui/colours.h"
+#include "ui/core_texts.h"
 #include "ui/page_helpers.h"
 
 namespace {
@@ -163,7 +164,8 @@ void ProjectDialog::_delete_selected() {
     if (!yes) return;
     const ProjectManager::Result result = library_.delete_project(path);
     if (!result.success) {
-        dialogs_.critical(this, tr("Error"), tr("Gagal menghapus proyek:\n%1").arg(result.message));
+        dialogs_.critical(this, tr("Error"),
+                          tr("Gagal menghapus proyek:\n%1").arg(core_texts::shown(result.message)));
         return;
     }
     dialogs_.information(this, tr("Sukses"), tr("Proyek berhasil dihapus!"));

@@ -14,6 +14,7 @@
 #include "app/services.h"
 #include "platform/logging.h"
 #include "platform/user_dialogs.h"
+#include "ui/core_texts.h"
 #include "ui/page_context.h"
 #include "ui/project_dialog.h"
 #include "ui/task_runner.h"
@@ -96,8 +97,9 @@ void ProjectMenu::_on_save_project() {
 
     const ProjectManager::Result result = library.save_project(*project, *name);
     if (!result.success || !result.path) {
-        context_.dialogs.critical(context_.window, tr("Error"),
-                                  tr("Gagal menyimpan proyek:\n%1").arg(result.message));
+        context_.dialogs.critical(
+            context_.window, tr("Error"),
+            tr("Gagal menyimpan proyek:\n%1").arg(core_texts::shown(result.message)));
         return;
     }
     project->library_file = *result.path;
@@ -132,8 +134,9 @@ void ProjectMenu::_on_load_project() {
     try {
         ProjectManager::Result result = context_.services.project_manager.load_project(*path);
         if (!result.success || !result.data) {
-            context_.dialogs.critical(context_.window, tr("Error"),
-                                      tr("Gagal memuat proyek:\n%1").arg(result.message));
+            context_.dialogs.critical(
+                context_.window, tr("Error"),
+                tr("Gagal memuat proyek:\n%1").arg(core_texts::shown(result.message)));
             return;
         }
         const auto project =

@@ -17,6 +17,7 @@
 #include "platform/interface_translation.h"
 #include "support/fixture_files.h"
 #include "support/wizard_fixture.h"
+#include "ui/core_texts.h"
 
 using namespace wizard_fixture;
 
@@ -106,9 +107,9 @@ TEST(InterfaceTranslation, TheEnglishFileCoversEveryTextOfTheWindowsCode) {
     ASSERT_TRUE(QFile::copy(source_root() + QStringLiteral("/translations/liravon_en.ts"), copy));
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QProcess run;
-    run.start(lupdate, sources + QStringList{QStringLiteral("-locations"), QStringLiteral("none"),
-                                             QStringLiteral("-no-obsolete"),
-                                             QStringLiteral("-ts"), copy});
+    run.start(lupdate,
+              sources + QStringList{QStringLiteral("-locations"), QStringLiteral("none"),
+                                    QStringLiteral("-no-obsolete"), QStringLiteral("-ts"), copy});
     ASSERT_TRUE(run.waitForFinished(120000));
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
     expect_complete(read_ts(copy));
@@ -119,22 +120,22 @@ const std::set<QString>& indonesian_words() {
     static const std::set<QString> words = [] {
         std::set<QString> out;
         for (const char* w :
-             {"bab",       "judul",      "dan",        "yang",       "untuk",     "dengan",
-              "tidak",     "berhasil",   "sedang",     "pilih",      "simpan",    "proyek",
-              "buku",      "daftar",     "isi",        "semua",      "pengaturan", "bahasa",
-              "jumlah",    "masukkan",   "tambahkan",  "kutipan",    "tabel",     "hasil",
-              "lanjut",    "lanjutkan",  "sukses",     "konfirmasi", "gagal",     "kompilasi",
-              "analisis",  "sudah",      "belum",      "akan",       "muncul",    "dari",
-              "atau",      "jika",       "contoh",     "biaya",      "harga",     "saldo",
-              "terpotong", "tampilkan",  "gaya",       "penulisan",  "kata",      "halaman",
-              "sampul",    "otomatis",   "konteks",    "antarbab",   "paralel",   "cadangan",
-              "penalaran", "hemat",      "estimasi",   "hitung",     "muat",      "hapus",
-              "buat",      "baru",       "aktif",      "kosong",     "tersimpan", "antarmuka",
-              "menit",     "proses",     "pastikan",   "koneksi",    "cukup",     "waktu",
-              "ditulis",   "dibuat",     "utama",      "audiens",    "kreativitas", "berhenti",
-              "dihentikan", "batal",     "tutup",      "ini",        "di",        "ke",
-              "anda",      "silakan",    "terlebih",   "dahulu",     "lengkap",   "tersedia",
-              "siap",      "ebooknya",   "ide",        "terakhir",   "ada",       "perubahan"})
+             {"bab",        "judul",     "dan",       "yang",       "untuk",       "dengan",
+              "tidak",      "berhasil",  "sedang",    "pilih",      "simpan",      "proyek",
+              "buku",       "daftar",    "isi",       "semua",      "pengaturan",  "bahasa",
+              "jumlah",     "masukkan",  "tambahkan", "kutipan",    "tabel",       "hasil",
+              "lanjut",     "lanjutkan", "sukses",    "konfirmasi", "gagal",       "kompilasi",
+              "analisis",   "sudah",     "belum",     "akan",       "muncul",      "dari",
+              "atau",       "jika",      "contoh",    "biaya",      "harga",       "saldo",
+              "terpotong",  "tampilkan", "gaya",      "penulisan",  "kata",        "halaman",
+              "sampul",     "otomatis",  "konteks",   "antarbab",   "paralel",     "cadangan",
+              "penalaran",  "hemat",     "estimasi",  "hitung",     "muat",        "hapus",
+              "buat",       "baru",      "aktif",     "kosong",     "tersimpan",   "antarmuka",
+              "menit",      "proses",    "pastikan",  "koneksi",    "cukup",       "waktu",
+              "ditulis",    "dibuat",    "utama",     "audiens",    "kreativitas", "berhenti",
+              "dihentikan", "batal",     "tutup",     "ini",        "di",          "ke",
+              "anda",       "silakan",   "terlebih",  "dahulu",     "lengkap",     "tersedia",
+              "siap",       "ebooknya",  "ide",       "terakhir",   "ada",         "perubahan"})
             out.insert(QString::fromLatin1(w));
         return out;
     }();
@@ -235,8 +236,8 @@ TEST_F(EnglishWindowTest, TheWholeRoadFromIdeaToBookIsInEnglish) {
     EXPECT_EQ(button("btn_generate_titles")->text(), QStringLiteral("🤖 Generate Titles"));
 
     w<QLineEdit>("idea_input")->setText(QStringLiteral("Growing vegetables in a small garden"));
-    app.service.reply_text(QStringLiteral(
-        "Home Garden Guide\nA Mini Garden for Beginners\nHydroponics Made Easy"));
+    app.service.reply_text(
+        QStringLiteral("Home Garden Guide\nA Mini Garden for Beginners\nHydroponics Made Easy"));
     app.dialogs.expect(Kind::Information);
     button("btn_generate_titles")->click();
     EXPECT_EQ(status(), QStringLiteral("🔄 Generating titles..."));
@@ -257,8 +258,8 @@ TEST_F(EnglishWindowTest, TheWholeRoadFromIdeaToBookIsInEnglish) {
     expect_window_english("after step 2");
 
     w<QSpinBox>("num_chapters_spin")->setValue(5);
-    app.service.reply_text(
-        QStringLiteral("Chapter 1: Knowing the Soil\nChapter 2: Choosing Seeds\nChapter 3: Harvest"));
+    app.service.reply_text(QStringLiteral(
+        "Chapter 1: Knowing the Soil\nChapter 2: Choosing Seeds\nChapter 3: Harvest"));
     app.dialogs.expect(Kind::Information);
     button("btn_generate_toc")->click();
     ASSERT_TRUE(wait_for_boxes(2));
@@ -300,7 +301,8 @@ TEST_F(EnglishWindowTest, TheWholeRoadFromIdeaToBookIsInEnglish) {
     EXPECT_EQ(status(), QStringLiteral("📦 Compiling the ebook (PDF)..."));
     ASSERT_TRUE(spin_until([&] { return app.dialogs.records.size() >= 6; }));
     EXPECT_EQ(status(), QStringLiteral("✅ Ebook created successfully!"));
-    EXPECT_FALSE(only_file(QStringLiteral("output"), QStringLiteral("A_Mini_Garden_*.pdf")).isEmpty());
+    EXPECT_FALSE(
+        only_file(QStringLiteral("output"), QStringLiteral("A_Mini_Garden_*.pdf")).isEmpty());
     expect_window_english("after step 5");
 
     // Help › About.
@@ -327,10 +329,11 @@ TEST_F(WizardTest, InterfaceLanguageIsSavedWhenNotTheDefaultAndAppliesAfterARest
     app.dialogs.expect(Kind::Information);
     button("btn_save_settings")->click();
     EXPECT_EQ(read_json(QStringLiteral("config/settings.json"))["interface_language"], "en");
-    EXPECT_EQ(app.dialogs.records.back().text,
-              QStringLiteral("✅ Pengaturan berhasil disimpan!\n\n🤖 AI Engine siap digunakan!\n\n"
-                             "🌐 Bahasa antarmuka yang baru berlaku setelah aplikasi dimulai "
-                             "ulang."));
+    EXPECT_EQ(
+        app.dialogs.records.back().text,
+        QStringLiteral("✅ Pengaturan berhasil disimpan!\n\n🤖 AI Engine siap digunakan!\n\n"
+                       "🌐 Bahasa antarmuka yang baru berlaku setelah aplikasi dimulai "
+                       "ulang."));
     // Still the window's own texts until the next start.
     EXPECT_EQ(button("btn_generate_titles")->text(), QStringLiteral("🤖 Generate Judul"));
 
@@ -363,6 +366,37 @@ TEST(InterfaceTranslation, ALanguageWithoutATranslationKeepsTheWindowsOwnTexts) 
     ASSERT_TRUE(english);
     EXPECT_EQ(QCoreApplication::translate("ChapterLabel", "Bab %1: %2"),
               QStringLiteral("Chapter %1: %2"));
+}
+
+// The services' texts shown in the window's language; their log lines stay as they are.
+TEST(InterfaceTranslation, TheServicesTextsAreShownInTheWindowsLanguage) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"Gagal generate TOC", "Failed to generate the TOC"},
+        {"Menunggu batas laju: 12 s", "Waiting for the rate limit: 12 s"},
+        // What was filled in stays as it is, placeholders and all.
+        {"Generating chapter 2/5: Soil %1 & %2", "Generating chapter 2/5: Soil %1 & %2"},
+        {"Data tidak lengkap: metadata tidak ada", "Incomplete data: metadata is missing"},
+        {"a service's own error", "a service's own error"},
+    };
+    for (const auto& [text, own] : cases)
+        EXPECT_EQ(core_texts::shown(QString::fromUtf8(text)), QString::fromUtf8(text)) << text;
+    const auto english = interface_translation::install(QStringLiteral("en"));
+    ASSERT_TRUE(english);
+    for (const auto& [text, translated] : cases)
+        EXPECT_EQ(core_texts::shown(QString::fromUtf8(text)), QString::fromUtf8(translated))
+            << text;
+}
+
+TEST_F(EnglishWindowTest, AFailedStepIsShownInEnglishAndLoggedAsBefore) {
+    w<QLineEdit>("idea_input")->setText(QStringLiteral("Growing vegetables in a small garden"));
+    app.service.reply_text(QString());
+    app.dialogs.expect(Kind::Critical);
+    button("btn_generate_titles")->click();
+    ASSERT_TRUE(wait_for_boxes(1));
+    EXPECT_EQ(app.dialogs.records[0].title, QStringLiteral("Error"));
+    EXPECT_EQ(app.dialogs.records[0].text, QStringLiteral("Error: Failed to generate titles"));
+    EXPECT_TRUE(QString::fromUtf8(read_all(QStringLiteral("logs/app.log")))
+                    .contains(QStringLiteral("ERROR - Error in step1: Gagal generate titles")));
 }
 
 }  // namespace

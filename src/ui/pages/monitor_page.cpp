@@ -17,6 +17,7 @@
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "ui/colours.h"
+#include "ui/core_texts.h"
 #include "ui/page_context.h"
 #include "ui/page_helpers.h"
 #include "ui/price_entry.h"
@@ -329,7 +330,9 @@ void MonitorPage::_on_check_api_status() {
 
     const Json record = context_.services.validator.get_api_usage_info();
     const QString status = json_io::string_or(record, "status", QString());
-    const QString message = record_text(record, "message", QString());
+    // The verdict in the window's language, then escaped as every text of the record.
+    const QString message =
+        core_texts::shown(json_io::string_or(record, "message", QString())).toHtmlEscaped();
     api_status_label->setText(status_label_text(status, message));
     api_details_text->setHtml(details_html(status, message, record));
 

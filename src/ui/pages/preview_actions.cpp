@@ -17,6 +17,7 @@
 #include "platform/user_dialogs.h"
 #include "ui/background_call.h"
 #include "ui/colours.h"
+#include "ui/core_texts.h"
 #include "ui/edit_dialog.h"
 #include "ui/enhance_options_dialog.h"
 #include "ui/page_context.h"
@@ -190,7 +191,7 @@ void PreviewPage::_report_model_failure(const QString& action, const ChapterPick
                                  tr("Bab %1 tidak berubah: model tidak memberi teks baru.\n\n"
                                     "Alasan: %2")
                                      .arg(pick.number)
-                                     .arg(outcome.error));
+                                     .arg(core_texts::shown(outcome.error)));
         return;
     }
     context_.status_label->setText(
@@ -294,11 +295,12 @@ void PreviewPage::_on_continue_current_chapter() {
                             tr("❌ Lanjutkan Bab %1 gagal!").arg(pick.number));
                         context_.dialogs.warning(
                             context_.window, tr("Lanjutkan Gagal"),
-                            notice.isEmpty()
-                                ? tr("Bab %1 tidak berubah: model tidak memberi "
-                                     "lanjutan.")
-                                      .arg(pick.number)
-                                : tr("Bab %1 tidak berubah.\n\n%2").arg(pick.number).arg(notice));
+                            notice.isEmpty() ? tr("Bab %1 tidak berubah: model tidak memberi "
+                                                  "lanjutan.")
+                                                   .arg(pick.number)
+                                             : tr("Bab %1 tidak berubah.\n\n%2")
+                                                   .arg(pick.number)
+                                                   .arg(core_texts::shown(notice)));
                         return;
                     }
                     // The chapter is whole once a continuation ends of itself.

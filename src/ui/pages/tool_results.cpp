@@ -10,6 +10,7 @@
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
+#include "ui/core_texts.h"
 #include "ui/page_context.h"
 #include "ui/pages/tools_menu.h"
 #include "ui/result_dialog.h"
@@ -21,7 +22,7 @@ QString error_text(const std::exception& e) { return QString::fromUtf8(e.what())
 
 // A tool's failure text, followed by what the user must change when only they can mend it.
 QString failure_text(const QString& text, const QString& notice) {
-    return notice.isEmpty() ? text : text + QStringLiteral("\n\n") + notice;
+    return notice.isEmpty() ? text : text + QStringLiteral("\n\n") + core_texts::shown(notice);
 }
 
 // A reply cut at the token limit is shown all the same (it was paid for), marked in the title.

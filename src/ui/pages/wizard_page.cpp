@@ -21,6 +21,7 @@
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
 #include "ui/colours.h"
+#include "ui/core_texts.h"
 #include "ui/page_context.h"
 #include "ui/page_helpers.h"
 #include "ui/task_runner.h"
@@ -284,7 +285,7 @@ void WizardPage::_on_compile_ebook() {
     const auto [valid, missing] = Validator::validate_project_data(project ? *project : empty);
     if (!valid) {
         QStringList lines;
-        for (const QString& item : missing) lines << QStringLiteral("• ") + item;
+        for (const QString& item : missing) lines << QStringLiteral("• ") + core_texts::shown(item);
         context_.dialogs.warning(
             context_.window, tr("Data Tidak Lengkap"),
             tr("Proyek tidak lengkap!\n\nYang kurang:\n") + lines.join(QLatin1Char('\n')));
