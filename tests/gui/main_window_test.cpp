@@ -11,10 +11,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <cstring>
 
 #include "app/services.h"
+#include "app/version.h"
 #include "platform/logging.h"
 #include "support/app_fixture.h"
+#include "support/fixture_files.h"
 #include "support/log_capture.h"
 #include "ui/generator_thread.h"
 
@@ -160,16 +163,28 @@ TEST(MainWindowFrame, AboutBoxShowsItsRichText) {
     EXPECT_EQ(about.parent, app.window.get());
     EXPECT_EQ(about.text,
               QStringLiteral(
-                  "<h2>Liravon Pro</h2><p><b>Version:</b> 1.0.1</p><p><b>Description:</b><br>"
+                  "<h2>Liravon Pro</h2><p><b>Version:</b> " LIRAVON_VERSION
+                  "</p><p><b>Description:</b><br>"
                   "Aplikasi desktop untuk membuat ebook lengkap secara otomatis menggunakan AI "
                   "(OpenAI GPT).</p><p><b>Features:</b></p><ul>"
                   "<li>✅ Generate judul otomatis</li><li>✅ Analisis niche & target audience</li>"
                   "<li>✅ Generate daftar isi</li><li>✅ Generate konten lengkap per bab</li>"
                   "<li>✅ Edit & regenerate konten</li><li>✅ Enhance & improve content (AI)</li>"
-                  "<li>✅ Export ke PDF, DOCX, TXT</li><li>✅ Save & load project</li>"
+                  "<li>✅ Export ke PDF, DOCX, EPUB, TXT</li><li>✅ Save & load project</li>"
                   "<li>✅ API Monitor & Cost Estimator</li><li>✅ Logging & validation</li>"
                   "<li>✅ Preview and Tools</li></ul>"));
-    EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral("1.0.0"));
+    EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral(LIRAVON_VERSION));
+}
+
+// The box, the application object and the package name one version: project()'s.
+TEST(MainWindowFrame, TheVersionIsThePackagesVersion) {
+    const QByteArray metainfo =
+        fixture_files::read(QStringLiteral("../../packaging/com.tessmark.Liravon.metainfo.xml"));
+    const qsizetype release = metainfo.indexOf("<release version=\"");
+    ASSERT_GE(release, 0);
+    const qsizetype start = release + qsizetype(std::strlen("<release version=\""));
+    const QByteArray packaged = metainfo.mid(start, metainfo.indexOf('"', start) - start);
+    EXPECT_EQ(packaged, QByteArray(LIRAVON_VERSION));
 }
 
 TEST(MainWindowFrame, ExitAsksOnlyWhenAProjectIsCurrent) {
