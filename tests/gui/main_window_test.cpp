@@ -10,6 +10,10 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabWidget>
 #include <cstring>
 
@@ -19,6 +23,7 @@
 #include "support/app_fixture.h"
 #include "support/fixture_files.h"
 #include "support/log_capture.h"
+#include "ui/colours.h"
 #include "ui/generator_thread.h"
 
 // Readable failures.
@@ -150,6 +155,49 @@ TEST(MainWindowFrame, SummariesCancelJoinsTheProgressRow) {
     EXPECT_EQ(progress_row->itemAt(2)->widget(), w.btn_stop);
     EXPECT_EQ(layout->itemAt(3)->widget(), w.status_label);
     EXPECT_TRUE(cancel->isHidden());
+}
+
+// The scrolled pages' bars draw their handle in its own colour on a lighter track: the handle, not
+// the track, reads as the thing to drag.
+TEST(MainWindowFrame, ScrolledPagesShowTheHandleOnTheTrack) {
+    EXPECT_NE(QColor(QLatin1String(colours::handle)), QColor(QLatin1String(colours::cloud)));
+    AppFixture app;
+    app.start();
+    MainWindow& w = *app.window;
+    w.resize(w.minimumSize());
+    w.show();
+    for (int index : {0, 2, 3}) {  // wizard, settings, monitor
+        w.tabs->setCurrentIndex(index);
+        QApplication::processEvents();
+        auto* area = w.tabs->widget(index)->findChild<QScrollArea*>();
+        ASSERT_TRUE(area) << index;
+        QScrollBar* bar = area->verticalScrollBar();
+        for (const char* colour : {colours::handle, colours::cloud}) {
+            EXPECT_TRUE(bar->styleSheet().contains(QLatin1String(colour))) << index << colour;
+        }
+        // Drawn: the middle of the handle and the track's far end have those two colours.
+        ASSERT_TRUE(bar->isVisible()) << "page " << index << " does not scroll at the least size";
+        bar->setValue(bar->minimum());
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->value();
+        option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                          QStyle::SC_ScrollBarSlider, bar);
+        const QImage image = bar->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        auto pixel = [&](QPoint at) {
+            return image.pixelColor(QPoint(int(at.x() * ratio), int(at.y() * ratio)));
+        };
+        EXPECT_EQ(pixel(handle.center()), QColor(QLatin1String(colours::handle))) << index;
+        EXPECT_EQ(pixel(QPoint(bar->width() / 2, bar->height() - 3)),
+                  QColor(QLatin1String(colours::cloud)))
+            << index;
+    }
 }
 
 TEST(MainWindowFrame, AboutBoxShowsItsRichText) {
