@@ -467,10 +467,6 @@ Save the project with File › Save Project so that the changes are not lost.</t
         <translation>ℹ️ About</translation>
     </message>
     <message>
-        <source>&lt;h2&gt;Liravon Pro&lt;/h2&gt;&lt;p&gt;&lt;b&gt;Version:&lt;/b&gt; 1.0.1&lt;/p&gt;&lt;p&gt;&lt;b&gt;Description:&lt;/b&gt;&lt;br&gt;Aplikasi desktop untuk membuat ebook lengkap secara otomatis menggunakan AI (OpenAI GPT).&lt;/p&gt;&lt;p&gt;&lt;b&gt;Features:&lt;/b&gt;&lt;/p&gt;&lt;ul&gt;</source>
-        <translation>&lt;h2&gt;Liravon Pro&lt;/h2&gt;&lt;p&gt;&lt;b&gt;Version:&lt;/b&gt; 1.0.1&lt;/p&gt;&lt;p&gt;&lt;b&gt;Description:&lt;/b&gt;&lt;br&gt;A desktop application that writes complete ebooks automatically with AI (OpenAI GPT).&lt;/p&gt;&lt;p&gt;&lt;b&gt;Features:&lt;/b&gt;&lt;/p&gt;&lt;ul&gt;</translation>
-    </message>
-    <message>
         <source>About Liravon Pro</source>
         <translation>About Liravon Pro</translation>
     </message>
@@ -603,10 +599,6 @@ Please check your API key on the Settings tab.</translation>
         <translation>✅ Enhance &amp; improve content (AI)</translation>
     </message>
     <message>
-        <source>✅ Export ke PDF, DOCX, TXT</source>
-        <translation>✅ Export to PDF, DOCX, TXT</translation>
-    </message>
-    <message>
         <source>✅ Save &amp; load project</source>
         <translation>✅ Save &amp; load project</translation>
     </message>
@@ -621,6 +613,14 @@ Please check your API key on the Settings tab.</translation>
     <message>
         <source>✅ Preview and Tools</source>
         <translation>✅ Preview and Tools</translation>
+    </message>
+    <message>
+        <source>&lt;h2&gt;Liravon Pro&lt;/h2&gt;&lt;p&gt;&lt;b&gt;Version:&lt;/b&gt; %1&lt;/p&gt;&lt;p&gt;&lt;b&gt;Description:&lt;/b&gt;&lt;br&gt;Aplikasi desktop untuk membuat ebook lengkap secara otomatis menggunakan AI (OpenAI GPT).&lt;/p&gt;&lt;p&gt;&lt;b&gt;Features:&lt;/b&gt;&lt;/p&gt;&lt;ul&gt;</source>
+        <translation>&lt;h2&gt;Liravon Pro&lt;/h2&gt;&lt;p&gt;&lt;b&gt;Version:&lt;/b&gt; %1&lt;/p&gt;&lt;p&gt;&lt;b&gt;Description:&lt;/b&gt;&lt;br&gt;A desktop application that writes complete ebooks automatically with AI (OpenAI GPT).&lt;/p&gt;&lt;p&gt;&lt;b&gt;Features:&lt;/b&gt;&lt;/p&gt;&lt;ul&gt;</translation>
+    </message>
+    <message>
+        <source>✅ Export ke PDF, DOCX, EPUB, TXT</source>
+        <translation>✅ Export to PDF, DOCX, EPUB, TXT</translation>
     </message>
 </context>
 <context>

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "app/services.h"
+#include "app/version.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
@@ -197,14 +198,14 @@ void MainWindow::_create_menu_bar() {
 }
 
 void MainWindow::_on_about() {
-    // The box names version 1.0.1 while the application object says 1.0.0; both are as released.
-    QString html =
-        tr("<h2>Liravon Pro</h2>"
-           "<p><b>Version:</b> 1.0.1</p>"
-           "<p><b>Description:</b><br>Aplikasi desktop untuk membuat ebook lengkap secara otomatis "
-           "menggunakan AI (OpenAI GPT).</p>"
-           "<p><b>Features:</b></p>"
-           "<ul>");
+    // The version is the project's, as the application object and the package give it.
+    QString html = tr("<h2>Liravon Pro</h2>"
+                      "<p><b>Version:</b> %1</p>"
+                      "<p><b>Description:</b><br>Aplikasi desktop untuk membuat ebook lengkap "
+                      "secara otomatis menggunakan AI (OpenAI GPT).</p>"
+                      "<p><b>Features:</b></p>"
+                      "<ul>")
+                       .arg(QStringLiteral(LIRAVON_VERSION));
     const char* features[] = {
         QT_TR_NOOP("✅ Generate judul otomatis"),
         QT_TR_NOOP("✅ Analisis niche & target audience"),
@@ -212,7 +213,7 @@ void MainWindow::_on_about() {
         QT_TR_NOOP("✅ Generate konten lengkap per bab"),
         QT_TR_NOOP("✅ Edit & regenerate konten"),
         QT_TR_NOOP("✅ Enhance & improve content (AI)"),
-        QT_TR_NOOP("✅ Export ke PDF, DOCX, TXT"),
+        QT_TR_NOOP("✅ Export ke PDF, DOCX, EPUB, TXT"),
         QT_TR_NOOP("✅ Save & load project"),
         QT_TR_NOOP("✅ API Monitor & Cost Estimator"),
         QT_TR_NOOP("✅ Logging & validation"),
