@@ -10,6 +10,8 @@ SUDO=""
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get install -y -q "./$deb"
 
+[ -f /usr/share/liravon/translations/liravon_en.qm ] || { echo "the English window is not installed" >&2; exit 1; }
+
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/com.tessmark.Liravon.desktop)

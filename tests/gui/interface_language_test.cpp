@@ -305,6 +305,27 @@ TEST_F(EnglishWindowTest, TheWholeRoadFromIdeaToBookIsInEnglish) {
         only_file(QStringLiteral("output"), QStringLiteral("A_Mini_Garden_*.pdf")).isEmpty());
     expect_window_english("after step 5");
 
+    // Tools › Generate Summary, its result dialog looked at and its result thrown away.
+    app.service.reply_text(QStringLiteral("**KEY TAKEAWAYS:**\n- Harvest early."));
+    app.dialogs.expect_dialog([&](QDialog& dialog) {
+        expect_english(shown_texts(&dialog), "result dialog");
+        dialog.reject();
+    });
+    app.dialogs.expect(Kind::Question, QStringLiteral("yes"));
+    app.find<QAction>(QStringLiteral("action_generate_summary"))->trigger();
+    ASSERT_TRUE(spin_until([&] { return app.dialogs.all_expectations_met(); }));
+    expect_window_english("after a summary");
+
+    // File › Load Project: the project browser.
+    app.dialogs.expect(Kind::Question, QStringLiteral("no"));
+    app.find<QAction>(QStringLiteral("action_load_project"))->trigger();
+    app.dialogs.expect(Kind::Question, QStringLiteral("yes"));
+    app.dialogs.expect_dialog([&](QDialog& dialog) {
+        expect_english(shown_texts(&dialog), "project browser");
+        dialog.reject();
+    });
+    app.find<QAction>(QStringLiteral("action_load_project"))->trigger();
+
     // Help › About.
     app.dialogs.allow(Kind::About);
     app.find<QAction>(QStringLiteral("action_about"))->trigger();
