@@ -125,10 +125,9 @@ void GeneratorThread::run() {
         _send(&GeneratorThread::generation_complete, false,
               tr("Error: %1").arg(core_texts::shown(error)));
     } catch (...) {
-        const QString error = tr("Unknown error");
-        logging::error(QStringLiteral("Error in task %1: %2").arg(task, error));
+        logging::error(QStringLiteral("Error in task %1: Unknown error").arg(task));
         _send(&GeneratorThread::generation_complete, false,
-              tr("Error: %1").arg(core_texts::shown(error)));
+              tr("Error: %1").arg(tr("Unknown error")));
     }
 }
 
