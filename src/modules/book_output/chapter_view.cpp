@@ -66,11 +66,11 @@ void show(QTextDocument& doc, const BookChapter& chapter) {
         source.truncate(end);
     }
     bool noted = false;
-    PreparedBook prepared = prepare(book, kLongestShown, [&](qsizetype left_out) {
-        noted = true;
-        return cut_note(left_out + unread);
-    });
-    PreparedChapter& shown = prepared.chapters.front();
+    PreparedChapter shown =
+        prepare_one(book.chapters.front(), kLongestShown, [&](qsizetype left_out) {
+            noted = true;
+            return cut_note(left_out + unread);
+        });
     if (unread > 0 && !noted) {
         Block note;
         note.inlines.push_back({cut_note(unread), book_markdown::kItalic});
