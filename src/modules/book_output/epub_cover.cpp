@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <QStringList>
 #include <QTextLayout>
-#include <cstring>
+#include <array>
+#include <vector>
 
 #include "modules/book_output/book_prepared.h"
+#include "modules/book_output/book_zip.h"
 
 namespace {
 
@@ -130,40 +132,52 @@ void append_chunk(QByteArray& out, const char* type, const QByteArray& data) {
 
 bool encode_png(const QImage& source, QByteArray* png) {
     if (source.isNull()) return false;
-    const QImage image = source.convertToFormat(QImage::Format_RGB888);
+    // Read as 32-bit pixels row by row: the cover is drawn so, and no second copy of a 16 MB image
+    // is made.
+    const QImage image = source.format() == QImage::Format_RGB32
+                             ? source
+                             : source.convertToFormat(QImage::Format_RGB32);
     if (image.isNull()) return false;
     const int width = image.width();
     const int height = image.height();
-    const qsizetype row_bytes = qsizetype(width) * 3;
 
-    // Filter "Up" on every row: a flat ground and repeated rows become runs of zeros, which the
-    // fastest deflate level compresses nearly as well as the slowest.
+    clear_upper_vector_state();
     z_stream zs{};
     if (deflateInit2(&zs, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
     QByteArray idat;
-    idat.resize(
-        static_cast<qsizetype>(deflateBound(&zs, static_cast<uLong>((row_bytes + 1) * height))));
-    zs.next_out = reinterpret_cast<Bytef*>(idat.data());
-    zs.avail_out = static_cast<uInt>(idat.size());
-    QByteArray row(row_bytes + 1, Qt::Uninitialized);
+    // The deflated bytes go through one small buffer, not a buffer as large as the image.
+    std::array<Bytef, 64 * 1024> out_buffer;
+    const auto drain = [&](int flush) {
+        int status = Z_OK;
+        do {
+            zs.next_out = out_buffer.data();
+            zs.avail_out = static_cast<uInt>(out_buffer.size());
+            status = deflate(&zs, flush);
+            if (status == Z_STREAM_ERROR) return false;
+            idat.append(reinterpret_cast<const char*>(out_buffer.data()),
+                        qsizetype(out_buffer.size() - zs.avail_out));
+        } while (zs.avail_out == 0);
+        return flush != Z_FINISH || status == Z_STREAM_END;
+    };
+    // Filter "None" on every row: the cover's flat ground and runs of one colour are repeats the
+    // fastest deflate level finds at once, and trying the other filters row by row (as libpng
+    // does) takes several times as long for a file hardly smaller.
+    std::vector<uchar> row(size_t(width) * 3 + 1);
+    row[0] = 0;
     bool ok = true;
     for (int y = 0; y < height && ok; ++y) {
-        const uchar* line = image.constScanLine(y);
-        const uchar* above = y > 0 ? image.constScanLine(y - 1) : nullptr;
-        row[0] = char(above ? 2 : 0);
-        auto* filtered = reinterpret_cast<uchar*>(row.data() + 1);
-        if (above) {
-            for (qsizetype i = 0; i < row_bytes; ++i) filtered[i] = uchar(line[i] - above[i]);
-        } else {
-            std::memcpy(filtered, line, static_cast<size_t>(row_bytes));
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* out = row.data() + 1;
+        for (int x = 0; x < width; ++x) {
+            const QRgb pixel = line[x];
+            *out++ = uchar(qRed(pixel));
+            *out++ = uchar(qGreen(pixel));
+            *out++ = uchar(qBlue(pixel));
         }
-        zs.next_in = reinterpret_cast<Bytef*>(row.data());
+        zs.next_in = row.data();
         zs.avail_in = static_cast<uInt>(row.size());
-        ok = deflate(&zs, y + 1 == height ? Z_FINISH : Z_NO_FLUSH) ==
-                 (y + 1 == height ? Z_STREAM_END : Z_OK) &&
-             zs.avail_in == 0;
+        ok = drain(y + 1 == height ? Z_FINISH : Z_NO_FLUSH);
     }
-    idat.resize(static_cast<qsizetype>(zs.total_out));
     deflateEnd(&zs);
     if (!ok) return false;
 
