@@ -18,7 +18,9 @@ EditDialog::EditDialog(qint64 number, const QString& title, const QString& conte
 
 EditDialog::EditDialog(const QString& name, const QString& content, UserDialogs& dialogs,
                        QWidget* parent)
-    : EditDialog(0, name, content, name, dialogs, parent) {}
+    : EditDialog(0, name, content, name, dialogs, parent) {
+    removable_ = true;
+}
 
 EditDialog::EditDialog(qint64 number, const QString& title, const QString& content,
                        const QString& heading, UserDialogs& dialogs, QWidget* parent)
@@ -130,6 +132,13 @@ void EditDialog::_on_reset() {
 
 void EditDialog::_on_save() {
     edited_content = _editor_text();
+    // A chapter keeps a text; the book's other texts are taken out of the book by emptying them.
+    if (edited_content.trimmed().isEmpty() && removable_) {
+        if (dialogs_.question(this, tr("Keluarkan dari Buku"),
+                              tr("%1 dikosongkan: keluarkan dari buku?").arg(heading_)))
+            accept();
+        return;
+    }
     if (edited_content.trimmed().isEmpty()) {
         dialogs_.warning(this, QStringLiteral("Konten Kosong"),
                          QStringLiteral("Konten tidak boleh kosong!"));

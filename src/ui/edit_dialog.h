@@ -15,7 +15,7 @@ class EditDialog : public QDialog {
     EditDialog(qint64 chapter_number, const QString& chapter_title, const QString& content,
                UserDialogs& dialogs, QWidget* parent = nullptr);
     // The same for a text of the book that is no chapter (its introduction, its conclusion),
-    // named by `name`.
+    // named by `name`; Simpan with the text emptied takes it out of the book, after a question.
     EditDialog(const QString& name, const QString& content, UserDialogs& dialogs,
                QWidget* parent = nullptr);
 
@@ -43,4 +43,5 @@ class EditDialog : public QDialog {
 
     UserDialogs& dialogs_;
     const QString heading_;  // "Bab {n}", or the text's name
+    bool removable_ = false;
 };
