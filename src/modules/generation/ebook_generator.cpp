@@ -1,6 +1,5 @@
 #include "modules/generation/ebook_generator.h"
 
-#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "modules/content_tools/ebook_tools.h"
 #include "modules/generation/ai_engine.h"
 #include "modules/generation/chapter_context.h"
+#include "modules/generation/project_book.h"
 #include "modules/generation/project_sections.h"
 #include "platform/folders.h"
 #include "platform/logging.h"
@@ -523,39 +523,6 @@ QString EbookGenerator::step5_compile_ebook(const QString& output_format) {
 }
 
 namespace {
-
-BookContent book_content(const EbookProject& p, const Settings& settings) {
-    BookContent book;
-    const QString language = p.language();
-    book.language = language.isEmpty() ? settings.book_language() : language;
-    book.cover_first = settings.value(setting::cover_in_pdf_docx);
-    book.chapters_on_right_page = settings.value(setting::chapters_on_right_page);
-    book.title = book_title(p);
-    book.subtitle = p.subtitle();
-    book.author = p.author();
-    book.date = QDate::currentDate().toString(Qt::ISODate);
-    book.introduction = p.introduction_text();
-    book.conclusion = p.conclusion_text();
-    book.niche = text_member(p.metadata, "niche", QString());
-    book.target_audience = text_member(p.metadata, "target_audience", QString());
-    // Neither changes over the project's life; a hand-made file without them falls back to the
-    // title.
-    const QString created_at = text_member(p.metadata, "created_at", QString());
-    const QString idea = text_member(p.metadata, "idea", QString());
-    if (!created_at.isEmpty() || !idea.isEmpty())
-        book.identity = created_at + QLatin1Char('\n') + idea;
-    for (const auto& entry : entries_of(p.table_of_contents)) {
-        BookChapter chapter;
-        const auto number = chapter_number_of(entry);
-        chapter.number = number ? *number : 0;
-        chapter.title = chapter_title(entry);
-        if (number)
-            chapter.text =
-                stored_text(p.chapters_content, QString::number(*number)).value_or(QString());
-        book.chapters.push_back(std::move(chapter));
-    }
-    return book;
-}
 
 using Renderer = bool (*)(const BookContent&, const QString&, QString*);
 
