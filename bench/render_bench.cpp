@@ -6,6 +6,8 @@
 // Each contender runs as its own process, timed from start to exit, and reports its peak
 // resident memory (wait4 ru_maxrss, the largest process of its tree). Ours also run in-process
 // to show the cost of the writing alone. Install the tools with scripts/setup-bench.sh.
+// With --baseline=PATH (this benchmark built from an earlier commit), that build's DOCX and EPUB
+// run in the same session too, so a speed-up over it is measured side by side.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -46,6 +48,7 @@ std::map<std::string, Figures>& results() {
 
 QTemporaryDir* work = nullptr;
 std::string self_path;
+std::string baseline_path;
 
 QString in_work(const char* name) { return work->filePath(QString::fromUtf8(name)); }
 
@@ -121,6 +124,16 @@ void BM_Epub_Pandoc(benchmark::State& state) {
              in_work("book.md").toStdString()});
 }
 
+void BM_Docx_Baseline(benchmark::State& state) {
+    measure(state, "docx_baseline",
+            {baseline_path, "--render", "docx", in_work("baseline.docx").toStdString()});
+}
+
+void BM_Epub_Baseline(benchmark::State& state) {
+    measure(state, "epub_baseline",
+            {baseline_path, "--render", "epub", in_work("baseline.epub").toStdString()});
+}
+
 void BM_Pdf_Ours(benchmark::State& state) {
     measure(state, "pdf_ours", {self_path, "--render", "pdf", in_work("ours.pdf").toStdString()});
 }
@@ -172,6 +185,7 @@ void summary() {
     // memory_share > 0: ours must peak under that share of theirs; otherwise under 200 MB.
     auto line = [&](const char* what, const std::string& ours, const std::string& theirs,
                     double goal, double memory_share = 0) {
+        if (!r.count(theirs)) return;
         const Figures& a = r[ours];
         const Figures& b = r[theirs];
         if (!a.ok || !b.ok || a.seconds <= 0 || b.seconds <= 0) {
@@ -182,14 +196,17 @@ void summary() {
         const double memory_limit = memory_share > 0 ? b.peak_mb * memory_share : 200;
         std::printf(
             "%s: ours %.0f ms, %.0f MB peak | theirs %.0f ms, %.0f MB peak | %.1fx faster "
-            "(goal %.0fx: %s), %.2f of their memory (goal < %.0f MB: %s)\n",
+            "(goal %.1fx: %s), %.2f of their memory (goal < %.0f MB: %s)\n",
             what, a.seconds * 1000, a.peak_mb, b.seconds * 1000, b.peak_mb, speedup, goal,
             speedup >= goal ? "met" : "MISSED", a.peak_mb / b.peak_mb, memory_limit,
             a.peak_mb < memory_limit ? "met" : "MISSED");
     };
     std::printf("\n");
-    line("DOCX vs pandoc", "docx_ours", "docx_pandoc", 3);
-    line("EPUB vs pandoc", "epub_ours", "epub_pandoc", 5, 1.0 / 3);
+    line("DOCX vs pandoc", "docx_ours", "docx_pandoc", 20);
+    line("EPUB vs pandoc", "epub_ours", "epub_pandoc", 10, 1.0 / 3);
+    // Against the earlier build: at least as fast, and no more than half again its memory.
+    line("DOCX vs baseline", "docx_ours", "docx_baseline", 1, 1.5);
+    line("EPUB vs baseline", "epub_ours", "epub_baseline", 1.8, 1.5);
     line("PDF vs LibreOffice", "pdf_ours", "pdf_libreoffice", 2);
 }
 
@@ -233,6 +250,27 @@ int main(int argc, char** argv) {
          "--headless", "--convert-to", "pdf", "--outdir", in_work("lo").toStdString(),
          in_work("input.docx").toStdString()},
         &ignored);
+
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.starts_with("--baseline="))
+            baseline_path = arg.substr(11);
+        else
+            args.push_back(argv[i]);
+    }
+    argc = static_cast<int>(args.size());
+    argv = args.data();
+    if (!baseline_path.empty()) {
+        benchmark::RegisterBenchmark("BM_Docx_Baseline", BM_Docx_Baseline)
+            ->UseManualTime()
+            ->Iterations(5)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_Epub_Baseline", BM_Epub_Baseline)
+            ->UseManualTime()
+            ->Iterations(5)
+            ->Unit(benchmark::kMillisecond);
+    }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -202,14 +202,6 @@
 <context>
     <name>EditDialog</name>
     <message>
-        <source>Edit Bab %1</source>
-        <translation>Edit Chapter %1</translation>
-    </message>
-    <message>
-        <source>✏️ Edit Bab %1: %2</source>
-        <translation>✏️ Edit Chapter %1: %2</translation>
-    </message>
-    <message>
         <source>Edit konten bab di bawah ini. Gunakan Markdown untuk formatting.</source>
         <translation>Edit the chapter content below. Use Markdown for formatting.</translation>
     </message>
@@ -270,10 +262,34 @@ Save anyway?</translation>
         <translation>Discard Changes</translation>
     </message>
     <message>
-        <source>Teks Bab %1 sudah diubah.
+        <source>Bab %1</source>
+        <translation>Chapter %1</translation>
+    </message>
+    <message>
+        <source>Edit %1</source>
+        <translation>Edit %1</translation>
+    </message>
+    <message>
+        <source>✏️ Edit %1: %2</source>
+        <translation>✏️ Edit %1: %2</translation>
+    </message>
+    <message>
+        <source>✏️ Edit %1</source>
+        <translation>✏️ Edit %1</translation>
+    </message>
+    <message>
+        <source>Keluarkan dari Buku</source>
+        <translation>Take Out of the Book</translation>
+    </message>
+    <message>
+        <source>%1 dikosongkan: keluarkan dari buku?</source>
+        <translation>%1 was emptied: take it out of the book?</translation>
+    </message>
+    <message>
+        <source>Teks %1 sudah diubah.
 
 Buang semua perubahan dan tutup editor?</source>
-        <translation>The text of Chapter %1 has been changed.
+        <translation>The text of %1 has been changed.
 
 Discard all changes and close the editor?</translation>
     </message>
@@ -1271,6 +1287,44 @@ Save the project with File › Save Project so that the changes are not lost.</t
         <source>Bab %1 berhasil di-regenerate!</source>
         <translation>Chapter %1 regenerated successfully!</translation>
     </message>
+    <message>
+        <source>%1 bukan bab: di sini hanya bisa dibaca dan diedit (✏️ Edit).</source>
+        <translation>%1 is not a chapter: here it can only be read and edited (✏️ Edit).</translation>
+    </message>
+    <message>
+        <source>Pendahuluan</source>
+        <translation>Introduction</translation>
+    </message>
+    <message>
+        <source>Penutup</source>
+        <translation>Conclusion</translation>
+    </message>
+    <message>
+        <source>%1 dikeluarkan dari buku.</source>
+        <translation>%1 was taken out of the book.</translation>
+    </message>
+    <message>
+        <source>%1 berhasil diupdate!</source>
+        <translation>%1 updated successfully!</translation>
+    </message>
+    <message>
+        <source>%1
+
+File kerja tidak bisa ditulis:
+%2
+
+Simpan proyek lewat File › Save Project agar perubahan tidak hilang.</source>
+        <translation>%1
+
+The working file could not be written:
+%2
+
+Save the project with File › Save Project so that the changes are not lost.</translation>
+    </message>
+    <message>
+        <source>📝 %1: %2 kata | Total buku: %3 kata</source>
+        <translation>📝 %1: %2 words | Whole book: %3 words</translation>
+    </message>
 </context>
 <context>
     <name>PriceEntry</name>
@@ -1834,6 +1888,22 @@ API key for %1:</translation>
         <source>Bahasa tulisan buku: permintaan ke model meminta teks dalam bahasa ini, dan buku jadi menyatakannya di EPUB serta di metadata PDF dan DOCX. Pembaca e-book memakainya untuk huruf, pemenggalan kata dan suara.</source>
         <translation>The language the book is written in: the requests ask the model for text in it, and the finished book declares it in the EPUB and in the PDF and DOCX metadata. E-book readers use it for fonts, hyphenation and voice.</translation>
     </message>
+    <message>
+        <source>Penulis yang diisikan untuk setiap buku baru; bisa diubah per buku di Wizard.</source>
+        <translation>The author every new book starts with; it can be changed for each book in the Wizard.</translation>
+    </message>
+    <message>
+        <source>Nama penulis default:</source>
+        <translation>Default author name:</translation>
+    </message>
+    <message>
+        <source>Bab dimulai di halaman kanan (PDF)</source>
+        <translation>Chapters start on a right-hand page (PDF)</translation>
+    </message>
+    <message>
+        <source>Setiap bab PDF dimulai di halaman bernomor ganjil, seperti buku cetak; halaman sebelumnya dibiarkan kosong bila perlu.</source>
+        <translation>Every chapter of the PDF starts on an odd-numbered page, as in a printed book; the page before is left blank when needed.</translation>
+    </message>
 </context>
 <context>
     <name>TaskRunner</name>
@@ -1983,28 +2053,6 @@ API key for %1:</translation>
         <translation>Failed to generate intro &amp; conclusion!</translation>
     </message>
     <message>
-        <source>=== INTRODUCTION ===
-
-</source>
-        <translation>=== INTRODUCTION ===
-
-</translation>
-    </message>
-    <message>
-        <source>
-
-
-=== CONCLUSION ===
-
-</source>
-        <translation>
-
-
-=== CONCLUSION ===
-
-</translation>
-    </message>
-    <message>
         <source>✅ Intro &amp; Conclusion generated!</source>
         <translation>✅ Intro &amp; Conclusion generated!</translation>
     </message>
@@ -2035,14 +2083,6 @@ Conclusion yang berhasil tetap ditampilkan.</source>
         <translation>Failed to generate the introduction!
 
 The conclusion that succeeded is shown all the same.</translation>
-    </message>
-    <message>
-        <source>=== CONCLUSION ===
-
-</source>
-        <translation>=== CONCLUSION ===
-
-</translation>
     </message>
     <message>
         <source>⚠️ Conclusion generated; introduction gagal!</source>
@@ -2332,6 +2372,44 @@ Continue?</translation>
         <source>📖 Generating intro &amp; conclusion...</source>
         <translation>📖 Generating intro &amp; conclusion...</translation>
     </message>
+    <message>
+        <source>📖 Masukkan ke buku</source>
+        <translation>📖 Put into the book</translation>
+    </message>
+    <message>
+        <source>Tidak ada teks untuk dimasukkan ke buku.
+
+Pendahuluan ditulis di bawah &quot;%1&quot; dan penutup di bawah &quot;%2&quot;.</source>
+        <translation>There is no text to put into the book.
+
+The introduction is written under &quot;%1&quot; and the conclusion under &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>Pendahuluan</source>
+        <translation>Introduction</translation>
+    </message>
+    <message>
+        <source>Penutup</source>
+        <translation>Conclusion</translation>
+    </message>
+    <message>
+        <source>Sukses</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>✅ %1 dimasukkan ke buku: dicetak sebelum Bab 1 dan sesudah bab terakhir, dan bisa dibaca serta diedit di Preview.</source>
+        <translation>✅ %1 put into the book: printed before Chapter 1 and after the last chapter, and it can be read and edited in Preview.</translation>
+    </message>
+    <message>
+        <source>%1 dimasukkan ke buku di memori, tetapi file kerja tidak bisa ditulis:
+%2
+
+Simpan proyek lewat File › Save Project agar perubahan tidak hilang.</source>
+        <translation>%1 was put into the book in memory, but the working file could not be written:
+%2
+
+Save the project with File › Save Project so that the changes are not lost.</translation>
+    </message>
 </context>
 <context>
     <name>WizardPage</name>
@@ -2608,17 +2686,37 @@ Go on to STEP 5: Compile Ebook!</translation>
         <translation>Success!</translation>
     </message>
     <message>
+        <source>Nama penulis di halaman judul, sampul dan metadata buku.</source>
+        <translation>The author&apos;s name on the title page, the cover and in the book&apos;s metadata.</translation>
+    </message>
+    <message>
+        <source>Penulis:</source>
+        <translation>Author:</translation>
+    </message>
+    <message>
+        <source>Subjudul di bawah judul, di halaman judul dan metadata buku.</source>
+        <translation>The subtitle under the title, on the title page and in the book&apos;s metadata.</translation>
+    </message>
+    <message>
+        <source>Subjudul:</source>
+        <translation>Subtitle:</translation>
+    </message>
+    <message>
+        <source>⚠ Belum ditulis, tidak dimasukkan: %1</source>
+        <translation>⚠ Not written yet, left out: %1</translation>
+    </message>
+    <message>
         <source>🎉 Ebook berhasil dibuat!
 
 📁 File: %1
 📂 Lokasi: %2
-
+%3
 Buka folder output?</source>
         <translation>🎉 Ebook created successfully!
 
 📁 File: %1
 📂 Location: %2
-
+%3
 Open the output folder?</translation>
     </message>
 </context>

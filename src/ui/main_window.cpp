@@ -63,7 +63,11 @@ MainWindow::MainWindow(Services& services, UserDialogs& dialogs, QWidget* parent
     connect(tasks, &TaskRunner::task_starting, this,
             [this](const QString& task_name) { preview_page_->_start_live_chapter(task_name); });
     connect(tasks, &TaskRunner::state_changed, this, &MainWindow::_update_stop_button);
-    model_call->set_on_running_changed([this] { _update_stop_button(); });
+    model_call->set_on_running_changed([this] {
+        _update_stop_button();
+        // An edit of the wizard's book fields made during the call is stored once it ended.
+        if (wizard_page_) wizard_page_->_store_book_data();
+    });
 
     _setup_ui();
     _check_startup_validation();

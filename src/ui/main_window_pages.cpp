@@ -47,6 +47,8 @@ void MainWindow::_on_generation_complete(bool success, const QString& message) {
     // The task no longer touches the project: from here on the window reads and writes it freely.
     const QString finished_task = context_->tasks.finish();
     _update_stop_button();
+    // What the wizard's fields took while the task held the project goes into it now.
+    wizard_page_->_store_book_data();
     preview_page_->_stop_live_chapter();
     if (finished_task == worker_task::generate_all_chapters) monitor_page_->_show_last_run();
 

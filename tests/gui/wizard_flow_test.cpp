@@ -219,11 +219,12 @@ TEST_F(WizardTest, WholeRoadFromIdeaToPdfDocxAndEpub) {
     const QString book = pandoc(epub, QStringLiteral("epub"),
                                 {QStringLiteral("-s"), QStringLiteral("-t"),
                                  QStringLiteral("plain"), QStringLiteral("--wrap=none")});
-    for (const char* piece :
-         {"Kebun Mini untuk Pemula", "Niche: Berkebun Rumahan",
-          "Target pembaca: Pemilik rumah tanpa lahan luas.", "Bab 1: Mengenal Tanah",
-          "Bab 5: Panen", "Bagian 3", "Isi bab nomor 5 tentang kebun."})
+    for (const char* piece : {"Kebun Mini untuk Pemula", "Bab 1: Mengenal Tanah", "Bab 5: Panen",
+                              "Bagian 3", "Isi bab nomor 5 tentang kebun."})
         EXPECT_TRUE(book.contains(QString::fromUtf8(piece))) << piece;
+    // Our notes on the niche and the audience stay in the project, out of the book.
+    for (const char* note : {"Berkebun Rumahan", "Pemilik rumah tanpa lahan luas."})
+        EXPECT_FALSE(book.contains(QString::fromUtf8(note))) << note;
 }
 
 TEST_F(WizardTest, StartsAtStepOneWithTheDefinedWidgets) {

@@ -4,7 +4,6 @@
 
 #include "config/settings.h"
 #include "modules/generation/ebook_project.h"
-#include "modules/generation/project_sections.h"
 
 namespace {
 
@@ -73,7 +72,6 @@ QString BookLanguage::with_instruction(const QString& tmpl, bool keep_labels) co
 }
 
 BookLanguage project_language(const EbookProject& project, const Settings& settings) {
-    const QString stored = project_sections::text_member(project.metadata, "language", QString());
-    if (Settings::is_language_tag(stored)) return BookLanguage(stored);
-    return BookLanguage(settings.book_language());
+    const QString own = project.language();
+    return BookLanguage(own.isEmpty() ? settings.book_language() : own);
 }

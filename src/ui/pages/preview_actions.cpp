@@ -92,6 +92,8 @@ void PreviewPage::_create_preview_actions() {
         coloured_button(tr("🔧 Tools ▼"), "btn_tools", colours::orange, colours::orange_dark);
     tools_menu_ = new ToolsMenu(context_, *this);
     tools->setMenu(tools_menu_);
+    connect(tools_menu_, &ToolsMenu::book_matter_changed, this,
+            &PreviewPage::_on_book_matter_changed);
     auto* export_txt = plain_button(tr("💾 Export TXT"), "btn_export_txt");
     connect(export_txt, &QPushButton::clicked, this, &PreviewPage::_on_export_to_txt);
     auto* refresh = plain_button(tr("🔄 Refresh"), "btn_refresh_preview");
@@ -117,6 +119,12 @@ std::optional<ChapterPick> PreviewPage::_pick_chapter(const QString& no_chapter_
     const QString label = preview_chapter_combo->currentText();
     if (label.isEmpty()) {
         context_.dialogs.warning(context_.window, tr("Tidak Ada Bab"), no_chapter_text);
+        return std::nullopt;
+    }
+    if (_current_matter() != Matter::None) {
+        context_.dialogs.warning(
+            context_.window, tr("Tidak Ada Bab"),
+            tr("%1 bukan bab: di sini hanya bisa dibaca dan diedit (✏️ Edit).").arg(label));
         return std::nullopt;
     }
     const auto number = pages::chapter_number_from_label(label);
@@ -207,6 +215,10 @@ void PreviewPage::_report_model_failure(const QString& action, const ChapterPick
 
 void PreviewPage::_on_edit_current_chapter() {
     if (context_.tasks.warn_if_running()) return;
+    if (const Matter matter = _current_matter(); matter != Matter::None) {
+        _edit_matter(matter);
+        return;
+    }
     try {
         const auto pick = _pick_chapter(tr("Pilih bab yang ingin diedit!"), PickCheck::Entry);
         if (!pick) return;

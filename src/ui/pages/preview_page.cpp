@@ -129,6 +129,11 @@ void PreviewPage::_on_preview_chapter_changed() {
         }
         return;
     }
+    if (const Matter matter = _current_matter(); matter != Matter::None) {
+        preview_shown_index_ = preview_chapter_combo->currentIndex();
+        _show_matter(matter);
+        return;
+    }
     const auto number = pages::chapter_number_from_label(label);
     if (!number) return;
     preview_shown_index_ = preview_chapter_combo->currentIndex();
@@ -175,17 +180,17 @@ void PreviewPage::_update_preview_cover() {
     BookContent book;
     if (project) {
         book.title = json_io::string_or(project->metadata, "title", QString());
-        book.niche = json_io::string_or(project->metadata, "niche", QString());
+        book.author = project->author();
     }
     const bool show_cover =
         project && preview_chapter_combo->count() == 0 && !book.title.trimmed().isEmpty();
     if (show_cover) {
         // Cleaned as the compiled book's cover gets them.
         const PreparedBook prepared = prepare(book);
-        const QString drawn_for = prepared.title + QLatin1Char('\n') + prepared.niche;
+        const QString drawn_for = prepared.title + QLatin1Char('\n') + prepared.author;
         if (drawn_for != preview_cover_drawn_for_) {
             constexpr int kShownHeight = 480;
-            const QImage cover = cover_image(prepared.title, prepared.niche);
+            const QImage cover = cover_image(prepared);
             preview_cover->setPixmap(
                 QPixmap::fromImage(cover.scaledToHeight(kShownHeight, Qt::SmoothTransformation)));
             preview_cover_drawn_for_ = drawn_for;
@@ -198,11 +203,19 @@ void PreviewPage::_update_preview_cover() {
 void PreviewPage::_show_word_counts() {
     const auto project = context_.services.ebook_generator.current_project;
     const auto number = pages::chapter_number_from_label(preview_chapter_combo->currentText());
+    const int budget = context_.chapter_token_budget();
+    if (const Matter matter = _current_matter(); project && matter != Matter::None) {
+        preview_word_count->setText(
+            tr("📝 %1: %2 kata | Total buku: %3 kata")
+                .arg(_matter_name(matter),
+                     text::grouped(word_stats::count_words(_matter_text(*project, matter))),
+                     text::grouped(word_stats::count_book(*project, budget).total_words)));
+        return;
+    }
     if (!project || !number) {
         preview_word_count->clear();
         return;
     }
-    const int budget = context_.chapter_token_budget();
     const QString chapter =
         context_.services.ebook_generator.get_chapter_content(*number).value_or(QString());
     QString line =
@@ -243,8 +256,9 @@ void PreviewPage::_refresh_preview() {
                 preview_chapter_combo->addItem(labels.back(), title);
             }
         }
+        _add_matter_items(*project);
     }
-    if (labels.isEmpty()) {
+    if (preview_chapter_combo->count() == 0) {
         preview_word_count->clear();
         return;
     }

@@ -55,6 +55,21 @@ class PreviewPage : public QWidget, public ChapterSource {
   private:
     PageContext& context_;
 
+    // ---- the book's introduction and conclusion in the chapter box (preview_matter.cpp):
+    // "Pendahuluan" first and "Penutup" last when the book has them, read and edited there; an
+    // edit that empties one takes it out of the book.
+    enum class Matter { None = 0, Introduction = 1, Conclusion = 2 };
+    static constexpr int kMatterRole = Qt::UserRole + 1;
+    Matter _current_matter() const;
+    static QString _matter_name(Matter matter);
+    static QString _matter_text(const EbookProject& project, Matter matter);
+    // Adds the book's matter around the chapters already in the box.
+    void _add_matter_items(const EbookProject& project);
+    void _show_matter(Matter matter);
+    void _edit_matter(Matter matter);
+    // After the Tools menu put matter into the book: the box lists it.
+    void _on_book_matter_changed();
+
     void _on_preview_chapter_changed();
     // The line under the text view: the shown chapter's words and the book's (word_stats).
     void _show_word_counts();

@@ -1,9 +1,10 @@
-// The Settings tab's book settings: the language the compiled book declares, whether the PDF and
-// the DOCX open with the cover, and how step 4 writes the chapters (going on with cut ones, the
-// book as context).
+// The Settings tab's book settings: the language and the author new books start with, whether the
+// PDF and the DOCX open with the cover and the PDF's chapters on a right-hand page, and how step 4
+// writes the chapters (going on with cut ones, the book as context).
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "app/services.h"
@@ -34,6 +35,13 @@ void SettingsPage::_create_book_settings(QVBoxLayout* layout) {
            "untuk huruf, pemenggalan kata dan suara."));
     book_layout->addLayout(pages::labelled_row(tr("Bahasa buku:"), book_language_combo));
 
+    default_author_input = new QLineEdit;
+    default_author_input->setObjectName(QStringLiteral("default_author_input"));
+    default_author_input->setText(settings.value(setting::default_author));
+    default_author_input->setToolTip(
+        tr("Penulis yang diisikan untuk setiap buku baru; bisa diubah per buku di Wizard."));
+    book_layout->addLayout(pages::labelled_row(tr("Nama penulis default:"), default_author_input));
+
     checkbox_cover_in_book = new QCheckBox(text::ui_text(tr("Sampul di PDF dan DOCX")));
     checkbox_cover_in_book->setObjectName(QStringLiteral("checkbox_cover_in_book"));
     checkbox_cover_in_book->setToolTip(
@@ -41,6 +49,15 @@ void SettingsPage::_create_book_settings(QVBoxLayout* layout) {
            "sebelum halaman judul."));
     checkbox_cover_in_book->setChecked(settings.value(setting::cover_in_pdf_docx));
     book_layout->addWidget(checkbox_cover_in_book);
+
+    checkbox_chapters_on_right =
+        new QCheckBox(text::ui_text(tr("Bab dimulai di halaman kanan (PDF)")));
+    checkbox_chapters_on_right->setObjectName(QStringLiteral("checkbox_chapters_on_right"));
+    checkbox_chapters_on_right->setToolTip(
+        tr("Setiap bab PDF dimulai di halaman bernomor ganjil, seperti buku cetak; halaman "
+           "sebelumnya dibiarkan kosong bila perlu."));
+    checkbox_chapters_on_right->setChecked(settings.value(setting::chapters_on_right_page));
+    book_layout->addWidget(checkbox_chapters_on_right);
 
     checkbox_auto_continue = new QCheckBox(text::ui_text(tr("Lanjutkan otomatis bab terpotong")));
     checkbox_auto_continue->setObjectName(QStringLiteral("checkbox_auto_continue"));
@@ -70,8 +87,15 @@ void SettingsPage::_save_book_settings() {
         settings.remove(language_key);
     else
         settings.set(language_key, json_io::sstr(language));
+    const QString author = default_author_input->text().trimmed();
+    const QString author_key = QString::fromLatin1(setting::default_author.key);
+    if (author.isEmpty())
+        settings.remove(author_key);
+    else
+        settings.set(author_key, json_io::sstr(author));
     const std::pair<QCheckBox*, std::string_view> switches[] = {
         {checkbox_cover_in_book, setting::cover_in_pdf_docx.key},
+        {checkbox_chapters_on_right, setting::chapters_on_right_page.key},
         {checkbox_auto_continue, setting::auto_continue_cut_chapters.key},
         {checkbox_chapter_context, setting::chapter_context.key}};
     for (const auto& [box, key] : switches) {

@@ -74,7 +74,9 @@ class SettingsPage : public QWidget {
     void _create_book_settings(QVBoxLayout* layout);
     void _save_book_settings();
     QComboBox* book_language_combo = nullptr;
+    QLineEdit* default_author_input = nullptr;
     QCheckBox* checkbox_cover_in_book = nullptr;
+    QCheckBox* checkbox_chapters_on_right = nullptr;
     QCheckBox* checkbox_auto_continue = nullptr;
     QCheckBox* checkbox_chapter_context = nullptr;
     // The window's language, which applies from the next start (settings_interface.cpp).

@@ -192,8 +192,8 @@ void ToolsMenu::_show_intro_conclusion(const QString& project_name,
     QString done_status;
     QString done_log;
     if (has_intro && has_conclusion) {
-        text = tr("=== INTRODUCTION ===\n\n") + *introduction + tr("\n\n\n=== CONCLUSION ===\n\n") +
-               *conclusion;
+        text = QStringLiteral("=== INTRODUCTION ===\n\n") + *introduction +
+               QStringLiteral("\n\n\n=== CONCLUSION ===\n\n") + *conclusion;
         done_status = tr("✅ Intro & Conclusion generated!");
         done_log = tr("Intro & Conclusion generated");
     } else if (has_intro) {
@@ -201,7 +201,7 @@ void ToolsMenu::_show_intro_conclusion(const QString& project_name,
                                  failure_text(tr("Gagal generate conclusion!\n\nIntroduction "
                                                  "yang berhasil tetap ditampilkan."),
                                               conclusion_outcome.notice));
-        text = tr("=== INTRODUCTION ===\n\n") + *introduction;
+        text = QStringLiteral("=== INTRODUCTION ===\n\n") + *introduction;
         done_status = tr("⚠️ Introduction generated; conclusion gagal!");
         done_log = tr("Introduction generated; conclusion failed");
     } else {
@@ -209,7 +209,7 @@ void ToolsMenu::_show_intro_conclusion(const QString& project_name,
                                  failure_text(tr("Gagal generate introduction!\n\nConclusion "
                                                  "yang berhasil tetap ditampilkan."),
                                               introduction_outcome.notice));
-        text = tr("=== CONCLUSION ===\n\n") + *conclusion;
+        text = QStringLiteral("=== CONCLUSION ===\n\n") + *conclusion;
         done_status = tr("⚠️ Conclusion generated; introduction gagal!");
         done_log = tr("Conclusion generated; introduction failed");
     }
@@ -223,7 +223,11 @@ void ToolsMenu::_show_intro_conclusion(const QString& project_name,
                               return _save_intro_conclusion_to_file(project_name, current);
                           }},
                          copy_button(QT_TRANSLATE_NOOP("ToolsMenu", "📋 Copy All"), this,
-                                     &ToolsMenu::_copy_to_clipboard)},
+                                     &ToolsMenu::_copy_to_clipboard),
+                         {tr("📖 Masukkan ke buku"), QStringLiteral("btn_put_into_book"),
+                          [this, has_intro, has_conclusion](const QString& current) {
+                              return _put_into_book(current, has_intro, has_conclusion);
+                          }}},
                         context_.dialogs, context_.window);
     context_.dialogs.run_dialog(&dialog);
     context_.status_label->setText(cut_off ? cut_status : done_status);
@@ -266,6 +270,79 @@ bool ToolsMenu::_append_summary_to_chapter(const ChapterPick& pick, const QStrin
                                   tr("Error appending summary: %1").arg(error_text(e)));
         return false;
     }
+}
+
+namespace {
+
+// The two headings are the dialog text's structure, read back by "Masukkan ke buku": never
+// translated.
+const QString kIntroductionHeading = QStringLiteral("=== INTRODUCTION ===");
+const QString kConclusionHeading = QStringLiteral("=== CONCLUSION ===");
+
+// The text after `heading` up to `next` (or the end), trimmed; nullopt when the heading is absent.
+std::optional<QString> section(const QString& text, const QString& heading, const QString& next) {
+    const qsizetype at = text.indexOf(heading);
+    if (at < 0) return std::nullopt;
+    const qsizetype from = at + heading.size();
+    qsizetype to = text.indexOf(next, from);
+    if (to < 0) to = text.size();
+    return text.mid(from, to - from).trimmed();
+}
+
+}  // namespace
+
+bool ToolsMenu::_put_into_book(const QString& text, bool has_intro, bool has_conclusion) {
+    // Storing writes the project, so it waits for any task, a compilation included.
+    if (context_.tasks.warn_if_running()) return false;
+    const auto project = context_.services.ebook_generator.current_project;
+    if (!project) {
+        context_.dialogs.warning(context_.window, tr("Tidak Ada Proyek"),
+                                 tr("Tidak ada proyek aktif!"));
+        return false;
+    }
+    std::optional<QString> introduction = section(text, kIntroductionHeading, kConclusionHeading);
+    std::optional<QString> conclusion = section(text, kConclusionHeading, kIntroductionHeading);
+    // A dialog of one of the two whose heading the user removed holds only that one.
+    if (!introduction && !conclusion && has_intro != has_conclusion) {
+        (has_intro ? introduction : conclusion) = text.trimmed();
+    }
+    if ((!introduction || introduction->isEmpty()) && (!conclusion || conclusion->isEmpty())) {
+        context_.dialogs.warning(
+            context_.window, tr("Error"),
+            tr("Tidak ada teks untuk dimasukkan ke buku.\n\nPendahuluan ditulis di bawah "
+               "\"%1\" dan penutup di bawah \"%2\".")
+                .arg(kIntroductionHeading, kConclusionHeading));
+        return false;
+    }
+    QStringList stored;
+    if (introduction && !introduction->isEmpty()) {
+        project->set_introduction(*introduction);
+        stored << tr("Pendahuluan");
+    }
+    if (conclusion && !conclusion->isEmpty()) {
+        project->set_conclusion(*conclusion);
+        stored << tr("Penutup");
+    }
+    QString error;
+    const bool saved = project->save_project(&error) || !project->project_path;
+    context_.auto_save_current_project();
+    emit book_matter_changed();
+    const QString what = stored.join(QStringLiteral(" & "));
+    if (saved) {
+        context_.dialogs.information(
+            context_.window, tr("Sukses"),
+            tr("✅ %1 dimasukkan ke buku: dicetak sebelum Bab 1 dan sesudah bab terakhir, dan "
+               "bisa dibaca serta diedit di Preview.")
+                .arg(what));
+    } else {
+        context_.dialogs.warning(
+            context_.window, tr("File Tidak Tersimpan"),
+            tr("%1 dimasukkan ke buku di memori, tetapi file kerja tidak bisa ditulis:\n%2\n\n"
+               "Simpan proyek lewat File › Save Project agar perubahan tidak hilang.")
+                .arg(what, error));
+    }
+    logging::info(QStringLiteral("Put into the book: %1").arg(what));
+    return true;
 }
 
 bool ToolsMenu::_save_summaries_to_file(const QString& project_name, const QString& text) {

@@ -22,6 +22,10 @@ class ToolsMenu : public QMenu {
   public:
     ToolsMenu(PageContext& context, ChapterSource& chapters);
 
+  signals:
+    // "📖 Masukkan ke buku" stored an introduction or a conclusion in the current project.
+    void book_matter_changed();
+
   private:
     using PickCheck = ChapterSource::PickCheck;
 
@@ -67,6 +71,10 @@ class ToolsMenu : public QMenu {
                                   const QString& language, const QString& text);
     bool _save_marketing_to_file(const QString& project_name, const QString& text);
     bool _save_intro_conclusion_to_file(const QString& project_name, const QString& text);
+    // Stores the dialog's introduction and conclusion (as its headings divide the text; a dialog
+    // of one of them holds only that one) in the current project, compiled before chapter 1 and
+    // after the last chapter.
+    bool _put_into_book(const QString& text, bool has_intro, bool has_conclusion);
     bool _save_text_file(const QString& caption, const QString& suggested_name,
                          const QString& saved_text, const QString& log_text, const QString& text);
 

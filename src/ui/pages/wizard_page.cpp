@@ -141,6 +141,17 @@ WizardPage::WizardPage(PageContext& context, QWidget* parent) : QWidget(parent),
     niche_result->setMinimumHeight(120);
     niche_result->setMaximumHeight(200);
     step2->addWidget(niche_result);
+    author_input = new QLineEdit;
+    author_input->setObjectName(QStringLiteral("author_input"));
+    author_input->setText(context_.services.app_settings.value(setting::default_author));
+    author_input->setToolTip(tr("Nama penulis di halaman judul, sampul dan metadata buku."));
+    step2->addLayout(pages::labelled_row(tr("Penulis:"), author_input));
+    subtitle_input = new QLineEdit;
+    subtitle_input->setObjectName(QStringLiteral("subtitle_input"));
+    subtitle_input->setToolTip(tr("Subjudul di bawah judul, di halaman judul dan metadata buku."));
+    step2->addLayout(pages::labelled_row(tr("Subjudul:"), subtitle_input));
+    for (QLineEdit* field : {author_input, subtitle_input})
+        connect(field, &QLineEdit::editingFinished, this, &WizardPage::_store_book_data);
 
     // Step 3
     QVBoxLayout* step3 = pages::add_group(layout, tr("📚 STEP 3: Generate Daftar Isi (TOC)"), 10);
@@ -210,6 +221,8 @@ void WizardPage::_on_generate_titles() {
     try {
         const int num_titles = num_titles_spin->value();
         context_.services.ebook_generator.create_new_project(idea);
+        // The new book takes the author and the subtitle as the fields hold them.
+        _store_book_data();
         // The preview shows the new book (no chapters yet), nothing of the one before.
         emit new_book_started();
         btn_generate_titles->setEnabled(false);
@@ -291,6 +304,7 @@ void WizardPage::_on_compile_ebook() {
             tr("Proyek tidak lengkap!\n\nYang kurang:\n") + lines.join(QLatin1Char('\n')));
         return;
     }
+    _store_book_data();
     const QString output_format = format_combo->currentText();
     btn_compile->setEnabled(false);
     context_.status_label->setText(
@@ -384,11 +398,18 @@ void WizardPage::_on_ebook_compiled(const QString& path) {
     btn_compile->setEnabled(true);
     context_.status_label->setText(tr("✅ Ebook berhasil dibuat!"));
     context_.progress_bar->setValue(100);
+    // Chapters without text are not in the book: the box names them.
+    const QStringList& left_out = context_.services.ebook_generator.compiled_left_out();
+    const QString left_out_line =
+        left_out.isEmpty()
+            ? QString()
+            : tr("⚠ Belum ditulis, tidak dimasukkan: %1").arg(left_out.join(QStringLiteral(", "))) +
+                  QLatin1Char('\n');
     const bool open = context_.dialogs.question(
         context_.window, tr("Sukses!"),
-        tr("🎉 Ebook berhasil dibuat!\n\n📁 File: %1\n📂 Lokasi: %2\n\nBuka folder "
+        tr("🎉 Ebook berhasil dibuat!\n\n📁 File: %1\n📂 Lokasi: %2\n%3\nBuka folder "
            "output?")
-            .arg(file, folder));
+            .arg(file, folder, left_out_line));
     if (open) {
         context_.dialogs.open_folder(
             QDir::current().absoluteFilePath(context_.services.ebook_generator.output_dir));
@@ -402,6 +423,22 @@ void WizardPage::clear_book() {
     titles_list->clear();
     niche_result->clear();
     toc_list->clear();
+    // The next book starts as a new one does.
+    author_input->setText(context_.services.app_settings.value(setting::default_author));
+    subtitle_input->clear();
+}
+
+void WizardPage::_store_book_data() {
+    const auto project = context_.services.ebook_generator.current_project;
+    if (!project || context_.tasks.project_busy()) return;
+    const QString author = author_input->text().trimmed();
+    const QString subtitle = subtitle_input->text().trimmed();
+    if (author == project->author() && subtitle == project->subtitle()) return;
+    project->set_author(author);
+    project->set_subtitle(subtitle);
+    // A failed write is logged; the edit lives in memory and goes out with the next save.
+    project->save_project();
+    context_.auto_save_current_project();
 }
 
 void WizardPage::show_project(const EbookProject& project) {
@@ -418,6 +455,8 @@ void WizardPage::show_project(const EbookProject& project) {
     }
     toc_list->clear();
     toc_list->addItems(pages::chapter_labels(project.table_of_contents));
+    author_input->setText(project.author());
+    subtitle_input->setText(project.subtitle());
 
     // Only enabled here, never disabled: the steps reached before stay reachable.
     const Json& toc = project.table_of_contents;

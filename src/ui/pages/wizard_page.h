@@ -38,6 +38,9 @@ class WizardPage : public QWidget {
 
     // File › New Project: nothing of the closed book stays in the steps.
     void clear_book();
+    // The author and the subtitle as typed, into the current project when it is free (an edit
+    // made while a task holds the project is stored once the task has ended).
+    void _store_book_data();
     // A loaded project in the steps; nothing of the previous book stays on screen, and the steps
     // reached before stay reachable.
     void show_project(const EbookProject& project);
@@ -63,6 +66,9 @@ class WizardPage : public QWidget {
     QListWidget* titles_list = nullptr;
     QPushButton* btn_select_title = nullptr;
     QTextEdit* niche_result = nullptr;
+    // The book's author (new books start with "Nama penulis default") and subtitle.
+    QLineEdit* author_input = nullptr;
+    QLineEdit* subtitle_input = nullptr;
     QSpinBox* num_chapters_spin = nullptr;
     QPushButton* btn_generate_toc = nullptr;
     QListWidget* toc_list = nullptr;
