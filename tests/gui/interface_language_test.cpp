@@ -301,8 +301,14 @@ TEST_F(EnglishWindowTest, TheWholeRoadFromIdeaToBookIsInEnglish) {
     EXPECT_EQ(status(), QStringLiteral("📦 Compiling the ebook (PDF)..."));
     ASSERT_TRUE(spin_until([&] { return app.dialogs.records.size() >= 6; }));
     EXPECT_EQ(status(), QStringLiteral("✅ Ebook created successfully!"));
-    EXPECT_FALSE(
-        only_file(QStringLiteral("output"), QStringLiteral("A_Mini_Garden_*.pdf")).isEmpty());
+    const QString pdf = only_file(QStringLiteral("output"), QStringLiteral("A_Mini_Garden_*.pdf"));
+    ASSERT_FALSE(pdf.isEmpty());
+    // The English book's own fixed words.
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        const QString text = run_tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out;
+        EXPECT_TRUE(text.contains(QStringLiteral("Chapter 3: Harvest"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Bab ")));
+    }
     expect_window_english("after step 5");
 
     // Tools › Generate Summary, its result dialog looked at and its result thrown away.
