@@ -10,13 +10,14 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "modules/generation/ebook_project.h"
 #include "platform/text_utils.h"
 
 namespace pages {
 
-ScrollPage scroll_page(const QString& scroll_style) {
+ScrollPage scroll_page(const QString& scroll_style, QWidget* tab) {
     ScrollPage page{};
-    page.tab = new QWidget;
+    page.tab = tab ? tab : new QWidget;
     auto* tab_layout = new QVBoxLayout(page.tab);
     tab_layout->setContentsMargins(0, 0, 0, 0);
 
@@ -64,6 +65,19 @@ QPushButton* styled_button(const QString& text, const QString& object_name,
     button->setObjectName(object_name);
     button->setStyleSheet(style_sheet);
     return button;
+}
+
+QStringList chapter_labels(const Json& table_of_contents) {
+    QStringList labels;
+    if (!table_of_contents.is_array()) return labels;
+    for (const Json& entry : table_of_contents) {
+        // Only a hand-edited file lacks a number; such an entry cannot be shown or read back.
+        const auto number = chapter_number_of(entry);
+        if (!number) continue;
+        const QString title = json_io::string_or(entry, "chapter_title", QString());
+        labels << text::chapter_label(*number, title);
+    }
+    return labels;
 }
 
 }  // namespace pages

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include "platform/json_io.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -25,7 +28,8 @@ struct ScrollPage {
     QWidget* content;
     QVBoxLayout* layout;
 };
-ScrollPage scroll_page(const QString& scroll_style = plain_scroll_style);
+// `tab`: the widget to use as the tab (a page's own); a new one when null.
+ScrollPage scroll_page(const QString& scroll_style = plain_scroll_style, QWidget* tab = nullptr);
 
 // The page's heading in Arial 14 bold, appended to `layout`.
 QLabel* add_header(QVBoxLayout* layout, const QString& text);
@@ -45,5 +49,8 @@ QSpinBox* spin_box(const QString& object_name, int minimum, int maximum, int val
 // filter.
 QPushButton* styled_button(const QString& text, const QString& object_name,
                            const QString& style_sheet);
+
+// "Bab {n}: {title}" for each chapter entry, in order (entries without a number are left out).
+QStringList chapter_labels(const Json& table_of_contents);
 
 }  // namespace pages

@@ -126,6 +126,29 @@ TEST(MainWindowFrame, WindowMenusTabsHeaderProgressAndStatus) {
     EXPECT_EQ(layout->itemAt(3)->widget(), w.status_label);
 }
 
+// The summaries' Cancel button is placed once the event loop runs: it joins the progress bar's row
+// between the bar and Stop, and the bar stays above the status line.
+TEST(MainWindowFrame, SummariesCancelJoinsTheProgressRow) {
+    AppFixture app;
+    app.start();
+    MainWindow& w = *app.window;
+    auto* cancel = app.find<QPushButton>(QStringLiteral("btn_cancel_summaries"));
+    ASSERT_TRUE(spin_until([&] {
+        cancel = app.find<QPushButton>(QStringLiteral("btn_cancel_summaries"));
+        return cancel != nullptr;
+    }));
+    QLayout* layout = w.centralWidget()->layout();
+    ASSERT_EQ(layout->count(), 4);
+    QLayout* progress_row = layout->itemAt(2)->layout();
+    ASSERT_TRUE(progress_row);
+    ASSERT_EQ(progress_row->count(), 3);
+    EXPECT_EQ(progress_row->itemAt(0)->widget(), w.progress_bar);
+    EXPECT_EQ(progress_row->itemAt(1)->widget(), cancel);
+    EXPECT_EQ(progress_row->itemAt(2)->widget(), w.btn_stop);
+    EXPECT_EQ(layout->itemAt(3)->widget(), w.status_label);
+    EXPECT_TRUE(cancel->isHidden());
+}
+
 TEST(MainWindowFrame, AboutBoxShowsItsRichText) {
     AppFixture app;
     app.start();

@@ -2,6 +2,7 @@
 // step's checks and failures, and the completions the worker hands back.
 
 #include "support/wizard_fixture.h"
+#include "ui/pages/wizard_page.h"
 
 using namespace wizard_fixture;
 
@@ -443,12 +444,12 @@ TEST(NicheSummary, ListsTheAnalysisAndEscapesItsValues) {
                        {"target_audience", "Pemula"},
                        {"seo_keywords", {"kebun", "sayur"}}};
     EXPECT_EQ(
-        MainWindow::_niche_summary(full),
+        WizardPage::_niche_summary(full),
         QStringLiteral("\n<b>Niche Utama:</b> Kebun &lt;Rumah&gt;<br><br>\n<b>Sub-Niche:</b><br>\n"
                        "• Sayur<br>• Buah &amp; Bunga<br><br>\n<b>Target Audiens:</b><br>\n"
                        "Pemula<br><br>\n<b>SEO Keywords:</b><br>\nkebun, sayur\n"));
     EXPECT_EQ(
-        MainWindow::_niche_summary(Json::object()),
+        WizardPage::_niche_summary(Json::object()),
         QStringLiteral("\n<b>Niche Utama:</b> N/A<br><br>\n<b>Sub-Niche:</b><br>\n<br>\n"
                        "<b>Target Audiens:</b><br>\nN/A<br><br>\n<b>SEO Keywords:</b><br>\n\n"));
 }

@@ -10,8 +10,10 @@
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
-#include "ui/main_window.h"
+#include "ui/page_context.h"
+#include "ui/pages/tools_menu.h"
 #include "ui/result_dialog.h"
+#include "ui/task_runner.h"
 
 namespace {
 
@@ -40,8 +42,8 @@ QByteArray file_bytes(QString text) {
     return text.toUtf8();
 }
 
-ResultDialog::Button copy_button(const char* text, MainWindow* window,
-                                 bool (MainWindow::*copy)(const QString&)) {
+ResultDialog::Button copy_button(const char* text, ToolsMenu* window,
+                                 bool (ToolsMenu::*copy)(const QString&)) {
     return {QString::fromUtf8(text), QStringLiteral("btn_copy"),
             [window, copy](const QString& current) { return (window->*copy)(current); }};
 }
@@ -50,38 +52,40 @@ ResultDialog::Button copy_button(const char* text, MainWindow* window,
 
 // ---- the result dialogs
 
-void MainWindow::_show_chapter_summary(const ChapterPick& pick,
-                                       const std::optional<QString>& summary,
-                                       const ToolOutcome& outcome) {
+void ToolsMenu::_show_chapter_summary(const ChapterPick& pick,
+                                      const std::optional<QString>& summary,
+                                      const ToolOutcome& outcome) {
     if (!summary || !outcome.usable) {
-        dialogs_.warning(this, QStringLiteral("Error"),
-                         failure_text(QStringLiteral("Gagal generate summary!"), outcome.notice));
+        context_.dialogs.warning(
+            context_.window, QStringLiteral("Error"),
+            failure_text(QStringLiteral("Gagal generate summary!"), outcome.notice));
         return;
     }
     const QString cut_status = cut_off_status(QStringLiteral("Summary Bab %1").arg(pick.number));
-    if (outcome.cut_off()) status_label->setText(cut_status);
+    if (outcome.cut_off()) context_.status_label->setText(cut_status);
     ResultDialog dialog(
         titled(QStringLiteral("Summary - Bab %1").arg(pick.number), outcome.cut_off()),
         QSize(600, 400), *summary,
-        {copy_button("📋 Copy to Clipboard", this, &MainWindow::_copy_to_clipboard),
+        {copy_button("📋 Copy to Clipboard", this, &ToolsMenu::_copy_to_clipboard),
          {QStringLiteral("➕ Append to Chapter"), QStringLiteral("btn_append"),
           [this, pick](const QString& text) { return _append_summary_to_chapter(pick, text); }}},
-        dialogs_, this);
-    dialogs_.run_dialog(&dialog);
-    status_label->setText(outcome.cut_off() ? cut_status : QStringLiteral("✅ Summary generated!"));
+        context_.dialogs, context_.window);
+    context_.dialogs.run_dialog(&dialog);
+    context_.status_label->setText(outcome.cut_off() ? cut_status
+                                                     : QStringLiteral("✅ Summary generated!"));
     logging::info(QStringLiteral("Summary generated for chapter %1").arg(pick.number));
 }
 
-void MainWindow::_show_translation(const ChapterPick& pick, const QString& language,
-                                   const std::optional<QString>& translation,
-                                   const ToolOutcome& outcome) {
+void ToolsMenu::_show_translation(const ChapterPick& pick, const QString& language,
+                                  const std::optional<QString>& translation,
+                                  const ToolOutcome& outcome) {
     if (!translation || !outcome.usable) {
-        dialogs_.warning(this, QStringLiteral("Error"),
-                         failure_text(QStringLiteral("Gagal translate!"), outcome.notice));
+        context_.dialogs.warning(context_.window, QStringLiteral("Error"),
+                                 failure_text(QStringLiteral("Gagal translate!"), outcome.notice));
         return;
     }
     const QString cut_status = cut_off_status(QStringLiteral("Terjemahan Bab %1").arg(pick.number));
-    if (outcome.cut_off()) status_label->setText(cut_status);
+    if (outcome.cut_off()) context_.status_label->setText(cut_status);
     const QString name = pick.project->project_name();
     ResultDialog dialog(
         titled(
@@ -92,17 +96,17 @@ void MainWindow::_show_translation(const ChapterPick& pick, const QString& langu
           [this, name, pick, language](const QString& text) {
               return _save_translated_chapter(name, pick.number, language, text);
           }},
-         copy_button("📋 Copy", this, &MainWindow::_copy_to_clipboard)},
-        dialogs_, this);
-    dialogs_.run_dialog(&dialog);
-    status_label->setText(outcome.cut_off() ? cut_status
-                                            : QStringLiteral("✅ Translation complete!"));
+         copy_button("📋 Copy", this, &ToolsMenu::_copy_to_clipboard)},
+        context_.dialogs, context_.window);
+    context_.dialogs.run_dialog(&dialog);
+    context_.status_label->setText(outcome.cut_off() ? cut_status
+                                                     : QStringLiteral("✅ Translation complete!"));
     logging::info(
         QStringLiteral("Chapter %1 translated to %2").arg(QString::number(pick.number), language));
 }
 
-void MainWindow::_show_all_summaries(const QString& project_name, const SummaryMap& summaries,
-                                     bool stopped, int cut_off, const QString& notice) {
+void ToolsMenu::_show_all_summaries(const QString& project_name, const SummaryMap& summaries,
+                                    bool stopped, int cut_off, const QString& notice) {
     // A summary of white space alone is no summary.
     QString body;
     int count = 0;
@@ -113,12 +117,12 @@ void MainWindow::_show_all_summaries(const QString& project_name, const SummaryM
     }
     if (count == 0) {
         if (stopped) {
-            status_label->setText(
+            context_.status_label->setText(
                 QStringLiteral("⏹️ Generate all summaries dihentikan; belum ada summary."));
             return;
         }
-        dialogs_.warning(this, QStringLiteral("Error"),
-                         failure_text(QStringLiteral("Gagal generate summaries!"), notice));
+        context_.dialogs.warning(context_.window, QStringLiteral("Error"),
+                                 failure_text(QStringLiteral("Gagal generate summaries!"), notice));
         return;
     }
     // Nothing is stored in the project: the text says where the summaries are.
@@ -128,61 +132,61 @@ void MainWindow::_show_all_summaries(const QString& project_name, const SummaryM
         body;
     const QString cut_status =
         cut_off_status(QStringLiteral("%1 dari %2 summary").arg(cut_off).arg(count));
-    if (cut_off > 0) status_label->setText(cut_status);
+    if (cut_off > 0) context_.status_label->setText(cut_status);
     ResultDialog dialog(titled(QStringLiteral("All Summaries"), cut_off > 0), QSize(700, 500), text,
                         {{QStringLiteral("💾 Save to File"), QStringLiteral("btn_save"),
                           [this, project_name](const QString& current) {
                               return _save_summaries_to_file(project_name, current);
                           }}},
-                        dialogs_, this);
-    dialogs_.run_dialog(&dialog);
+                        context_.dialogs, context_.window);
+    context_.dialogs.run_dialog(&dialog);
     if (cut_off > 0) {
-        status_label->setText(cut_status);
+        context_.status_label->setText(cut_status);
     } else if (stopped) {
-        status_label->setText(
+        context_.status_label->setText(
             QStringLiteral("⏹️ Dihentikan: %1 summaries sudah dibuat.").arg(count));
     } else {
-        status_label->setText(QStringLiteral("✅ All summaries generated!"));
+        context_.status_label->setText(QStringLiteral("✅ All summaries generated!"));
     }
     logging::info(QStringLiteral("Generated summaries for %1 chapters").arg(count));
 }
 
-void MainWindow::_show_marketing(const QString& project_name, const std::optional<QString>& copy,
-                                 const ToolOutcome& outcome) {
+void ToolsMenu::_show_marketing(const QString& project_name, const std::optional<QString>& copy,
+                                const ToolOutcome& outcome) {
     if (!copy || !outcome.usable) {
-        dialogs_.warning(
-            this, QStringLiteral("Error"),
+        context_.dialogs.warning(
+            context_.window, QStringLiteral("Error"),
             failure_text(QStringLiteral("Gagal generate marketing copy!"), outcome.notice));
         return;
     }
     const QString cut_status = cut_off_status(QStringLiteral("Marketing copy"));
-    if (outcome.cut_off()) status_label->setText(cut_status);
+    if (outcome.cut_off()) context_.status_label->setText(cut_status);
     ResultDialog dialog(titled(QStringLiteral("Marketing Copy"), outcome.cut_off()),
                         QSize(800, 600), *copy,
                         {{QStringLiteral("💾 Save to File"), QStringLiteral("btn_save"),
                           [this, project_name](const QString& text) {
                               return _save_marketing_to_file(project_name, text);
                           }},
-                         copy_button("📋 Copy All", this, &MainWindow::_copy_to_clipboard)},
-                        dialogs_, this);
-    dialogs_.run_dialog(&dialog);
-    status_label->setText(outcome.cut_off() ? cut_status
-                                            : QStringLiteral("✅ Marketing copy generated!"));
+                         copy_button("📋 Copy All", this, &ToolsMenu::_copy_to_clipboard)},
+                        context_.dialogs, context_.window);
+    context_.dialogs.run_dialog(&dialog);
+    context_.status_label->setText(
+        outcome.cut_off() ? cut_status : QStringLiteral("✅ Marketing copy generated!"));
     logging::info(QStringLiteral("Marketing copy generated"));
 }
 
-void MainWindow::_show_intro_conclusion(const QString& project_name,
-                                        const std::optional<QString>& introduction,
-                                        const ToolOutcome& introduction_outcome,
-                                        const std::optional<QString>& conclusion,
-                                        const ToolOutcome& conclusion_outcome) {
+void ToolsMenu::_show_intro_conclusion(const QString& project_name,
+                                       const std::optional<QString>& introduction,
+                                       const ToolOutcome& introduction_outcome,
+                                       const std::optional<QString>& conclusion,
+                                       const ToolOutcome& conclusion_outcome) {
     const bool has_intro = introduction && introduction_outcome.usable;
     const bool has_conclusion = conclusion && conclusion_outcome.usable;
     if (!has_intro && !has_conclusion) {
         const QString& notice = introduction_outcome.notice.isEmpty() ? conclusion_outcome.notice
                                                                       : introduction_outcome.notice;
-        dialogs_.warning(
-            this, QStringLiteral("Error"),
+        context_.dialogs.warning(
+            context_.window, QStringLiteral("Error"),
             failure_text(QStringLiteral("Gagal generate intro & conclusion!"), notice));
         return;
     }
@@ -197,18 +201,20 @@ void MainWindow::_show_intro_conclusion(const QString& project_name,
         done_status = QStringLiteral("✅ Intro & Conclusion generated!");
         done_log = QStringLiteral("Intro & Conclusion generated");
     } else if (has_intro) {
-        dialogs_.warning(this, QStringLiteral("Error"),
-                         failure_text(QStringLiteral("Gagal generate conclusion!\n\nIntroduction "
-                                                     "yang berhasil tetap ditampilkan."),
-                                      conclusion_outcome.notice));
+        context_.dialogs.warning(
+            context_.window, QStringLiteral("Error"),
+            failure_text(QStringLiteral("Gagal generate conclusion!\n\nIntroduction "
+                                        "yang berhasil tetap ditampilkan."),
+                         conclusion_outcome.notice));
         text = QStringLiteral("=== INTRODUCTION ===\n\n") + *introduction;
         done_status = QStringLiteral("⚠️ Introduction generated; conclusion gagal!");
         done_log = QStringLiteral("Introduction generated; conclusion failed");
     } else {
-        dialogs_.warning(this, QStringLiteral("Error"),
-                         failure_text(QStringLiteral("Gagal generate introduction!\n\nConclusion "
-                                                     "yang berhasil tetap ditampilkan."),
-                                      introduction_outcome.notice));
+        context_.dialogs.warning(
+            context_.window, QStringLiteral("Error"),
+            failure_text(QStringLiteral("Gagal generate introduction!\n\nConclusion "
+                                        "yang berhasil tetap ditampilkan."),
+                         introduction_outcome.notice));
         text = QStringLiteral("=== CONCLUSION ===\n\n") + *conclusion;
         done_status = QStringLiteral("⚠️ Conclusion generated; introduction gagal!");
         done_log = QStringLiteral("Conclusion generated; introduction failed");
@@ -216,32 +222,32 @@ void MainWindow::_show_intro_conclusion(const QString& project_name,
     const bool cut_off = (has_intro && introduction_outcome.cut_off()) ||
                          (has_conclusion && conclusion_outcome.cut_off());
     const QString cut_status = cut_off_status(QStringLiteral("Intro & Conclusion"));
-    if (cut_off) status_label->setText(cut_status);
+    if (cut_off) context_.status_label->setText(cut_status);
     ResultDialog dialog(titled(QStringLiteral("Introduction & Conclusion"), cut_off),
                         QSize(800, 600), text,
                         {{QStringLiteral("💾 Save to File"), QStringLiteral("btn_save"),
                           [this, project_name](const QString& current) {
                               return _save_intro_conclusion_to_file(project_name, current);
                           }},
-                         copy_button("📋 Copy All", this, &MainWindow::_copy_to_clipboard)},
-                        dialogs_, this);
-    dialogs_.run_dialog(&dialog);
-    status_label->setText(cut_off ? cut_status : done_status);
+                         copy_button("📋 Copy All", this, &ToolsMenu::_copy_to_clipboard)},
+                        context_.dialogs, context_.window);
+    context_.dialogs.run_dialog(&dialog);
+    context_.status_label->setText(cut_off ? cut_status : done_status);
     logging::info(done_log);
 }
 
 // ---- the buttons
 
-bool MainWindow::_copy_to_clipboard(const QString& text) {
+bool ToolsMenu::_copy_to_clipboard(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
-    dialogs_.information(this, QStringLiteral("Copied"),
-                         QStringLiteral("✅ Text copied to clipboard!"));
+    context_.dialogs.information(context_.window, QStringLiteral("Copied"),
+                                 QStringLiteral("✅ Text copied to clipboard!"));
     return true;
 }
 
-bool MainWindow::_append_summary_to_chapter(const ChapterPick& pick, const QString& summary) {
+bool ToolsMenu::_append_summary_to_chapter(const ChapterPick& pick, const QString& summary) {
     // Appending writes the project, so it waits for any task, a compilation included.
-    if (_warn_if_task_running()) return false;
+    if (context_.tasks.warn_if_running()) return false;
     try {
         const QString current = json_io::string_or(pick.project->chapters_content,
                                                    std::to_string(pick.number).c_str(), QString());
@@ -250,35 +256,37 @@ bool MainWindow::_append_summary_to_chapter(const ChapterPick& pick, const QStri
                              QStringLiteral("\nCHAPTER SUMMARY\n") + rule + QStringLiteral("\n\n") +
                              summary;
         QString error;
-        if (_store_chapter_text(pick, text, &error)) {
-            dialogs_.information(this, QStringLiteral("Success"),
-                                 QStringLiteral("✅ Summary appended to Bab %1!").arg(pick.number));
+        if (chapters_._store_chapter_text(pick, text, &error)) {
+            context_.dialogs.information(
+                context_.window, QStringLiteral("Success"),
+                QStringLiteral("✅ Summary appended to Bab %1!").arg(pick.number));
         } else {
-            dialogs_.warning(this, QStringLiteral("File Tidak Tersimpan"),
-                             QStringLiteral("Summary ditambahkan ke Bab %1 di memori, tetapi file "
-                                            "kerja tidak bisa ditulis:\n%2\n\nSimpan proyek lewat "
-                                            "File › Save Project agar perubahan tidak hilang.")
-                                 .arg(pick.number)
-                                 .arg(error));
+            context_.dialogs.warning(
+                context_.window, QStringLiteral("File Tidak Tersimpan"),
+                QStringLiteral("Summary ditambahkan ke Bab %1 di memori, tetapi file "
+                               "kerja tidak bisa ditulis:\n%2\n\nSimpan proyek lewat "
+                               "File › Save Project agar perubahan tidak hilang.")
+                    .arg(pick.number)
+                    .arg(error));
         }
         logging::info(QStringLiteral("Summary appended to chapter %1").arg(pick.number));
         return true;
     } catch (const std::exception& e) {
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Error appending summary: %1").arg(error_text(e)));
+        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
+                                  QStringLiteral("Error appending summary: %1").arg(error_text(e)));
         return false;
     }
 }
 
-bool MainWindow::_save_summaries_to_file(const QString& project_name, const QString& text) {
+bool ToolsMenu::_save_summaries_to_file(const QString& project_name, const QString& text) {
     return _save_text_file(QStringLiteral("Save Summaries"),
                            project_name + QStringLiteral("_summaries.txt"),
                            QStringLiteral("✅ Summaries saved to:\n%1"),
                            QStringLiteral("Summaries saved to: %1"), text);
 }
 
-bool MainWindow::_save_translated_chapter(const QString& project_name, qint64 chapter_number,
-                                          const QString& language, const QString& text) {
+bool ToolsMenu::_save_translated_chapter(const QString& project_name, qint64 chapter_number,
+                                         const QString& language, const QString& text) {
     return _save_text_file(QStringLiteral("Save Translated Chapter"),
                            QStringLiteral("%1_chapter_%2_%3.txt")
                                .arg(project_name, QString::number(chapter_number), language),
@@ -286,34 +294,34 @@ bool MainWindow::_save_translated_chapter(const QString& project_name, qint64 ch
                            QStringLiteral("Translated chapter saved: %1"), text);
 }
 
-bool MainWindow::_save_marketing_to_file(const QString& project_name, const QString& text) {
+bool ToolsMenu::_save_marketing_to_file(const QString& project_name, const QString& text) {
     return _save_text_file(QStringLiteral("Save Marketing Copy"),
                            project_name + QStringLiteral("_marketing.txt"),
                            QStringLiteral("✅ Marketing copy saved to:\n%1"),
                            QStringLiteral("Marketing copy saved: %1"), text);
 }
 
-bool MainWindow::_save_intro_conclusion_to_file(const QString& project_name, const QString& text) {
+bool ToolsMenu::_save_intro_conclusion_to_file(const QString& project_name, const QString& text) {
     return _save_text_file(QStringLiteral("Save Intro & Conclusion"),
                            project_name + QStringLiteral("_intro_conclusion.txt"),
                            QStringLiteral("✅ Intro & Conclusion saved to:\n%1"),
                            QStringLiteral("Intro & Conclusion saved: %1"), text);
 }
 
-bool MainWindow::_save_text_file(const QString& caption, const QString& suggested_name,
-                                 const QString& saved_text, const QString& log_text,
-                                 const QString& text) {
-    const QString path = dialogs_.save_file_name(this, caption, suggested_name,
-                                                 QStringLiteral("Text Files (*.txt)"));
+bool ToolsMenu::_save_text_file(const QString& caption, const QString& suggested_name,
+                                const QString& saved_text, const QString& log_text,
+                                const QString& text) {
+    const QString path = context_.dialogs.save_file_name(context_.window, caption, suggested_name,
+                                                         QStringLiteral("Text Files (*.txt)"));
     if (path.isEmpty()) return false;
     QString error;
     // Written whole through a temporary file: a failed write leaves an existing file as it was.
     if (!json_io::write_file(path, file_bytes(text), &error)) {
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Error saving file: %1").arg(error));
+        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
+                                  QStringLiteral("Error saving file: %1").arg(error));
         return false;
     }
-    dialogs_.information(this, QStringLiteral("Saved"), saved_text.arg(path));
+    context_.dialogs.information(context_.window, QStringLiteral("Saved"), saved_text.arg(path));
     logging::info(log_text.arg(path));
     return true;
 }

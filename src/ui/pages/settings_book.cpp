@@ -9,11 +9,12 @@
 #include "app/services.h"
 #include "platform/text_utils.h"
 #include "ui/colours.h"
-#include "ui/main_window.h"
+#include "ui/page_context.h"
 #include "ui/page_helpers.h"
+#include "ui/pages/settings_page.h"
 
-void MainWindow::_create_book_settings(QVBoxLayout* layout) {
-    Settings& settings = services_.app_settings;
+void SettingsPage::_create_book_settings(QVBoxLayout* layout) {
+    Settings& settings = context_.services.app_settings;
     QVBoxLayout* book_layout = pages::add_group(layout, QStringLiteral("📚 Pengaturan Buku"), 10);
 
     book_language_combo = new QComboBox;
@@ -61,8 +62,8 @@ void MainWindow::_create_book_settings(QVBoxLayout* layout) {
     book_layout->addWidget(checkbox_chapter_context);
 }
 
-void MainWindow::_save_book_settings() {
-    Settings& settings = services_.app_settings;
+void SettingsPage::_save_book_settings() {
+    Settings& settings = context_.services.app_settings;
     // Members of our own, written only when they differ from the default.
     const QString language = book_language_combo->currentData().toString();
     const QString language_key = QString::fromLatin1(setting::book_language.key);
