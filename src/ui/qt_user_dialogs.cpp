@@ -2,11 +2,15 @@
 
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
@@ -62,6 +66,29 @@ std::optional<QString> QtUserDialogs::get_item(QObject* parent, const QString& t
     QString value = QInputDialog::getItem(widget(parent), title, label, items, current, false, &ok);
     if (!ok) return std::nullopt;
     return value;
+}
+
+std::optional<int> QtUserDialogs::choose_version(QObject* parent, const QString& title,
+                                                 const QString& label, const QStringList& rows,
+                                                 int current) {
+    QDialog dialog(widget(parent));
+    dialog.setWindowTitle(title);
+    dialog.setMinimumSize(560, 320);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* caption = new QLabel(label);
+    caption->setWordWrap(true);
+    layout->addWidget(caption);
+    auto* list = new QListWidget;
+    list->addItems(rows);
+    list->setCurrentRow(current);
+    layout->addWidget(list, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0) return std::nullopt;
+    return list->currentRow();
 }
 
 QString QtUserDialogs::save_file_name(QObject* parent, const QString& caption,
