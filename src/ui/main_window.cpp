@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "app/services.h"
+#include "app/version.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
@@ -200,10 +201,11 @@ void MainWindow::_create_menu_bar() {
 }
 
 void MainWindow::_on_about() {
-    // The box names version 1.0.1 while the application object says 1.0.0; both are as released.
+    // The version is the project's, as the application object and the package give it.
     QString html = QStringLiteral(
         "<h2>Liravon Pro</h2>"
-        "<p><b>Version:</b> 1.0.1</p>"
+        "<p><b>Version:</b> " LIRAVON_VERSION
+        "</p>"
         "<p><b>Description:</b><br>Aplikasi desktop untuk membuat ebook lengkap secara otomatis "
         "menggunakan AI (OpenAI GPT).</p>"
         "<p><b>Features:</b></p>"
@@ -215,7 +217,7 @@ void MainWindow::_on_about() {
         "✅ Generate konten lengkap per bab",
         "✅ Edit & regenerate konten",
         "✅ Enhance & improve content (AI)",
-        "✅ Export ke PDF, DOCX, TXT",
+        "✅ Export ke PDF, DOCX, EPUB, TXT",
         "✅ Save & load project",
         "✅ API Monitor & Cost Estimator",
         "✅ Logging & validation",

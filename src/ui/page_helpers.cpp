@@ -7,13 +7,27 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "modules/generation/ebook_project.h"
 #include "platform/text_utils.h"
+#include "ui/colours.h"
 
 namespace pages {
+
+QString scroll_bar_style() {
+    return colours::themed(
+        u"QScrollBar:vertical { background: @cloud; width: 12px; margin: 0; border: none; }\n"
+        u"QScrollBar:horizontal { background: @cloud; height: 12px; margin: 0; border: none; }\n"
+        u"QScrollBar::handle { background: @handle; border-radius: 4px; margin: 2px; }\n"
+        u"QScrollBar::handle:vertical { min-height: 30px; }\n"
+        u"QScrollBar::handle:horizontal { min-width: 30px; }\n"
+        u"QScrollBar::handle:hover { background: @grey; }\n"
+        u"QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }\n"
+        u"QScrollBar::add-page, QScrollBar::sub-page { background: none; }");
+}
 
 ScrollPage scroll_page(const QString& scroll_style, QWidget* tab) {
     ScrollPage page{};
@@ -25,6 +39,8 @@ ScrollPage scroll_page(const QString& scroll_style, QWidget* tab) {
     page.scroll->setWidgetResizable(true);
     page.scroll->setFrameShape(QFrame::NoFrame);
     page.scroll->setStyleSheet(scroll_style);
+    page.scroll->verticalScrollBar()->setStyleSheet(scroll_bar_style());
+    page.scroll->horizontalScrollBar()->setStyleSheet(scroll_bar_style());
     tab_layout->addWidget(page.scroll);
 
     page.content = new QWidget;

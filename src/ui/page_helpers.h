@@ -20,6 +20,10 @@ namespace pages {
 inline const QString plain_scroll_style =
     QStringLiteral("QScrollArea { background: transparent; }");
 
+// The scroll bars of a scrolled page: a handle in its own colour on a lighter track, so that the
+// handle reads as the handle.
+QString scroll_bar_style();
+
 // A tab whose content scrolls: the tab holds a frameless scroll area that owns `content`, whose
 // vertical layout (spacing 15, margins 10) receives the page's widgets.
 struct ScrollPage {

@@ -1,7 +1,7 @@
 // The Tools menu under the preview: a summary or a translation of the chosen chapter, summaries of
 // every chapter, marketing copy, an introduction with a conclusion. Each entry checks what it
 // needs, asks before costly work, and runs its model calls off the GUI thread; what comes back is
-// shown by main_window_tool_results.cpp.
+// shown by tool_results.cpp.
 #include "ui/pages/tools_menu.h"
 
 #include <QAction>
