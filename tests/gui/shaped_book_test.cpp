@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -74,6 +75,13 @@ TEST_F(ShapedBookTest, TheContentsShapedBeforeStepFourAreWhatStepFourWrites) {
     toc()->setCurrentRow(0);
     emit toc()->itemDoubleClicked(toc()->item(0));
     EXPECT_EQ(app.dialogs.records.back().initial, q("Satu"));
+    // F2 renames too (here back to the same title, which changes nothing).
+    auto* f2 = toc()->findChild<QShortcut*>();
+    ASSERT_TRUE(f2);
+    EXPECT_EQ(f2->key(), QKeySequence(Qt::Key_F2));
+    app.dialogs.expect(Kind::Input, q("Pembuka"));
+    emit f2->activated();
+    EXPECT_EQ(app.dialogs.records.back().title, q("Ubah Judul"));
     toc()->setCurrentRow(3);
     button("btn_move_chapter_up")->click();
     EXPECT_EQ(toc()->currentRow(), 2);
