@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "app/services.h"
+#include "modules/generation/chapter_versions.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
@@ -260,7 +261,7 @@ bool ToolsMenu::_append_summary_to_chapter(const ChapterPick& pick, const QStrin
                              QStringLiteral("\nCHAPTER SUMMARY\n") + rule + QStringLiteral("\n\n") +
                              summary;
         QString error;
-        if (chapters_._store_chapter_text(pick, text, &error)) {
+        if (chapters_._store_chapter_text(pick, text, chapter_versions::cause::summary, &error)) {
             context_.dialogs.information(
                 context_.window, QStringLiteral("Success"),
                 QStringLiteral("✅ Summary appended to Bab %1!").arg(pick.number));
