@@ -47,6 +47,11 @@ class NoDialogs : public UserDialogs {
         unexpected();
         return std::nullopt;
     }
+    std::optional<int> choose_version(QObject*, const QString&, const QString&, const QStringList&,
+                                      int) override {
+        unexpected();
+        return std::nullopt;
+    }
     QString save_file_name(QObject*, const QString&, const QString&, const QString&) override {
         unexpected();
         return {};

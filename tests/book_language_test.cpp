@@ -11,6 +11,7 @@
 #include "modules/generation/ai_engine.h"
 #include "modules/generation/ai_parsers.h"
 #include "modules/generation/chapter_context.h"
+#include "modules/generation/chapter_continuation.h"
 #include "modules/generation/ebook_generator.h"
 #include "support/engine_fixture.h"
 #include "support/fake_service.h"
@@ -183,8 +184,8 @@ Format output: List judul saja, tanpa numbering.
                                              kJapanese)),
                 HasSubstr("readable\n\nLANGUAGE: Write your whole answer in Japanese (日本語).\n\n"
                           "Tulis konten sekarang:\n"));
-    EXPECT_EQ(s(ai_parsers::continuation_instruction(kJapanese)),
-              s(ai_parsers::continuation_instruction()) +
+    EXPECT_EQ(s(ai_parsers::continuation_instruction(q("Teks bab."), kJapanese)),
+              s(ai_parsers::continuation_instruction(q("Teks bab."))) +
                   "\nLANGUAGE: Write your whole answer in Japanese (日本語).");
 
     // Its replies keep the Indonesian labels; a model that writes the English ones is read too.
@@ -342,12 +343,20 @@ TEST_F(LanguagePipelineTest, EveryStepOfAnEnglishProjectAsksInEnglish) {
     EXPECT_THAT(prompt(3), HasSubstr("\nWrite the content now:\n"));
     EXPECT_THAT(body(4)["messages"][2]["content"].get<std::string>(),
                 StartsWith("Beans are seeds."));
-    EXPECT_EQ(prompt(4), s(ai_parsers::continuation_instruction(kEnglish)));
+    EXPECT_THAT(prompt(4),
+                StartsWith("The chapter above stopped before it was finished. Continue exactly "
+                           "from the point where the text stopped"));
+    EXPECT_EQ(prompt(4),
+              s(ai_parsers::continuation_instruction(q("Beans are seeds. They grow"), kEnglish)));
+    EXPECT_THAT(
+        prompt(4),
+        HasSubstr(":\n" + s(chapter_continuation::seam_words(q("Beans are seeds. They grow"))) +
+                  "\n"));
     EXPECT_THAT(prompt(5), StartsWith("\nGenerate a comprehensive summary of the following chapter:"
                                       "\n\nCHAPTER TITLE: Beans\n"));
     EXPECT_THAT(prompt(6), HasSubstr("\nSummary of the previous chapter (Chapter 1: Beans):\n"
                                      "Summary of beans.\n"));
-    EXPECT_EQ(p->chapters_content["1"], "Beans are seeds. on trees.");
+    EXPECT_EQ(p->chapters_content["1"], "Beans are seeds. They grow on trees.");
     for (size_t i = 0; i < 7; ++i) {
         EXPECT_THAT(prompt(i), Not(HasSubstr("INSTRUKSI"))) << i;
         EXPECT_THAT(prompt(i), Not(HasSubstr("KONTEKS BUKU"))) << i;

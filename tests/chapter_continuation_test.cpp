@@ -11,22 +11,28 @@ namespace {
 namespace cc = chapter_continuation;
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-TEST(ChapterContinuationTest, TheTextIsKeptUpToItsLastWholeSentenceOrBlock) {
-    struct Case {
-        const char* text;
-        const char* kept;
-    };
-    const Case cases[] = {
-        {"Satu. Dua yang terhen", "Satu."},
-        {"Satu! Dua? Tiga belum", "Satu! Dua?"},
-        {"Dia berkata \"cukup.\" Lalu dia per", "Dia berkata \"cukup.\""},
-        {"Paragraf utuh.\n\nParagraf kedua tanpa akhir", "Paragraf utuh.\n\n"},
-        {"## Judul\n\n- butir satu\n- butir du", "## Judul\n\n- butir satu\n"},
-        {"Sudah selesai.  \n", "Sudah selesai."},
-        {"Angka 3.5 persen dan ter", "Angka 3.5 persen dan ter"},  // no boundary: kept whole
-        {"", ""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(cc::kept_part(q(c.text)), q(c.kept)) << c.text;
+// The text so far goes out exactly as stored, half-written last sentence and all, and the
+// instruction names the words the model is to begin with.
+TEST(ChapterContinuationTest, TheRequestCarriesTheTextAsStored) {
+    const QString text = q("Paragraf utuh.\n\nKalimat yang terhenti di tengah kal");
+    const auto messages = cc::request_messages(q("sistem"), q("prompt bab"), text);
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[0].role, q("system"));
+    EXPECT_EQ(messages[1].content, q("prompt bab"));
+    EXPECT_EQ(messages[2].role, q("assistant"));
+    EXPECT_EQ(messages[2].content, text);
+    EXPECT_EQ(messages[3].role, q("user"));
+    EXPECT_TRUE(messages[3].content.startsWith(q("Bab di atas terhenti sebelum selesai.")));
+    EXPECT_TRUE(
+        messages[3].content.contains(q("\nParagraf utuh.\n\nKalimat yang terhenti di "
+                                       "tengah kal\n")))
+        << messages[3].content.toStdString();
+
+    // A long text: the seam is its last few words, from a word's start.
+    const QString seam = cc::seam_words(q("Kata ").repeated(40) + q("akhir yang terpo  \n"));
+    EXPECT_TRUE(seam.endsWith(q("Kata akhir yang terpo"))) << seam.toStdString();
+    EXPECT_LE(seam.size(), 60);
+    EXPECT_TRUE(seam.startsWith(q("Kata ")));
 }
 
 TEST(ChapterContinuationTest, TheSeamIsCleanAndRepeatedWordsGo) {
@@ -57,6 +63,27 @@ TEST(ChapterContinuationTest, TheSeamIsCleanAndRepeatedWordsGo) {
         // Nothing new: the text stays.
         {"Sudah lengkap.", "  Sudah lengkap.  ", "Sudah lengkap."},
         {"Sudah lengkap.", "   ", "Sudah lengkap."},
+        // Cut mid-sentence: the text stays whole and the words go on.
+        {"Kalimat ini terpotong di tengah", "kalimat dan selesai.",
+         "Kalimat ini terpotong di tengah kalimat dan selesai."},
+        // Cut inside a word, and the model repeats the words it was given: the word goes on.
+        {"Awal. Kalimat yang terpo", "Kalimat yang terpotong kini selesai.",
+         "Awal. Kalimat yang terpotong kini selesai."},
+        // The repeat may lay out its blanks differently.
+        {"Baris satu\ndan dua yang ber", "Baris satu dan dua yang berakhir di sini.",
+         "Baris satu\ndan dua yang berakhir di sini."},
+        // Inside a table the rows go on, with no blank line between them.
+        {"| A | B |\n|---|---|\n| 1 | 2 |", "\n\n| 3 | 4 |",
+         "| A | B |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |"},
+        {"| A | B |\n|---|---|\n| 1 | 2 |\n", "| 3 | 4 |",
+         "| A | B |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |"},
+        {"| A | B |\n|---|---|\n| kopi | 2", "| kopi | 20 |\n| teh | 15 |",
+         "| A | B |\n|---|---|\n| kopi | 20 |\n| teh | 15 |"},
+        // ... and a list's items.
+        {"Daftar:\n\n- satu\n- dua", "\n\n- tiga", "Daftar:\n\n- satu\n- dua\n- tiga"},
+        // Blanks the stored text ends with stay; nothing is doubled.
+        {"Selesai.  ", "Lalu.", "Selesai.  Lalu."},
+        {"Paragraf.\n", "\n\nBaru.", "Paragraf.\n\nBaru."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cc::join(q(c.kept), q(c.continuation)), q(c.joined)) << c.kept;

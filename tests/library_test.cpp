@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <csignal>
+#include <map>
 
 #include "modules/generation/ebook_generator.h"
 #include "modules/workspace/project_manager.h"
@@ -377,6 +378,35 @@ TEST(ProjectLibraryTest, SavingAgainOverwritesAndAutoSaveIsSilent) {
     EXPECT_FALSE(pm.auto_save_project(project));
     logging::remove_observer(id);
     EXPECT_TRUE(lines.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The listing names each file as it was saved, and tells a book's automatic save (named after its
+// working folder, before it was given a name) from the ones the user named.
+TEST(LibraryListingTest, EntriesCarryTheNameGivenAndMarkAutomaticSaves) {
+    TempWorkdir dir;
+    ProjectManager pm;
+    EbookProject book(QStringLiteral("output/ebook_20250101_093000"));
+    book.metadata["title"] = "Kopi Rumahan";
+    ASSERT_TRUE(pm.auto_save_project(book));
+    ASSERT_TRUE(pm.save_project(book, QStringLiteral("Kopi Rumahan v1")).success);
+    EbookProject second(QStringLiteral("output/ebook_20250101_093000_2"));
+    ASSERT_TRUE(pm.auto_save_project(second));
+
+    std::map<std::string, bool> listed;
+    for (const auto& e : pm.get_all_projects()) {
+        EXPECT_EQ(e.path, QStringLiteral("projects/") + e.name + QStringLiteral(".json"));
+        listed[s(e.name)] = e.automatic;
+    }
+    EXPECT_EQ(listed, (std::map<std::string, bool>{{"Kopi_Rumahan_v1", false},
+                                                   {"ebook_20250101_093000", true},
+                                                   {"ebook_20250101_093000_2", true}}));
+    for (const char* name : {"ebook_2025", "ebook_20250101_093000x", "my_ebook_20250101_093000",
+                             "ebook_20250101_093000_"})
+        EXPECT_FALSE(ProjectManager::is_automatic_save_name(QString::fromLatin1(name))) << name;
 }
 
 }  // namespace

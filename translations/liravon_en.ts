@@ -13,6 +13,37 @@
     </message>
 </context>
 <context>
+    <name>ChapterVersions</name>
+    <message>
+        <source>Edit manual</source>
+        <translation>Manual edit</translation>
+    </message>
+    <message>
+        <source>Sebelum Enhance</source>
+        <translation>Before Enhance</translation>
+    </message>
+    <message>
+        <source>Sebelum Improve</source>
+        <translation>Before Improve</translation>
+    </message>
+    <message>
+        <source>Sebelum Regenerate</source>
+        <translation>Before Regenerate</translation>
+    </message>
+    <message>
+        <source>Sebelum Lanjutkan</source>
+        <translation>Before Continue</translation>
+    </message>
+    <message>
+        <source>Sebelum ringkasan ditambahkan</source>
+        <translation>Before the summary was added</translation>
+    </message>
+    <message>
+        <source>Sebelum versi lama dipulihkan</source>
+        <translation>Before an old version was restored</translation>
+    </message>
+</context>
+<context>
     <name>CoreText</name>
     <message>
         <source>No active project</source>
@@ -197,6 +228,29 @@
     <message>
         <source>Model memakai seluruh %1 token untuk penalaran tersembunyi (reasoning) dan tidak menulis teks apa pun. Naikkan &quot;Cadangan token penalaran&quot; di tab Settings, lalu coba lagi.</source>
         <translation>The model spent all %1 tokens on hidden reasoning and wrote no text at all. Raise &quot;Reasoning token allowance&quot; on the Settings tab, then try again.</translation>
+    </message>
+</context>
+<context>
+    <name>Cost</name>
+    <message>
+        <source>%1 token masuk, %2 token keluar</source>
+        <translation>%1 tokens in, %2 tokens out</translation>
+    </message>
+    <message>
+        <source> (sebagian perkiraan dari jumlah karakter)</source>
+        <translation> (partly estimated from the number of characters)</translation>
+    </message>
+    <message>
+        <source> · $%1 · Rp %2</source>
+        <translation> · $%1 · Rp %2</translation>
+    </message>
+    <message>
+        <source> · harga belum diketahui untuk %1</source>
+        <translation> · price not known yet for %1</translation>
+    </message>
+    <message>
+        <source>💸 Biaya proses ini: %1</source>
+        <translation>💸 Cost of this run: %1</translation>
     </message>
 </context>
 <context>
@@ -909,6 +963,14 @@ You have reached the limit of requests per minute/hour.&lt;br&gt;&lt;br&gt;
         <source> ⚠ %1 bab kurang dari sepertiga panjang yang dimungkinkan %2 token</source>
         <translation> ⚠ %1 chapters shorter than a third of the length %2 tokens allow</translation>
     </message>
+    <message>
+        <source>💸 Biaya buku ini: belum ada</source>
+        <translation>💸 This book&apos;s cost: none yet</translation>
+    </message>
+    <message>
+        <source>💸 Biaya buku ini: %1</source>
+        <translation>💸 This book&apos;s cost: %1</translation>
+    </message>
 </context>
 <context>
     <name>PageContext</name>
@@ -1325,6 +1387,76 @@ Save the project with File › Save Project so that the changes are not lost.</t
         <source>📝 %1: %2 kata | Total buku: %3 kata</source>
         <translation>📝 %1: %2 words | Whole book: %3 words</translation>
     </message>
+    <message>
+        <source>⚠️ Bab %1 tidak bertambah: masih terpotong.</source>
+        <translation>⚠️ Chapter %1 did not grow: still cut off.</translation>
+    </message>
+    <message>
+        <source>Lanjutkan Tidak Menambah Teks</source>
+        <translation>Continue Added No Text</translation>
+    </message>
+    <message>
+        <source>Lanjutan dari model tidak menambah apa pun pada Bab %1, jadi bab tetap seperti semula dan tetap ditandai &quot;✂ terpotong&quot;.
+
+Coba ⏩ Lanjutkan sekali lagi, atau selesaikan bab lewat ✏️ Edit.</source>
+        <translation>The model&apos;s continuation added nothing to Chapter %1, so the chapter stays as it was and is still marked &quot;✂ cut off&quot;.
+
+Try ⏩ Continue once more, or finish the chapter with ✏️ Edit.</translation>
+    </message>
+    <message>
+        <source>📕 Sampul</source>
+        <translation>📕 Cover</translation>
+    </message>
+    <message>
+        <source>Tampilkan sampul buku seperti di buku jadi.</source>
+        <translation>Show the book&apos;s cover as the finished book has it.</translation>
+    </message>
+    <message>
+        <source>↩️ Versi Sebelumnya</source>
+        <translation>↩️ Earlier Version</translation>
+    </message>
+    <message>
+        <source>Pulihkan teks bab ini sebelum diubah (Edit, Enhance, Improve, Regenerate, Lanjutkan).</source>
+        <translation>Restore this chapter&apos;s text from before it was changed (Edit, Enhance, Improve, Regenerate, Continue).</translation>
+    </message>
+    <message>
+        <source>Pilih bab yang versinya ingin dipulihkan!</source>
+        <translation>Choose the chapter whose version you want to restore!</translation>
+    </message>
+    <message>
+        <source>Belum Ada Versi</source>
+        <translation>No Versions Yet</translation>
+    </message>
+    <message>
+        <source>Bab %1 belum punya versi sebelumnya.
+
+Versi disimpan setiap kali teks bab diganti (Edit, Enhance, Improve, Regenerate, Lanjutkan).</source>
+        <translation>Chapter %1 has no earlier version yet.
+
+A version is kept every time the chapter&apos;s text is replaced (Edit, Enhance, Improve, Regenerate, Continue).</translation>
+    </message>
+    <message>
+        <source>%1 · %2 · &quot;%3&quot; · %4 kata</source>
+        <translation>%1 · %2 · &quot;%3&quot; · %4 words</translation>
+    </message>
+    <message>
+        <source>Versi Bab %1: %2 (terbaru di atas). Versi yang dipilih menggantikan teks sekarang; teks sekarang disimpan sebagai versi.</source>
+        <translation>Versions of Chapter %1: %2 (newest on top). The chosen version replaces the current text; the current text is kept as a version.</translation>
+    </message>
+    <message>
+        <source>↩️ Bab %1 dipulihkan ke versi sebelumnya.</source>
+        <translation>↩️ Chapter %1 restored to an earlier version.</translation>
+    </message>
+    <message>
+        <source>Bab %1 dipulihkan di memori, tetapi file kerja tidak bisa ditulis:
+%2
+
+Simpan proyek lewat File › Save Project agar perubahan tidak hilang.</source>
+        <translation>Chapter %1 was restored in memory, but the working file could not be written:
+%2
+
+Save the project with File › Save Project so that the changes are not lost.</translation>
+    </message>
 </context>
 <context>
     <name>PriceEntry</name>
@@ -1428,6 +1560,14 @@ This cannot be undone!</translation>
     <message>
         <source>Proyek berhasil dihapus!</source>
         <translation>Project deleted successfully!</translation>
+    </message>
+    <message>
+        <source>🔄 Simpanan otomatis (%1)</source>
+        <translation>🔄 Automatic save (%1)</translation>
+    </message>
+    <message>
+        <source>💾 %1</source>
+        <translation>💾 %1</translation>
     </message>
 </context>
 <context>
@@ -2718,6 +2858,108 @@ Buka folder output?</source>
 📂 Location: %2
 %3
 Open the output folder?</translation>
+    </message>
+    <message>
+        <source>➕ Tambah Bab</source>
+        <translation>➕ Add Chapter</translation>
+    </message>
+    <message>
+        <source>Tambahkan bab baru sesudah bab yang dipilih (atau di akhir).</source>
+        <translation>Add a new chapter after the chosen one (or at the end).</translation>
+    </message>
+    <message>
+        <source>✏️ Ubah Judul</source>
+        <translation>✏️ Rename</translation>
+    </message>
+    <message>
+        <source>Ubah judul bab yang dipilih (juga klik ganda atau F2).</source>
+        <translation>Rename the chosen chapter (also double-click or F2).</translation>
+    </message>
+    <message>
+        <source>🗑️ Hapus Bab</source>
+        <translation>🗑️ Delete Chapter</translation>
+    </message>
+    <message>
+        <source>Hapus bab yang dipilih.</source>
+        <translation>Delete the chosen chapter.</translation>
+    </message>
+    <message>
+        <source>⬆️</source>
+        <translation>⬆️</translation>
+    </message>
+    <message>
+        <source>Pindahkan bab yang dipilih ke atas.</source>
+        <translation>Move the chosen chapter up.</translation>
+    </message>
+    <message>
+        <source>⬇️</source>
+        <translation>⬇️</translation>
+    </message>
+    <message>
+        <source>Pindahkan bab yang dipilih ke bawah.</source>
+        <translation>Move the chosen chapter down.</translation>
+    </message>
+    <message>
+        <source>Tidak Ada Proyek</source>
+        <translation>No Project</translation>
+    </message>
+    <message>
+        <source>Tidak ada proyek aktif!</source>
+        <translation>No active project!</translation>
+    </message>
+    <message>
+        <source>Tidak Ada Bab</source>
+        <translation>No Chapter</translation>
+    </message>
+    <message>
+        <source>Pilih bab di daftar isi terlebih dahulu!</source>
+        <translation>Choose a chapter in the table of contents first!</translation>
+    </message>
+    <message>
+        <source>File Tidak Tersimpan</source>
+        <translation>File Not Saved</translation>
+    </message>
+    <message>
+        <source>Daftar isi berubah di memori, tetapi file kerja tidak bisa ditulis:
+%1
+
+Simpan proyek lewat File › Save Project agar perubahan tidak hilang.</source>
+        <translation>The table of contents changed in memory, but the working file could not be written:
+%1
+
+Save the project with File › Save Project so that the changes are not lost.</translation>
+    </message>
+    <message>
+        <source>Tambah Bab</source>
+        <translation>Add Chapter</translation>
+    </message>
+    <message>
+        <source>Judul bab baru:</source>
+        <translation>Title of the new chapter:</translation>
+    </message>
+    <message>
+        <source>Ubah Judul</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>Judul Bab %1:</source>
+        <translation>Title of Chapter %1:</translation>
+    </message>
+    <message>
+        <source>Hapus Bab</source>
+        <translation>Delete Chapter</translation>
+    </message>
+    <message>
+        <source>Hapus Bab %1: %2?
+
+Bab ini sudah berisi teks; teks dan versi sebelumnya ikut terhapus.
+
+Lanjutkan?</source>
+        <translation>Delete Chapter %1: %2?
+
+This chapter already has text; the text and its earlier versions are deleted with it.
+
+Continue?</translation>
     </message>
 </context>
 </TS>

@@ -23,7 +23,8 @@ class UserDialogs {
         OpenFile,
         OpenFolder,
         Dialog,
-        Secret
+        Secret,
+        Version
     };
 
     virtual ~UserDialogs() = default;
@@ -45,6 +46,11 @@ class UserDialogs {
     virtual std::optional<QString> get_item(QObject* parent, const QString& title,
                                             const QString& label, const QStringList& items,
                                             int current) = 0;
+    // Pick one of a chapter's earlier versions, one row each (newest first), `current` chosen at
+    // the start; the chosen row's index, nullopt when cancelled.
+    virtual std::optional<int> choose_version(QObject* parent, const QString& title,
+                                              const QString& label, const QStringList& rows,
+                                              int current) = 0;
     // Save / open file dialogs; an empty text when cancelled.
     virtual QString save_file_name(QObject* parent, const QString& caption,
                                    const QString& suggested, const QString& filter) = 0;

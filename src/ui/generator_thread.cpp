@@ -231,64 +231,34 @@ void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params,
     // The task stays with the project it began on.
     std::shared_ptr<EbookProject> project = generator_.current_project;
     if (!project) throw std::runtime_error("No active project");
-
-    const Json* chapter = nullptr;
-    if (project->table_of_contents.is_array()) {
-        for (const Json& entry : project->table_of_contents) {
-            if (chapter_number_of(entry) == number) {
-                chapter = &entry;
-                break;
-            }
-        }
-    }
-    if (!chapter) {
+    const EbookGenerator::Regeneration result =
+        generator_.regenerate_chapter(*project, number, cancel);
+    using Outcome = EbookGenerator::Regeneration::Outcome;
+    if (result.outcome == Outcome::NotFound) {
         _send(&GeneratorThread::generation_complete, false, tr("Chapter %1 not found").arg(number));
         return;
     }
-    const QString style =
-        json_io::string_or(project->metadata, "writing_style", QStringLiteral("professional"));
-    RequestSignals seen;
-    const QString context = generator_.chapter_context_for(*project, number, cancel);
-    ChaptersInFlight& shown = generator_.chapters_in_flight();
-    shown.watch(number, seen);
-    const AIEngine::ChapterReply reply = engine_.write_chapter(
-        *chapter, style, false, false, cancel, &seen, context, generator_.language_of(*project));
-    shown.end(number);
-    // A reply that broke off is no replacement for a whole chapter: the old one stays.
-    const std::optional<QString> text = reply.broke_off ? std::nullopt : reply.text;
-    if (stopped(cancel)) {
-        // A reply that came in anyway does not replace the chapter: the user said stop.
-        logging::info(QStringLiteral("Regeneration of chapter %1 stopped").arg(number));
+    if (result.outcome == Outcome::Stopped) {
         _send(&GeneratorThread::generation_complete, false,
               tr("Dihentikan: Bab %1 tidak berubah.").arg(number));
         return;
     }
-    if (!text || text->isEmpty()) {
+    if (result.outcome == Outcome::Failed) {
         // The old text and the working file stay as they were; the user is told it failed, and
         // what to change when only they can mend it.
-        logging::error(QStringLiteral("Failed to generate chapter %1").arg(number));
-        const QString notice = seen.notice();
         _send(&GeneratorThread::generation_complete, false,
-              notice.isEmpty() ? tr("Failed to generate chapter %1").arg(number)
-                               : tr("Error: %1").arg(core_texts::shown(notice)));
+              result.notice.isEmpty() ? tr("Failed to generate chapter %1").arg(number)
+                                      : tr("Error: %1").arg(core_texts::shown(result.notice)));
         return;
     }
-    if (!project->chapters_content.is_object()) project->chapters_content = Json::object();
-    project->chapters_content[std::to_string(number)] = json_io::sstr(*text);
-    // The new text brings its own mark: cut when this reply stopped at the token limit.
-    project->set_chapter_cut(QString::number(number), reply.cut());
-    QString error;
-    if (!project->save_project(&error)) {
+    if (!result.save_error.isEmpty()) {
         // The new text is in memory; the working file still holds the old one.
-        logging::error(QStringLiteral("Chapter %1 regenerated in memory only: the working file "
-                                      "could not be saved")
-                           .arg(number));
         _send(&GeneratorThread::generation_complete, false,
               completion::not_saved_prefix +
                   tr("Bab %1 berhasil di-regenerate di memori, tetapi file kerja "
                      "tidak bisa ditulis:\n%2\n\nSimpan proyek lewat File › Save "
                      "Project agar perubahan tidak hilang.")
-                      .arg(QString::number(number), error));
+                      .arg(QString::number(number), result.save_error));
         return;
     }
     _send(&GeneratorThread::generation_complete, true, completion::chapter_regenerated(number));

@@ -124,6 +124,9 @@ void MainWindow::_setup_ui() {
             &PreviewPage::show_new_book);
     connect(wizard_page_, &WizardPage::chapters_written, preview_page_,
             &PreviewPage::_refresh_preview);
+    // The table shaped by hand: the preview's chapter box shows the new titles and numbers.
+    connect(wizard_page_, &WizardPage::contents_changed, preview_page_,
+            &PreviewPage::_refresh_preview);
     layout->addWidget(tabs);
 
     progress_bar = new QProgressBar(central);

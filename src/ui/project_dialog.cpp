@@ -1,5 +1,6 @@
 #include "ui/project_dialog.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -7,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "modules/workspace/project_manager.h"
@@ -31,7 +33,26 @@ QPushButton* plain_button(const QString& text, const char* name) {
     return button;
 }
 
+// Draws each item with its name line under the title and date (the item's text stays as it is).
+class NamedItemDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString line = index.data(ProjectDialog::kNameLineRole).toString();
+        if (!line.isEmpty()) option->text += QLatin1Char('\n') + line;
+    }
+};
+
 }  // namespace
+
+QString ProjectDialog::name_line(const QString& name, bool automatic) {
+    if (automatic)
+        return QCoreApplication::translate("ProjectDialog", "🔄 Simpanan otomatis (%1)").arg(name);
+    return QCoreApplication::translate("ProjectDialog", "💾 %1").arg(name);
+}
 
 QString ProjectDialog::shown_date(const QString& saved_at) {
     // ISO 8601 as this program writes it (with or without a fraction), also with a blank for the
@@ -77,6 +98,7 @@ void ProjectDialog::_setup_ui() {
     project_list = new QListWidget;
     project_list->setObjectName(QStringLiteral("project_list"));
     project_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    project_list->setItemDelegate(new NamedItemDelegate(project_list));
     project_list->setStyleSheet(colours::themed(
         QStringLiteral("QListWidget { padding: 5px; font-size: 12px; }\n"
                        "QListWidget::item { padding: 10px; border-bottom: 1px solid @cloud; }\n"
@@ -123,6 +145,8 @@ void ProjectDialog::_load_projects() {
         auto* item =
             new QListWidgetItem(entry.title + QStringLiteral("\n📅 ") + shown_date(entry.saved_at));
         item->setData(Qt::UserRole, entry.path);
+        item->setData(kNameLineRole, name_line(entry.name, entry.automatic));
+        item->setToolTip(entry.path);
         project_list->addItem(item);
     }
     project_list->setUpdatesEnabled(true);

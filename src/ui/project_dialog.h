@@ -22,6 +22,12 @@ class ProjectDialog : public QDialog {
     // the locale, the time as written); a text that is no date and time comes back unchanged.
     static QString shown_date(const QString& saved_at);
 
+    // The line an item shows under its title and date: the name the project was saved under,
+    // or that it is an automatic save. Kept in the item under this role; the item's own text
+    // stays "{title}\n📅 {date}".
+    static constexpr int kNameLineRole = Qt::UserRole + 1;
+    static QString name_line(const QString& name, bool automatic);
+
     QListWidget* project_list = nullptr;
     std::optional<QString> selected_project;
 

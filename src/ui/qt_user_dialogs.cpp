@@ -3,13 +3,17 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 
@@ -83,6 +87,34 @@ std::optional<QString> QtUserDialogs::get_item(QObject* parent, const QString& t
     dialog->setTextValue(items.value(current));
     dialog->setComboBoxEditable(false);
     return run_input(dialog);
+}
+
+std::optional<int> QtUserDialogs::choose_version(QObject* parent, const QString& title,
+                                                 const QString& label, const QStringList& rows,
+                                                 int current) {
+    // On the heap and watched: the dialog may go with its parent while it runs.
+    QPointer<QDialog> dialog = new QDialog(widget(parent));
+    dialog->setWindowTitle(title);
+    dialog->setMinimumSize(560, 320);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* caption = new QLabel(label);
+    caption->setWordWrap(true);
+    layout->addWidget(caption);
+    auto* list = new QListWidget;
+    list->addItems(rows);
+    list->setCurrentRow(current);
+    layout->addWidget(list, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    const int result = dialog->exec();
+    if (!dialog) return std::nullopt;
+    const int row = list->currentRow();
+    delete dialog;
+    if (result != QDialog::Accepted || row < 0) return std::nullopt;
+    return row;
 }
 
 QString QtUserDialogs::save_file_name(QObject* parent, const QString& caption,

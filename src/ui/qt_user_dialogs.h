@@ -19,6 +19,8 @@ class QtUserDialogs : public UserDialogs {
                                       const QString& label) override;
     std::optional<QString> get_item(QObject* parent, const QString& title, const QString& label,
                                     const QStringList& items, int current) override;
+    std::optional<int> choose_version(QObject* parent, const QString& title, const QString& label,
+                                      const QStringList& rows, int current) override;
     QString save_file_name(QObject* parent, const QString& caption, const QString& suggested,
                            const QString& filter) override;
     QString open_file_name(QObject* parent, const QString& caption, const QString& dir,

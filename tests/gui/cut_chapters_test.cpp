@@ -143,8 +143,8 @@ TEST_F(CutChaptersTest, TheMarkFollowsTheText) {
 }
 
 // The chapter's own prompt, the text so far as the model's words and the instruction; the
-// continuation joins at the last whole sentence, the repeated words dropped, and the mark goes once
-// a reply ends of itself.
+// continuation joins at the text's exact end, the repeated words dropped, and the mark goes once a
+// reply ends of itself.
 TEST_F(CutChaptersTest, LanjutkanAppendsTheContinuationUntilTheChapterEnds) {
     const QString body = q("Kalimat pembuka yang utuh. ").repeated(5);
     auto project = make_project({{1, "Satu"}}, {});
@@ -170,7 +170,8 @@ TEST_F(CutChaptersTest, LanjutkanAppendsTheContinuationUntilTheChapterEnds) {
     EXPECT_TRUE(
         json_io::qstr(messages[1]["content"].get<std::string>()).contains(q("BAB 1: Satu")));
     EXPECT_EQ(messages[2],
-              Json({{"role", "assistant"}, {"content", body.trimmed().toStdString()}}));
+              Json({{"role", "assistant"},
+                    {"content", (body + q("Kalimat terakhir yang terhe")).toStdString()}}));
     EXPECT_EQ(messages[3]["role"], "user");
     EXPECT_TRUE(json_io::qstr(messages[3]["content"].get<std::string>())
                     .startsWith(q("Bab di atas terhenti sebelum selesai.")));
@@ -180,7 +181,8 @@ TEST_F(CutChaptersTest, LanjutkanAppendsTheContinuationUntilTheChapterEnds) {
     ASSERT_TRUE(spin_until([&] { return status().startsWith(q("✅")); }));
     EXPECT_EQ(status(), q("✅ Bab 1 selesai dilanjutkan!"));
     EXPECT_EQ(project->chapters_content["1"],
-              (body + q("Kalimat terakhir yang terhenti di sini.\n\nParagraf penutup bab ini."))
+              (body + q("Kalimat terakhir yang terhenti di sini. Lalu lagi\n\nParagraf penutup bab "
+                        "ini."))
                   .toStdString());
     EXPECT_FALSE(project->is_chapter_cut(q("1")));
     EXPECT_EQ(labels(), QStringList{q("Bab 1: Satu")});

@@ -84,8 +84,8 @@ TEST(InterfaceTranslation, TheEnglishFileIsComplete) {
     expect_complete(read_ts(source_root() + QStringLiteral("/translations/liravon_en.ts")));
 }
 
-// lupdate over the window's code into a copy of the file: a text the code shows that the file
-// lacks comes out unfinished.
+// lupdate over the window's code and the services' (their texts for the window) into a copy of the
+// file: a text the code shows that the file lacks comes out unfinished.
 TEST(InterfaceTranslation, TheEnglishFileCoversEveryTextOfTheWindowsCode) {
     QString lupdate;
     for (const auto where : {QLibraryInfo::LibraryExecutablesPath, QLibraryInfo::BinariesPath}) {
@@ -96,11 +96,13 @@ TEST(InterfaceTranslation, TheEnglishFileCoversEveryTextOfTheWindowsCode) {
     ASSERT_FALSE(lupdate.isEmpty()) << "lupdate (qt6-l10n-tools) is needed";
 
     QStringList sources;
-    for (QDirIterator it(source_root() + QStringLiteral("/src/ui"),
-                         {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                         QDirIterator::Subdirectories);
-         it.hasNext();)
-        sources << it.next();
+    for (const char* folder : {"/src/ui", "/src/modules", "/src/platform", "/src/config"}) {
+        for (QDirIterator it(source_root() + QString::fromLatin1(folder),
+                             {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                             QDirIterator::Subdirectories);
+             it.hasNext();)
+            sources << it.next();
+    }
     sources << source_root() + QStringLiteral("/src/app/run_app.cpp");
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("liravon_en.ts"));

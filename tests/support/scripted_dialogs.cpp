@@ -33,6 +33,8 @@ const char* kind_name(UserDialogs::Kind kind) {
             return "dialog";
         case UserDialogs::Kind::Secret:
             return "secret";
+        case UserDialogs::Kind::Version:
+            return "version";
     }
     return "?";
 }
@@ -118,6 +120,16 @@ std::optional<QString> ScriptedDialogs::get_item(QObject* parent, const QString&
     records.back().items = items;
     records.back().current = current;
     return answer;
+}
+
+std::optional<int> ScriptedDialogs::choose_version(QObject* parent, const QString& title,
+                                                   const QString& label, const QStringList& rows,
+                                                   int current) {
+    auto answer = take(Kind::Version, parent, title, label);
+    records.back().items = rows;
+    records.back().current = current;
+    if (!answer) return std::nullopt;
+    return answer->toInt();
 }
 
 // File dialogs record the caption as title and the suggested path (or folder) as text.

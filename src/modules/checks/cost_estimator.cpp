@@ -1,10 +1,13 @@
 #include "modules/checks/cost_estimator.h"
 
+#include <QCoreApplication>
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
+#include "modules/checks/model_prices.h"
 #include "modules/checks/validator.h"
+#include "platform/text_utils.h"
 
 namespace cost {
 
@@ -40,6 +43,57 @@ QString dollar_text(double value) {
     QString text = QString::fromLatin1(buffer, written.ptr - buffer);
     if (!text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
     return text;
+}
+
+Spent spent(const book_usage::Usage& usage, const PriceLookup& price_for) {
+    Spent result;
+    double usd = 0;
+    bool all_priced = true;
+    for (const auto& [model, count] : usage.by_model) {
+        result.input_tokens += count.prompt_tokens;
+        result.output_tokens += count.completion_tokens;
+        result.reasoning_tokens += count.reasoning_tokens;
+        result.estimated = result.estimated || count.estimated();
+        const std::optional<Price> price = price_for(model);
+        if (!price) {
+            all_priced = false;
+            result.unpriced_models << (model.isEmpty() ? QStringLiteral("?") : model);
+            continue;
+        }
+        // Divide first, then multiply, as the estimate does.
+        usd += (static_cast<double>(count.prompt_tokens) / 1'000'000.0) * price->input +
+               (static_cast<double>(count.completion_tokens) / 1'000'000.0) * price->output;
+    }
+    result.priced = all_priced && !usage.by_model.empty();
+    if (result.priced) {
+        result.usd = round_to(usd, 6);
+        result.idr = round_to(usd * rupiah_per_dollar, 0);
+    }
+    return result;
+}
+
+Spent spent(const book_usage::Usage& usage, const Settings& settings) {
+    return spent(usage,
+                 [&](const QString& model) { return model_prices::price_for(settings, model); });
+}
+
+QString spent_text(const Spent& spent) {
+    QString text = QCoreApplication::translate("Cost", "%1 token masuk, %2 token keluar")
+                       .arg(text::grouped(spent.input_tokens), text::grouped(spent.output_tokens));
+    if (spent.estimated)
+        text += QCoreApplication::translate("Cost", " (sebagian perkiraan dari jumlah karakter)");
+    if (spent.priced) {
+        text += QCoreApplication::translate("Cost", " · $%1 · Rp %2")
+                    .arg(dollar_text(spent.usd), text::grouped(static_cast<qint64>(spent.idr)));
+    } else if (!spent.unpriced_models.isEmpty()) {
+        text += QCoreApplication::translate("Cost", " · harga belum diketahui untuk %1")
+                    .arg(spent.unpriced_models.join(QStringLiteral(", ")));
+    }
+    return text;
+}
+
+QString run_cost_line(const Spent& spent) {
+    return QCoreApplication::translate("Cost", "💸 Biaya proses ini: %1").arg(spent_text(spent));
 }
 
 }  // namespace cost

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "config/settings.h"
+#include "modules/generation/book_usage.h"
 #include "platform/logging.h"
 #include "platform/service_notice.h"
 
@@ -66,6 +67,7 @@ AIEngine::Completion AIEngine::complete(const QString& prompt, int max_tokens, d
         request.reasoning_allowance = state.reasoning_allowance;
         request.stream = state.stream;
         ChatReply reply = state.client->complete(request, cancel);
+        book_usage::record(request, reply);
         if (service_notice::spent_on_reasoning(reply)) {
             // Nothing to show and nothing to store: say where the budget went.
             result.notice = service_notice::reasoning_spent(*reply.reasoning_tokens);

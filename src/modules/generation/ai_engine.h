@@ -73,7 +73,11 @@ class AIEngine {
         QString finish_reason;
         // The request failed after part of a streamed reply had come: `text` is that part.
         bool broke_off = false;
-        bool cut() const { return broke_off || finish_reason == QLatin1String("length"); }
+        // A continuation came back that adds nothing: `text` is the text so far, still cut.
+        bool added_nothing = false;
+        bool cut() const {
+            return broke_off || added_nothing || finish_reason == QLatin1String("length");
+        }
     };
     // `book_context` (chapter_context::block), when given, goes into the prompt before its last
     // line; empty, the prompt is the chapter prompt alone.
@@ -81,11 +85,13 @@ class AIEngine {
                                bool add_tables, bool add_quotes, const CancelToken& cancel = {},
                                RequestSignals* seen = nullptr, const QString& book_context = {},
                                const BookLanguage& language = {});
-    // Goes on with a chapter whose text stopped short: one request with the chapter's own prompt,
-    // the end of the text so far as the model's own words (chapter_continuation: a half-written
-    // last sentence dropped, at most kLongestTail characters), and the instruction to go on
-    // without repeating. The reply's text is the whole chapter, continuation joined; nullopt when
-    // the request failed or gave no text (the chapter then stays as it was).
+    // Goes on with a chapter whose text stopped short: one request with the chapter's own prompt
+    // (with the options it was written with), the end of the text so far exactly as stored as the
+    // model's own words (at most chapter_continuation::kLongestTail characters), and the
+    // instruction to go on from that exact point. The reply's text is the whole chapter: the text
+    // so far, every word of it, with the continuation joined at its end; nullopt when the request
+    // failed or gave no text (the chapter then stays as it was). A continuation that adds nothing
+    // gives the text so far with `added_nothing` set.
     ChapterReply continue_chapter(const Json& chapter_info, const QString& writing_style,
                                   const QString& text_so_far, bool add_tables = false,
                                   bool add_quotes = false, const CancelToken& cancel = {},

@@ -7,6 +7,7 @@
 
 #include "modules/generation/ai_engine.h"
 #include "modules/generation/ai_parsers.h"
+#include "modules/generation/book_usage.h"
 #include "modules/generation/chapter_continuation.h"
 #include "platform/logging.h"
 #include "platform/service_notice.h"
@@ -45,8 +46,14 @@ ChatReply send(const AIEngine::Snapshot& snap, std::vector<ChatMessage> messages
     } catch (const ChatError& e) {
         if (e.model_not_found() && seen)
             seen->set_notice(service_notice::model_missing(request.model));
+        // A stream that broke off was paid for as far as it came.
+        if (seen) {
+            if (auto cut = seen->cut_text(); cut && !cut->isEmpty())
+                book_usage::record_broken_off(request, *cut);
+        }
         throw;
     }
+    book_usage::record(request, reply);
     if (service_notice::spent_on_reasoning(reply)) {
         const QString notice = service_notice::reasoning_spent(*reply.reasoning_tokens);
         if (seen) seen->set_notice(notice);
@@ -204,20 +211,25 @@ AIEngine::ChapterReply AIEngine::continue_chapter(const Json& chapter_info,
         if (!snap.client) throw std::runtime_error(kNoClient);
         const int max_tokens = snap.max_tokens.value_or(2000);
         const double temperature = snap.temperature.value_or(0.7);
-        const QString kept = chapter_continuation::kept_part(text_so_far);
-        const QString tail = chapter_continuation::tail_for_request(kept).trimmed();
-        std::vector<ChatMessage> messages = {
-            {QStringLiteral("system"), ai_parsers::chapter_system_message(writing_style)},
-            {QStringLiteral("user"),
-             chapter_prompt_with(
-                 ai_parsers::chapter_prompt(number, chapter_title, writing_style, max_tokens,
-                                            add_tables, add_quotes, language),
-                 book_context, language)},
-            {QStringLiteral("assistant"), tail},
-            {QStringLiteral("user"), ai_parsers::continuation_instruction(language)}};
+        std::vector<ChatMessage> messages = chapter_continuation::request_messages(
+            ai_parsers::chapter_system_message(writing_style),
+            chapter_prompt_with(
+                ai_parsers::chapter_prompt(number, chapter_title, writing_style, max_tokens,
+                                           add_tables, add_quotes, language),
+                book_context, language),
+            text_so_far);
+        // The instruction in the book's language (for Indonesian the same one).
+        messages.back().content = ai_parsers::continuation_instruction(text_so_far, language);
         ChatReply reply = send(snap, std::move(messages), max_tokens, temperature, cancel, seen);
-        if (!reply.content || reply.content->trimmed().isEmpty()) throw std::runtime_error(kNoText);
-        return {chapter_continuation::join(kept, *reply.content), std::move(reply.finish_reason)};
+        if (!reply.content) throw std::runtime_error(kNoText);
+        QString joined = chapter_continuation::join(text_so_far, *reply.content);
+        if (joined == text_so_far) {
+            logging::warning(QStringLiteral("The continuation of chapter %1 added nothing: the "
+                                            "chapter stays as it was, still cut")
+                                 .arg(number));
+            return {std::move(joined), std::move(reply.finish_reason), false, true};
+        }
+        return {std::move(joined), std::move(reply.finish_reason)};
     } catch (const std::exception& e) {
         log_failure("Error continuing chapter", e.what());
     } catch (...) {

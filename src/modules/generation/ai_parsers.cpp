@@ -340,10 +340,11 @@ QString chapter_prompt(const QString& chapter_number, const QString& chapter_tit
                                     {QStringLiteral("extras"), extras}});
 }
 
-QString continuation_instruction(const BookLanguage& language) {
-    if (language.is_english()) return prompts_en::continuation();
+QString continuation_instruction(const QString& text, const BookLanguage& language) {
+    if (language.is_english())
+        return prompts_en::continuation().arg(chapter_continuation::seam_words(text));
     const QString line = language.instruction();
-    const QString instruction = chapter_continuation::instruction();
+    const QString instruction = chapter_continuation::instruction(text);
     return line.isEmpty() ? instruction : instruction + QLatin1Char('\n') + line;
 }
 

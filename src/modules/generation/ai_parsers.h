@@ -36,10 +36,11 @@ QString chapter_prompt(const QString& chapter_number, const QString& chapter_tit
 // The chapter prompt's last line, before which the book's context goes.
 QString chapter_prompt_closing(const BookLanguage& language = {});
 QString chapter_system_message(const QString& writing_style);
-// The last message of a request that goes on with a chapter that stopped short, in `language`:
-// chapter_continuation::instruction() for Indonesian, its English form for English, and for any
-// other language the Indonesian one with the line that asks for that language.
-QString continuation_instruction(const BookLanguage& language = {});
+// The last message of a request that goes on with the chapter `text` that stopped short, in
+// `language`: chapter_continuation::instruction(text) for Indonesian, its English form for
+// English, and for any other language the Indonesian one with the line that asks for that
+// language.
+QString continuation_instruction(const QString& text, const BookLanguage& language = {});
 
 // Reply lines, trimmed, without blank lines and "#" headings, at most num_titles of them.
 QStringList parse_titles(const QString& reply, int num_titles);

@@ -18,6 +18,8 @@ std::size_t ChapterRequestPool::start(int position, Work work) {
             outcome.text = std::move(reply.text);
             outcome.finish_reason = std::move(reply.finish_reason);
             outcome.broke_off = reply.broke_off;
+            outcome.added_nothing = reply.added_nothing;
+            outcome.usage = std::move(reply.usage);
         } catch (...) {
             // A request that throws is a failed chapter like any other.
         }

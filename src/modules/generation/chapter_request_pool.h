@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "modules/generation/book_usage.h"
 #include "platform/chat_client.h"
 
 // Chapter requests running at once, each on a thread of its own, for the one thread that stores
@@ -26,7 +27,9 @@ class ChapterRequestPool {
     struct Reply {
         std::optional<QString> text;
         QString finish_reason;
-        bool broke_off = false;  // the text is what came of a streamed reply that broke off
+        bool broke_off = false;      // the text is what came of a streamed reply that broke off
+        bool added_nothing = false;  // a continuation added nothing: the text is still cut
+        book_usage::Usage usage;     // what the request's replies spent
     };
     // One request, given the pool's token and what it met on its way.
     using Work = std::function<Reply(const CancelToken&, RequestSignals&)>;
@@ -37,6 +40,8 @@ class ChapterRequestPool {
         std::optional<QString> text;
         QString finish_reason;
         bool broke_off = false;
+        bool added_nothing = false;
+        book_usage::Usage usage;
         // What the request met on its way.
         int rate_limited = 0;
         bool quota_exhausted = false;

@@ -34,6 +34,19 @@ void ChaptersInFlight::end(qint64 number) {
     ++changes_;
 }
 
+void ChaptersInFlight::stored(qint64 number, const QString& text) {
+    {
+        std::lock_guard lock(mutex_);
+        Entry& entry = entries_[number];
+        // A text that does not go on from what was shown is a new round: the window redraws it
+        // whole instead of appending.
+        if (!text.startsWith(entry.text) || entry.round == 0) entry.round = ++rounds_;
+        entry.text = text;
+        entry.writing = false;
+    }
+    ++changes_;
+}
+
 void ChaptersInFlight::watch(qint64 number, RequestSignals& seen) {
     begin(number);
     seen.on_text = [this, number](const QString& piece) { append(number, piece); };

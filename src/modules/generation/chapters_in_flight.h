@@ -28,6 +28,10 @@ class ChaptersInFlight {
     void append(qint64 number, const QString& piece);
     // The request ended, whole or not; the text stays for the window until clear().
     void end(qint64 number);
+    // The chapter's text as it was stored, whole: the window shows it at once, also when no
+    // streamed piece came (a service that refuses streaming) or the stored text differs from what
+    // streamed (a continuation joined to it).
+    void stored(qint64 number, const QString& text);
     // begin(), and the request's streamed text is appended as it arrives.
     void watch(qint64 number, RequestSignals& seen);
     void clear();

@@ -156,10 +156,17 @@ QStringList EbookGenerator::step1_generate_titles(int num_titles, const CancelTo
             fail("Idea tidak ada");
         const QString idea = text_member(p.metadata, "idea", QString());
         RequestSignals seen;
-        QStringList titles = engine_.generate_titles(idea, num_titles, cancel, &seen,
-                                                     project_language(p, settings_));
+        QStringList titles;
+        // Counted with the result: a step that fails stores nothing.
+        book_usage::Usage spent_usage;
+        {
+            book_usage::Scope spent;
+            titles = engine_.generate_titles(idea, num_titles, cancel, &seen, language_of(p));
+            spent_usage = spent.usage();
+        }
         if (stopped(cancel)) throw StepStopped();
         if (titles.isEmpty()) fail_with(seen, "Gagal generate titles");
+        book_usage::add(p, book_usage::step::titles, std::nullopt, spent_usage);
         ensure_object(p.generation_status, "generation_status");
         p.generation_status["titles_generated"] = true;
         p.save_project();
@@ -179,7 +186,13 @@ Json EbookGenerator::step2_set_title_and_analyze(const QString& title, const Can
         p.metadata["title"] = json_io::sstr(title);
 
         RequestSignals seen;
-        Json result = engine_.analyze_niche(title, cancel, &seen, project_language(p, settings_));
+        Json result;
+        book_usage::Usage spent_usage;
+        {
+            book_usage::Scope spent;
+            result = engine_.analyze_niche(title, cancel, &seen, language_of(p));
+            spent_usage = spent.usage();
+        }
         // A stopped analysis, or one only the user can mend, gives only the fallback record: the
         // project stays as it was.
         const QString notice = seen.notice();
@@ -208,6 +221,7 @@ Json EbookGenerator::step2_set_title_and_analyze(const QString& title, const Can
         for (auto it = info.begin(); it != info.end(); ++it) p.metadata[it.key()] = it.value();
         p.metadata["writing_style"] = json_io::sstr(settings_.value(setting::writing_style));
 
+        book_usage::add(p, book_usage::step::niche, std::nullopt, spent_usage);
         ensure_object(p.generation_status, "generation_status");
         p.generation_status["niche_analyzed"] = true;
         p.save_project();
@@ -227,12 +241,19 @@ Json EbookGenerator::step3_generate_toc(int num_chapters, const CancelToken& can
             json_io::sstr(text_member(p.metadata, "target_audience", QString()));
 
         RequestSignals seen;
-        Json toc = engine_.generate_table_of_contents(title, niche_info, num_chapters, cancel,
-                                                      &seen, project_language(p, settings_));
+        Json toc;
+        book_usage::Usage spent_usage;
+        {
+            book_usage::Scope spent;
+            toc = engine_.generate_table_of_contents(title, niche_info, num_chapters, cancel, &seen,
+                                                     language_of(p));
+            spent_usage = spent.usage();
+        }
         if (stopped(cancel)) throw StepStopped();
         if (!toc.is_array() || toc.empty()) fail_with(seen, "Gagal generate TOC");
 
         p.table_of_contents = toc;
+        book_usage::add(p, book_usage::step::toc, std::nullopt, spent_usage);
         const auto count = static_cast<long long>(toc.size());
         ensure_object(p.metadata, "metadata");
         p.metadata["num_chapters"] = count;
@@ -265,6 +286,7 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
         with_context_ = settings_.value(setting::chapter_context);
         language_ = project_language(p, settings_);
         chapters_in_flight_->clear();
+        last_step4_usage_ = {};
         const WalkEnd end = parallel > 1
                                 ? step4_in_parallel(p, entries, style, parallel, progress_callback,
                                                     add_tables, add_quotes, cancel)
@@ -295,113 +317,10 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
     });
 }
 
-AIEngine::ChapterReply EbookGenerator::write_whole_chapter(const Json& chapter_info,
-                                                           const QString& style, bool add_tables,
-                                                           bool add_quotes, const QString& context,
-                                                           const CancelToken& cancel,
-                                                           RequestSignals* seen) const {
-    AIEngine::ChapterReply reply = engine_.write_chapter(
-        chapter_info, style, add_tables, add_quotes, cancel, seen, context, language_);
-    if (!auto_continue_ || !reply.text || reply.text->isEmpty()) return reply;
-    for (int round = 1; round <= setting::max_auto_continuations && reply.cut(); ++round) {
-        if (stopped(cancel) || engine_.abort_requested()) break;
-        logging::info(
-            QStringLiteral("Chapter %1 was cut at the token limit: continuing (%2 of %3)")
-                .arg(project_sections::text_member(chapter_info, "chapter_number", QString()))
-                .arg(round)
-                .arg(setting::max_auto_continuations));
-        AIEngine::ChapterReply more =
-            engine_.continue_chapter(chapter_info, style, *reply.text, add_tables, add_quotes,
-                                     cancel, seen, context, language_);
-        // A continuation that failed leaves the chapter as it was, still cut.
-        if (!more.text) break;
-        reply = std::move(more);
-    }
-    return reply;
-}
-
-QString EbookGenerator::context_for(EbookProject& p, const Json& entries, int position,
-                                    bool with_summary, const CancelToken& cancel) {
-    if (!with_context_) return QString();
-    ContextInputs inputs = context_inputs(p, entries, position, with_summary);
-    inputs.language = language_;
-    const QString context = make_context(inputs, cancel);
-    keep_made_summary(p, inputs);
-    return context;
-}
-
-void EbookGenerator::keep_made_summary(EbookProject& p, const ContextInputs& inputs) {
-    if (inputs.made_summary && inputs.previous_number) {
-        p.set_chapter_summary(QString::number(*inputs.previous_number), inputs.previous_text,
-                              *inputs.made_summary);
-    }
-}
-
-EbookGenerator::ContextInputs EbookGenerator::context_inputs(const EbookProject& p,
-                                                             const Json& entries, int position,
-                                                             bool with_summary) {
-    ContextInputs inputs;
-    inputs.book_title = text_member(p.metadata, "title", QString());
-    inputs.entries = entries;
-    inputs.position = position;
-    if (!with_summary || position <= 1) return inputs;
-    const Json& entry = entries[static_cast<size_t>(position - 2)];
-    inputs.previous_number = chapter_number_of(entry);
-    if (!inputs.previous_number) return inputs;
-    const QString key = QString::number(*inputs.previous_number);
-    inputs.previous_title = chapter_title(entry);
-    const std::optional<QString> text = stored_text(p.chapters_content, key);
-    if (!text || text->trimmed().isEmpty()) return inputs;
-    inputs.previous_text = *text;
-    inputs.summary = p.chapter_summary(key, *text);
-    return inputs;
-}
-
-QString EbookGenerator::make_context(ContextInputs& inputs, const CancelToken& cancel) const {
-    std::optional<chapter_context::PreviousChapter> previous;
-    if (!inputs.previous_text.isEmpty()) {
-        std::optional<QString> summary = inputs.summary;
-        if (!summary) {
-            EbookTools tools(engine_);
-            summary = tools.generate_chapter_summary(inputs.previous_text, inputs.previous_title,
-                                                     nullptr, cancel, inputs.language);
-            if (summary && !summary->trimmed().isEmpty())
-                inputs.made_summary = summary;
-            else
-                logging::warning(QStringLiteral("No summary of chapter %1: the next chapter is "
-                                                "written without it")
-                                     .arg(*inputs.previous_number));
-        }
-        if (summary && !summary->trimmed().isEmpty())
-            previous = chapter_context::PreviousChapter{*inputs.previous_number,
-                                                        inputs.previous_title, *summary};
-    }
-    return chapter_context::block(inputs.book_title, inputs.entries, inputs.position, previous,
-                                  inputs.language);
-}
-
-QString EbookGenerator::chapter_context_for(EbookProject& p, qint64 number,
-                                            const CancelToken& cancel) {
-    std::optional<ContextInputs> inputs = chapter_context_inputs(p, number);
-    if (!inputs) return QString();
-    const QString context = make_context(*inputs, cancel);
-    keep_made_summary(p, *inputs);
-    return context;
-}
-
-std::optional<EbookGenerator::ContextInputs> EbookGenerator::chapter_context_inputs(
-    const EbookProject& p, qint64 number) const {
-    if (!settings_.value(setting::chapter_context) || !p.table_of_contents.is_array())
-        return std::nullopt;
-    int position = 0;
-    for (const Json& entry : p.table_of_contents) {
-        ++position;
-        if (chapter_number_of(entry) != number) continue;
-        ContextInputs inputs = context_inputs(p, p.table_of_contents, position, true);
-        inputs.language = project_language(p, settings_);
-        return inputs;
-    }
-    return std::nullopt;
+void EbookGenerator::spend(EbookProject& p, const std::optional<QString>& chapter_key,
+                           const book_usage::Usage& usage) {
+    book_usage::add(p, book_usage::step::chapters, chapter_key, usage);
+    last_step4_usage_ += usage;
 }
 
 void EbookGenerator::save_or_throw(EbookProject& p) {

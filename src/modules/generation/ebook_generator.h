@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "modules/generation/ai_engine.h"
+#include "modules/generation/book_usage.h"
 #include "modules/generation/chapters_in_flight.h"
 #include "modules/generation/ebook_project.h"
 #include "platform/chat_client.h"
@@ -110,6 +111,25 @@ class EbookGenerator {
     ChaptersInFlight& chapters_in_flight() const { return *chapters_in_flight_; }
     std::optional<Json> get_project_summary() const;
 
+    // What the last run of step 4 spent (its chapters, continuations and summaries), by model;
+    // written by the task, read once its completion has been handled.
+    const book_usage::Usage& last_step4_usage() const { return last_step4_usage_; }
+
+    // A new text for chapter `number` of `project` (the preview's Regenerate), written as step 4
+    // writes one chapter, with the options and the book's context it was written with. A new
+    // text replaces the old one, which is kept as a version; the usage is counted; the working
+    // file is rewritten. Runs on the task's thread; the project is the task's own.
+    struct Regeneration {
+        enum class Outcome { Written, NotFound, Failed, Stopped };
+        Outcome outcome = Outcome::Failed;
+        bool cut = false;  // the new text was cut at the token limit
+        QString notice;    // why it failed, when only the user can mend it
+        QString
+            save_error;  // the new text is in memory only: the working file could not be written
+    };
+    Regeneration regenerate_chapter(EbookProject& project, qint64 number,
+                                    const CancelToken& cancel = {});
+
     // Compiles the current project into output/; returns the written file's relative path.
     QString step5_compile_ebook(const QString& output_format = QStringLiteral("pdf"));
     void _compile_to_pdf(const QString& output_path);
@@ -153,6 +173,10 @@ class EbookGenerator {
                         const CancelToken& cancel);
     static ContextInputs context_inputs(const EbookProject& p, const Json& entries, int position,
                                         bool with_summary);
+    // Adds what a chapter's requests spent to the project and to the run's sum.
+    void spend(EbookProject& p, const std::optional<QString>& chapter_key,
+               const book_usage::Usage& usage);
+    book_usage::Usage last_step4_usage_;
     // Read from the settings (and the project) at the start of step 4.
     bool auto_continue_ = false;
     bool with_context_ = false;

@@ -7,11 +7,13 @@
 #include <chrono>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
 
 #include "modules/generation/ai_engine.h"
+#include "modules/generation/book_usage.h"
 #include "modules/generation/chapter_request_pool.h"
 #include "modules/generation/concurrency_limit.h"
 #include "modules/generation/ebook_generator.h"
@@ -103,6 +105,14 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
                 QStringLiteral("Rate limited (HTTP 429): chapters in flight now at most %1")
                     .arg(limit.current()));
     };
+    // What a request spent is its chapter's, whatever became of it.
+    const auto spend_of = [&](const ChapterRequestPool::Outcome& outcome) {
+        const auto job = in_flight.find(outcome.position);
+        spend(p,
+              job == in_flight.end() ? std::nullopt
+                                     : std::optional<QString>(json_io::qstr(job->second.key)),
+              outcome.usage);
+    };
     // Into memory only; save() writes the working file.
     const auto put = [&](const Job& job, const ChapterRequestPool::Outcome& outcome) {
         ensure_object(p.chapters_content, "chapters_content");
@@ -111,7 +121,10 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
         // Cut at the token limit, or a stream that broke off: kept (it is paid for, and often
         // nearly whole) but marked.
         p.set_chapter_cut(json_io::qstr(job.key),
-                          outcome.broke_off || outcome.finish_reason == QLatin1String("length"));
+                          outcome.broke_off || outcome.added_nothing ||
+                              outcome.finish_reason == QLatin1String("length"));
+        p.set_chapter_options(json_io::qstr(job.key), {add_tables, add_quotes});
+        chapters_in_flight_->stored(job.number, *outcome.text);
         ensure_object(p.generation_status, "generation_status");
         p.generation_status["current_chapter"] = job.position;
     };
@@ -122,6 +135,7 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
         QString error;
         if (!p.save_project(&error)) {
             for (const auto& outcome : pool.cancel_all()) {
+                spend_of(outcome);
                 const auto job = in_flight.find(outcome.position);
                 if (job != in_flight.end() && outcome.text && !outcome.text->isEmpty())
                     put(job->second, outcome);
@@ -153,6 +167,7 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
     const auto keep_whole_replies = [&](const std::deque<ChapterRequestPool::Outcome>& finished) {
         std::vector<Job> written;
         for (const auto& outcome : finished) {
+            spend_of(outcome);
             const auto job = in_flight.find(outcome.position);
             if (job == in_flight.end() || !outcome.text || outcome.text->isEmpty()) continue;
             put(job->second, outcome);
@@ -203,12 +218,15 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
                 pool.start(job.position, [this, chapter_info, style, add_tables, add_quotes,
                                           context, number = job.number](const CancelToken& token,
                                                                         RequestSignals& seen) {
+                    // This thread's requests: their usage goes back with the reply.
+                    book_usage::Scope spent;
                     chapters_in_flight_->watch(number, seen);
                     AIEngine::ChapterReply reply = write_whole_chapter(
                         chapter_info, style, add_tables, add_quotes, context, token, &seen);
                     chapters_in_flight_->end(number);
                     return ChapterRequestPool::Reply{
-                        std::move(reply.text), std::move(reply.finish_reason), reply.broke_off};
+                        std::move(reply.text), std::move(reply.finish_reason), reply.broke_off,
+                        reply.added_nothing, spent.usage()};
                 });
                 in_flight.emplace(job.position, std::move(job));
             }
@@ -233,6 +251,7 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
 
         const auto outcome = pool.next(kPollInterval);
         if (!outcome) continue;
+        spend_of(*outcome);
         const auto found = in_flight.find(outcome->position);
         if (found == in_flight.end()) continue;
         Job job = std::move(found->second);
@@ -263,7 +282,9 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
         } else {
             logging::error(QStringLiteral("Failed to generate chapter %1").arg(job.position));
         }
-        if (outcome->quota_exhausted) {
+        // A chapter that came back is kept and step 4 goes on, whatever a continuation of it met
+        // afterwards (as with one chapter in flight): the next request meets it, if it lasts.
+        if (!has_reply && outcome->quota_exhausted) {
             // An empty account fails every request alike: stop them all now, not one by one.
             logging::error(QStringLiteral("Step 4 stopped at chapter %1 of %2: the API key has no "
                                           "quota left (insufficient_quota)")
@@ -272,7 +293,7 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
             keep_whole_replies(pool.cancel_all());
             return WalkEnd::Finished;
         }
-        if (!outcome->notice.isEmpty()) {
+        if (!has_reply && !outcome->notice.isEmpty()) {
             // A missing model, or a budget the model spends on thinking alone, fails every
             // chapter alike: stop them all now, with what the user must change.
             keep_whole_replies(pool.cancel_all());

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
 #include "modules/generation/ai_engine.h"
+#include "modules/generation/book_usage.h"
 #include "modules/generation/ebook_generator.h"
 #include "modules/generation/project_sections.h"
 #include "platform/logging.h"
@@ -102,14 +104,23 @@ EbookGenerator::WalkEnd EbookGenerator::step4_one_by_one(EbookProject& p, const 
         chapter_info["chapter_number"] = *number;
         chapter_info["chapter_title"] = json_io::sstr(title);
         RequestSignals seen;
+        // What this chapter's requests spend (the previous chapter's summary included) is the
+        // chapter's.
+        std::optional<book_usage::Scope> spent(std::in_place);
+        const auto keep_usage = [&] {
+            if (spent) spend(p, key, spent->usage());
+            spent.reset();
+        };
         const QString context = context_for(p, entries, i, true, cancel);
         // The summary's request was stopped or aborted: no chapter request after it.
+        if (engine_.abort_requested() || stopped(cancel)) keep_usage();
         if (engine_.abort_requested()) return stop_after_abort(i);
         if (stop_at(i)) return WalkEnd::Stopped;
         chapters_in_flight_->watch(*number, seen);
         const AIEngine::ChapterReply reply = write_whole_chapter(
             chapter_info, style, add_tables, add_quotes, context, cancel, &seen);
         chapters_in_flight_->end(*number);
+        keep_usage();
         const std::optional<QString>& text = reply.text;
         const bool aborted = engine_.abort_requested();
         if (text && !text->isEmpty()) {
@@ -122,6 +133,8 @@ EbookGenerator::WalkEnd EbookGenerator::step4_one_by_one(EbookProject& p, const 
             // Cut at the token limit, or a stream that broke off: kept (it is paid for, and often
             // nearly whole) but marked.
             p.set_chapter_cut(key, reply.cut());
+            p.set_chapter_options(key, {add_tables, add_quotes});
+            chapters_in_flight_->stored(*number, *text);
             save_or_throw(p);
             logging::info(QStringLiteral("Generated chapter %1: %2").arg(i).arg(title));
         } else if (!aborted && !stopped(cancel)) {

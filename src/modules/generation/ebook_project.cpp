@@ -88,7 +88,13 @@ Json EbookProject::to_document() const {
     doc["table_of_contents"] = table_of_contents;
     doc["chapters_content"] = chapters_content;
     doc["generation_status"] = generation_status;
-    if (!chapter_notes.is_object() || !chapter_notes.empty()) doc["chapter_notes"] = chapter_notes;
+    // Our own members appear only when they hold something (or a hand-edited value, kept as it is).
+    const auto ours = [&](const char* key, const Json& member) {
+        if (!member.is_object() || !member.empty()) doc[key] = member;
+    };
+    ours("chapter_notes", chapter_notes);
+    ours("chapter_versions", chapter_versions);
+    ours("usage", usage);
     if (!introduction.is_null()) doc["introduction"] = introduction;
     if (!conclusion.is_null()) doc["conclusion"] = conclusion;
     return doc;
@@ -106,6 +112,47 @@ void EbookProject::set_from_document(Json document) {
     chapter_notes = take("chapter_notes", Json::object());
     introduction = take("introduction", Json());
     conclusion = take("conclusion", Json());
+    chapter_versions = take("chapter_versions", Json::object());
+    usage = take("usage", Json::object());
+}
+
+EbookProject::ChapterOptions EbookProject::chapter_options(const QString& key) const {
+    ChapterOptions options;
+    if (!chapter_notes.is_object()) return options;
+    const auto note = chapter_notes.find(json_io::sstr(key));
+    if (note == chapter_notes.end() || !note->is_object()) return options;
+    const auto kept = note->find("options");
+    if (kept == note->end() || !kept->is_object()) return options;
+    const auto flag = [&](const char* name) {
+        const auto it = kept->find(name);
+        return it != kept->end() && it->is_boolean() && it->get<bool>();
+    };
+    options.add_tables = flag("add_tables");
+    options.add_quotes = flag("add_quotes");
+    return options;
+}
+
+void EbookProject::set_chapter_options(const QString& key, const ChapterOptions& options) {
+    const std::string name = json_io::sstr(key);
+    if (!options.add_tables && !options.add_quotes) {
+        // Both off is what a chapter without the member reads as: nothing to write.
+        if (!chapter_notes.is_object()) return;
+        const auto note = chapter_notes.find(name);
+        if (note == chapter_notes.end() || !note->is_object()) return;
+        note->erase("options");
+        if (note->empty()) chapter_notes.erase(note);
+        return;
+    }
+    if (!chapter_notes.is_object()) {
+        logging::warning(QStringLiteral("chapter_notes is not a JSON object; starting it empty"));
+        chapter_notes = Json::object();
+    }
+    Json& note = chapter_notes[name];
+    if (!note.is_object()) note = Json::object();
+    Json kept = Json::object();
+    if (options.add_tables) kept["add_tables"] = true;
+    if (options.add_quotes) kept["add_quotes"] = true;
+    note["options"] = std::move(kept);
 }
 
 namespace {

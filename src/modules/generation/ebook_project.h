@@ -25,6 +25,11 @@ class EbookProject {
     // a value of another type is kept as it is until the user sets a text.
     Json introduction;
     Json conclusion;
+    // The texts that changes replaced, by chapter key, oldest first (chapter_versions.h). Written
+    // only when it holds something, like chapter_notes.
+    Json chapter_versions = Json::object();
+    // What the book's requests spent (book_usage.h). Written only when there is some.
+    Json usage = Json::object();
     // The library file this book was loaded from or last saved to by name, if any. Kept in memory
     // only: neither the working file nor the library file records it.
     std::optional<QString> library_file;
@@ -39,6 +44,15 @@ class EbookProject {
     // Replaces each section with the document's member, or an empty value where it is absent.
     // Taken by value: a book's texts are moved in, not copied.
     void set_from_document(Json document);
+
+    // The step-4 options a chapter was written with, kept in its notes (only when one is on), so
+    // that going on with it asks for what it was written with.
+    struct ChapterOptions {
+        bool add_tables = false;
+        bool add_quotes = false;
+    };
+    ChapterOptions chapter_options(const QString& key) const;
+    void set_chapter_options(const QString& key, const ChapterOptions& options);
 
     // A chapter whose reply stopped at the token limit is kept but marked as cut. Only a JSON
     // true counts: a hand-edited value of any other kind reads as "not cut".

@@ -91,9 +91,14 @@ QString quotes_line() { return QStringLiteral("\n- Add inspiring quotes where fi
 
 QString continuation() {
     return QStringLiteral(
-        "The chapter above stopped before it was finished. Continue exactly from its last "
-        "sentence, in the same style and format, until this chapter is finished.\n"
-        "- Do not repeat text that is already there\n"
+        "The chapter above stopped before it was finished. Continue exactly from the point where "
+        "the text stopped, in the same style and format, until this chapter is finished.\n"
+        "- Begin your answer by repeating exactly these last words, then go on directly from "
+        "there (if it stopped in the middle of a word or sentence, finish that word or "
+        "sentence):\n%1\n"
+        "- If the text stopped inside a table or a list, go on with the table's or the list's "
+        "rows\n"
+        "- Do not repeat any other text that is already there\n"
         "- Do not write the chapter title again\n"
         "- Write only the continuation, without an introduction or comments");
 }

@@ -14,7 +14,8 @@ QString chapter();
 QString chapter_closing();
 QString tables_line();
 QString quotes_line();
-// The last message of a request that goes on with a chapter that stopped short.
+// The last message of a request that goes on with a chapter that stopped short; %1 takes the last
+// words the model is asked to begin with.
 QString continuation();
 
 // The book's context a chapter request may carry.

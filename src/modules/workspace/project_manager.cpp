@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
 
@@ -107,6 +108,13 @@ Quick quick_entry(simdjson::dom::parser& parser, const QByteArray& bytes,
 
 ProjectManager::ProjectManager() { folders::ensure_folder(projects_dir); }
 
+bool ProjectManager::is_automatic_save_name(const QString& stem) {
+    // A book without a name of its own is saved automatically under its working folder's name,
+    // which the pipeline makes as "ebook_" and the compact stamp (with a suffix when taken).
+    static const QRegularExpression automatic(QStringLiteral(R"(^ebook_\d{8}_\d{6}(_\d+)?$)"));
+    return automatic.match(stem).hasMatch();
+}
+
 QString ProjectManager::file_path_for(const EbookProject& project,
                                       const std::optional<QString>& project_name) const {
     const QString name =
@@ -201,6 +209,8 @@ std::vector<ProjectManager::Entry> ProjectManager::get_all_projects() const {
             if (!bytes) continue;
             Entry entry;
             entry.path = path;
+            entry.name = without_last_extension(name);
+            entry.automatic = is_automatic_save_name(entry.name);
             const Quick quick = quick_entry(parser, *bytes, entry);
             if (quick == Quick::Skipped) continue;
             if (quick == Quick::Listed) {

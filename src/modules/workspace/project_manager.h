@@ -22,12 +22,18 @@ class ProjectManager {
         std::optional<QString> path;  // the saved-project file, when saving succeeded
     };
 
-    // One listing entry: the file's path (projects/My_Book.json), its title, its saved-at text.
+    // One listing entry: the file's path (projects/My_Book.json), its title, its saved-at text,
+    // the name it was saved under (the file's stem, My_Book), and whether it is the automatic save
+    // of a book that was never given a name (named after its working folder, ebook_{stamp}).
     struct Entry {
         QString path;
         QString title;
         QString saved_at;
+        QString name;
+        bool automatic = false;
     };
+    // Whether a saved-project file of this name (without ".json") is an automatic save.
+    static bool is_automatic_save_name(const QString& stem);
 
     Result save_project(const EbookProject& project,
                         const std::optional<QString>& project_name = std::nullopt,

@@ -32,8 +32,10 @@ class ChapterSource {
     // Stores a new text of the chapter in the project it was read from, rewrites the working file
     // and shows the text when the preview still shows that chapter. False, with *error, when the
     // working file of a project that has one could not be written: the text lives in memory.
-    // `cut` sets the chapter's cut mark with the text; nullopt keeps the mark as it is.
-    virtual bool _store_chapter_text(const ChapterPick& pick, const QString& text, QString* error,
+    // `cut` sets the chapter's cut mark with the text; nullopt keeps the mark as it is. The text
+    // it replaces is kept as a version with `cause` (chapter_versions::cause).
+    virtual bool _store_chapter_text(const ChapterPick& pick, const QString& text,
+                                     const char* cause, QString* error,
                                      std::optional<bool> cut = std::nullopt) = 0;
 
   protected:

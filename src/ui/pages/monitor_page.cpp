@@ -301,6 +301,17 @@ MonitorPage::MonitorPage(PageContext& context, QWidget* parent)
     last_run_label->setTextFormat(Qt::PlainText);
     last_run_label->setWordWrap(true);
     cost_layout->addWidget(last_run_label);
+    last_run_cost_label = new QLabel;
+    last_run_cost_label->setObjectName(QStringLiteral("last_run_cost_label"));
+    last_run_cost_label->setTextFormat(Qt::PlainText);
+    last_run_cost_label->setWordWrap(true);
+    last_run_cost_label->hide();
+    cost_layout->addWidget(last_run_cost_label);
+    book_cost_label = new QLabel(tr("💸 Biaya buku ini: belum ada"));
+    book_cost_label->setObjectName(QStringLiteral("book_cost_label"));
+    book_cost_label->setTextFormat(Qt::PlainText);
+    book_cost_label->setWordWrap(true);
+    cost_layout->addWidget(book_cost_label);
 
     // Tips and prices
     QVBoxLayout* tips_layout = pages::add_group(layout, tr("💡 Tips Hemat Biaya"));
@@ -384,4 +395,12 @@ void MonitorPage::_show_last_run() {
                     .arg(text::grouped(budget));
     }
     last_run_label->setText(line);
+    // What the run spent, at the model's price.
+    const book_usage::Usage& spent = context_.services.ebook_generator.last_step4_usage();
+    if (!spent.empty()) {
+        last_run_cost_label->setText(
+            cost::run_cost_line(cost::spent(spent, context_.services.app_settings)));
+        last_run_cost_label->show();
+    }
+    _show_book_cost();
 }

@@ -23,6 +23,11 @@ class MonitorPage : public QWidget {
     // configured model may have changed on the Settings tab: the frame calls this when the tab is
     // shown.
     void _refresh_price_entries();
+    // "💸 Biaya buku ini:": what the current book's requests spent, tokens in and out and the
+    // cost at each model's price (tokens alone without one), beside the estimate
+    // (monitor_cost.cpp). Not while a task owns the project; the frame calls it when the tab is
+    // shown and after step 4.
+    void _show_book_cost();
 
   private:
     void _on_check_api_status();
@@ -37,6 +42,9 @@ class MonitorPage : public QWidget {
     QComboBox* cost_model_combo = nullptr;
     QTextEdit* cost_result_text = nullptr;
     QLabel* last_run_label = nullptr;
+    QLabel* book_cost_label = nullptr;
+    // What the last run of step 4 spent.
+    QLabel* last_run_cost_label = nullptr;
     PriceEntry* status_price_entry = nullptr;
     PriceEntry* cost_price_entry = nullptr;
 };

@@ -14,6 +14,8 @@ void MonitorPage::_refresh_price_entries() {
     status_price_entry->show_for(configured, model_prices::entered(settings, configured));
     const QString typed = cost_model_combo->currentText();
     cost_price_entry->show_for(typed, model_prices::entered(settings, typed));
+    // The book's cost is at these prices too.
+    _show_book_cost();
 }
 
 void MonitorPage::_on_save_price(const PriceEntry& entry) {

@@ -12,6 +12,8 @@
 #include <stdexcept>
 
 #include "app/services.h"
+#include "modules/generation/book_usage.h"
+#include "modules/generation/chapter_versions.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
@@ -149,12 +151,11 @@ std::optional<ChapterPick> PreviewPage::_pick_chapter(const QString& no_chapter_
     return pick;
 }
 
-bool PreviewPage::_store_chapter_text(const ChapterPick& pick, const QString& text, QString* error,
-                                      std::optional<bool> cut) {
+bool PreviewPage::_store_chapter_text(const ChapterPick& pick, const QString& text,
+                                      const char* cause, QString* error, std::optional<bool> cut) {
     EbookProject& project = *pick.project;
-    if (!project.chapters_content.is_object()) project.chapters_content = Json::object();
-    project.chapters_content[std::to_string(pick.number)] = json_io::sstr(text);
-    if (cut) project.set_chapter_cut(QString::number(pick.number), *cut);
+    // The text it replaces is kept as a version first.
+    chapter_versions::replace_text(project, pick.number, text, cause, cut);
     const bool saved = project.save_project(error);
     if (context_.services.ebook_generator.current_project == pick.project &&
         pages::chapter_number_from_label(preview_chapter_combo->currentText()) == pick.number) {
@@ -231,7 +232,7 @@ void PreviewPage::_on_edit_current_chapter() {
         const bool still_cut = pick->project->is_chapter_cut(QString::number(pick->number)) &&
                                ends_alike(edited, pick->text);
         QString error;
-        if (_store_chapter_text(*pick, edited, &error, still_cut)) {
+        if (_store_chapter_text(*pick, edited, chapter_versions::cause::edit, &error, still_cut)) {
             context_.dialogs.information(context_.window, tr("Sukses"),
                                          tr("Bab %1 berhasil diupdate!").arg(pick->number));
         } else {
@@ -285,6 +286,9 @@ void PreviewPage::_on_continue_current_chapter() {
         const Json entry = *find_entry(*pick->project, pick->number);
         const QString style = json_io::string_or(pick->project->metadata, "writing_style",
                                                  QStringLiteral("professional"));
+        // Gone on with as it was written: with the step-4 options kept with the chapter.
+        const EbookProject::ChapterOptions options =
+            pick->project->chapter_options(QString::number(pick->number));
         AIEngine& engine = context_.services.ai_engine;
         // With "Konteks antarbab" on, the book's context as the chapter was written with it: read
         // from the project here, made on the call's thread, and a summary made for it stored here.
@@ -292,16 +296,35 @@ void PreviewPage::_on_continue_current_chapter() {
         auto inputs = generator.chapter_context_inputs(*pick->project, pick->number);
         _run_model_call(
             tr("⏩ Melanjutkan Bab %1...").arg(pick->number),
-            [this, &engine, &generator, pick = *pick, entry, style,
+            [this, &engine, &generator, pick = *pick, entry, style, options,
              inputs](const CancelToken& cancel) mutable {
+                book_usage::Scope spent;
                 const QString context =
                     inputs ? generator.make_context(*inputs, cancel) : QString();
                 RequestSignals seen;
                 AIEngine::ChapterReply reply = engine.continue_chapter(
-                    entry, style, pick.text, false, false, cancel, &seen, context, pick.language);
+                    entry, style, pick.text, options.add_tables, options.add_quotes, cancel, &seen,
+                    context, pick.language);
                 const QString notice = seen.notice();
-                return std::function<void()>([this, pick, reply, notice, inputs] {
+                return std::function<void()>([this, pick, reply, notice, inputs,
+                                              usage = spent.usage()] {
+                    book_usage::add(*pick.project, book_usage::step::continuation,
+                                    QString::number(pick.number), usage);
                     if (inputs) EbookGenerator::keep_made_summary(*pick.project, *inputs);
+                    if (reply.added_nothing) {
+                        // The chapter stays as it was, and still cut.
+                        context_.status_label->setText(
+                            tr("⚠️ Bab %1 tidak bertambah: masih terpotong.").arg(pick.number));
+                        context_.dialogs.warning(
+                            context_.window, tr("Lanjutkan Tidak Menambah Teks"),
+                            tr("Lanjutan dari model tidak menambah apa pun pada Bab %1, jadi bab "
+                               "tetap seperti semula dan tetap ditandai \"✂ terpotong\".\n\n"
+                               "Coba ⏩ Lanjutkan sekali lagi, atau selesaikan bab lewat ✏️ "
+                               "Edit.")
+                                .arg(pick.number));
+                        pick.project->save_project();
+                        return;
+                    }
                     if (!reply.text) {
                         context_.status_label->setText(
                             tr("❌ Lanjutkan Bab %1 gagal!").arg(pick.number));
@@ -317,7 +340,9 @@ void PreviewPage::_on_continue_current_chapter() {
                     }
                     // The chapter is whole once a continuation ends of itself.
                     QString error;
-                    const bool saved = _store_chapter_text(pick, *reply.text, &error, reply.cut());
+                    const bool saved = _store_chapter_text(pick, *reply.text,
+                                                           chapter_versions::cause::continuation,
+                                                           &error, reply.cut());
                     context_.status_label->setText(
                         reply.cut()
                             ? tr("⚠️ Bab %1 dilanjutkan, masih terpotong.").arg(pick.number)
@@ -359,41 +384,46 @@ void PreviewPage::_on_enhance_content() {
         _run_model_call(
             tr("🎨 Enhancing content for Bab %1...").arg(pick->number),
             [this, &enhancer, pick = *pick, type](const CancelToken& cancel) {
+                book_usage::Scope spent;
                 EnhanceOutcome outcome;
                 QString result = enhancer.enhance_content(pick.text, pick.title, type, &outcome,
                                                           cancel, pick.language);
-                return std::function<void()>([this, pick, type, outcome, result] {
-                    // A failed call, an empty reply or one cut at the token limit never replaces
-                    // the chapter.
-                    if (!outcome.usable || outcome.finish_reason == QLatin1String("length")) {
-                        _report_model_failure(tr("Enhance"), pick, outcome);
-                        return;
-                    }
-                    QString error;
-                    // A whole new text that came back complete: no longer cut.
-                    const bool saved = _store_chapter_text(pick, result, &error, false);
-                    context_.status_label->setText(
-                        tr("✅ Bab %1 enhanced successfully!").arg(pick.number));
-                    if (saved) {
-                        context_.dialogs.information(
-                            context_.window, tr("Success"),
-                            tr("Bab %1 berhasil di-enhance dengan tipe: %2!\n\n"
-                               "Content sekarang lebih rich dan engaging.")
-                                .arg(pick.number)
-                                .arg(type));
-                    } else {
-                        context_.dialogs.warning(
-                            context_.window, tr("File Tidak Tersimpan"),
-                            tr("Bab %1 berhasil di-enhance di memori, tetapi file "
-                               "kerja tidak bisa ditulis:\n%2\n\nSimpan proyek lewat "
-                               "File › Save Project agar perubahan tidak hilang.")
-                                .arg(pick.number)
-                                .arg(error));
-                    }
-                    logging::info(QStringLiteral("Content enhanced: Bab %1, type: %2")
-                                      .arg(pick.number)
-                                      .arg(type));
-                });
+                return std::function<void()>(
+                    [this, pick, type, outcome, result, usage = spent.usage()] {
+                        book_usage::add(*pick.project, book_usage::step::enhance,
+                                        QString::number(pick.number), usage);
+                        // A failed call, an empty reply or one cut at the token limit never
+                        // replaces the chapter.
+                        if (!outcome.usable || outcome.finish_reason == QLatin1String("length")) {
+                            _report_model_failure(tr("Enhance"), pick, outcome);
+                            return;
+                        }
+                        QString error;
+                        // A whole new text that came back complete: no longer cut.
+                        const bool saved = _store_chapter_text(
+                            pick, result, chapter_versions::cause::enhance, &error, false);
+                        context_.status_label->setText(
+                            tr("✅ Bab %1 enhanced successfully!").arg(pick.number));
+                        if (saved) {
+                            context_.dialogs.information(
+                                context_.window, tr("Success"),
+                                tr("Bab %1 berhasil di-enhance dengan tipe: %2!\n\n"
+                                   "Content sekarang lebih rich dan engaging.")
+                                    .arg(pick.number)
+                                    .arg(type));
+                        } else {
+                            context_.dialogs.warning(
+                                context_.window, tr("File Tidak Tersimpan"),
+                                tr("Bab %1 berhasil di-enhance di memori, tetapi file "
+                                   "kerja tidak bisa ditulis:\n%2\n\nSimpan proyek lewat "
+                                   "File › Save Project agar perubahan tidak hilang.")
+                                    .arg(pick.number)
+                                    .arg(error));
+                        }
+                        logging::info(QStringLiteral("Content enhanced: Bab %1, type: %2")
+                                          .arg(pick.number)
+                                          .arg(type));
+                    });
             });
     } catch (const std::exception& e) {
         context_.window->setCursor(Qt::ArrowCursor);
@@ -424,17 +454,21 @@ void PreviewPage::_on_quick_improve() {
         _run_model_call(
             tr("✅ Improving Bab %1...").arg(pick->number),
             [this, &enhancer, pick = *pick](const CancelToken& cancel) {
+                book_usage::Scope spent;
                 EnhanceOutcome outcome;
                 QString result =
                     enhancer.quick_improve(pick.text, pick.title, &outcome, cancel, pick.language);
-                return std::function<void()>([this, pick, outcome, result] {
+                return std::function<void()>([this, pick, outcome, result, usage = spent.usage()] {
+                    book_usage::add(*pick.project, book_usage::step::improve,
+                                    QString::number(pick.number), usage);
                     if (!outcome.usable || outcome.finish_reason == QLatin1String("length")) {
                         _report_model_failure(tr("Improve"), pick, outcome);
                         return;
                     }
                     QString error;
                     // A whole new text that came back complete: no longer cut.
-                    const bool saved = _store_chapter_text(pick, result, &error, false);
+                    const bool saved = _store_chapter_text(
+                        pick, result, chapter_versions::cause::improve, &error, false);
                     context_.status_label->setText(tr("✅ Bab %1 improved!").arg(pick.number));
                     if (saved) {
                         context_.dialogs.information(

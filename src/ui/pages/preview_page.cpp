@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -62,7 +63,20 @@ PreviewPage::PreviewPage(PageContext& context, QWidget* parent)
     preview_chapter_combo = new QComboBox;
     preview_chapter_combo->setObjectName(QStringLiteral("preview_chapter_combo"));
     preview_chapter_combo->setEditable(false);
+    preview_cover_button = new QPushButton(text::ui_text(tr("📕 Sampul")));
+    preview_cover_button->setObjectName(QStringLiteral("btn_preview_cover"));
+    preview_cover_button->setCheckable(true);
+    preview_cover_button->setToolTip(tr("Tampilkan sampul buku seperti di buku jadi."));
+    connect(preview_cover_button, &QPushButton::toggled, this, &PreviewPage::_on_cover_toggled);
+    row->addWidget(preview_cover_button);
     row->addWidget(preview_chapter_combo);
+    auto* versions = new QPushButton(text::ui_text(tr("↩️ Versi Sebelumnya")));
+    versions->setObjectName(QStringLiteral("btn_restore_version"));
+    versions->setToolTip(
+        tr("Pulihkan teks bab ini sebelum diubah (Edit, Enhance, Improve, Regenerate, "
+           "Lanjutkan)."));
+    connect(versions, &QPushButton::clicked, this, &PreviewPage::_on_restore_version);
+    row->addWidget(versions);
     row->addStretch();
     preview_book_view = new QCheckBox(text::ui_text(tr("📖 Tampilan buku")));
     preview_book_view->setObjectName(QStringLiteral("preview_book_view"));
@@ -108,7 +122,24 @@ PreviewPage::PreviewPage(PageContext& context, QWidget* parent)
 
 PreviewPage::~PreviewPage() = default;
 
+void PreviewPage::_on_cover_toggled(bool on) {
+    if (on) {
+        _update_preview_cover();
+        return;
+    }
+    if (!preview_chapter_combo->currentText().isEmpty())
+        _on_preview_chapter_changed();
+    else
+        _update_preview_cover();
+}
+
 void PreviewPage::_on_preview_chapter_changed() {
+    // A chapter chosen: its text takes the cover's place.
+    if (preview_cover_button->isChecked()) {
+        const QSignalBlocker blocker(preview_cover_button);
+        preview_cover_button->setChecked(false);
+        preview_stack_->setCurrentWidget(preview_text);
+    }
     const QString label = preview_chapter_combo->currentText();
     if (label.isEmpty()) {  // the box is empty or being emptied
         preview_word_count->clear();
@@ -182,8 +213,9 @@ void PreviewPage::_update_preview_cover() {
         book.title = json_io::string_or(project->metadata, "title", QString());
         book.author = project->author();
     }
-    const bool show_cover =
-        project && preview_chapter_combo->count() == 0 && !book.title.trimmed().isEmpty();
+    const bool asked = preview_cover_button->isChecked();
+    const bool show_cover = project && (asked || preview_chapter_combo->count() == 0) &&
+                            (asked || !book.title.trimmed().isEmpty());
     if (show_cover) {
         // Cleaned as the compiled book's cover gets them.
         const PreparedBook prepared = prepare(book);

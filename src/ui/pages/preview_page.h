@@ -14,6 +14,7 @@ class EbookProject;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 class QTextEdit;
 class QTimer;
@@ -49,8 +50,8 @@ class PreviewPage : public QWidget, public ChapterSource {
 
     std::optional<ChapterPick> _pick_chapter(const QString& no_chapter_text,
                                              PickCheck check) override;
-    bool _store_chapter_text(const ChapterPick& pick, const QString& text, QString* error,
-                             std::optional<bool> cut = std::nullopt) override;
+    bool _store_chapter_text(const ChapterPick& pick, const QString& text, const char* cause,
+                             QString* error, std::optional<bool> cut = std::nullopt) override;
 
   private:
     PageContext& context_;
@@ -89,6 +90,13 @@ class PreviewPage : public QWidget, public ChapterSource {
     // Renews the shown chapter's label after its text or its mark changed.
     void _update_preview_label();
     QComboBox* preview_chapter_combo = nullptr;
+    // "📕 Sampul", first beside the chapter box: while on, the view shows the book's cover as the
+    // compiled book will, whatever chapter the box holds; choosing a chapter turns it off.
+    QPushButton* preview_cover_button = nullptr;
+    void _on_cover_toggled(bool on);
+    // "↩️ Versi Sebelumnya": the chosen chapter's earlier texts, newest first; the one chosen
+    // is put back and the current text kept as a version in turn (preview_versions.cpp).
+    void _on_restore_version();
     QTextEdit* preview_text = nullptr;
     // The page's layout; the row of chapter actions goes last.
     QVBoxLayout* preview_layout_ = nullptr;

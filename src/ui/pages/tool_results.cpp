@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "app/services.h"
+#include "modules/generation/chapter_versions.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
@@ -252,7 +253,7 @@ bool ToolsMenu::_append_summary_to_chapter(const ChapterPick& pick, const QStrin
         const QString text = current + QStringLiteral("\n\n") + rule + tr("\nCHAPTER SUMMARY\n") +
                              rule + QStringLiteral("\n\n") + summary;
         QString error;
-        if (chapters_._store_chapter_text(pick, text, &error)) {
+        if (chapters_._store_chapter_text(pick, text, chapter_versions::cause::summary, &error)) {
             context_.dialogs.information(context_.window, tr("Success"),
                                          tr("✅ Summary appended to Bab %1!").arg(pick.number));
         } else {

@@ -15,6 +15,7 @@
 #include <exception>
 
 #include "app/services.h"
+#include "modules/generation/book_usage.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
@@ -93,22 +94,26 @@ void ToolsMenu::_run_tool_call(const QString& status, ToolWork work, bool report
         if (btn_cancel_summaries) btn_cancel_summaries->hide();
         context_.window->setCursor(Qt::ArrowCursor);
     };
-    const bool started =
-        context_.model_call.start([this, restore, reports_own_stop, work = std::move(work)](
-                                      const CancelToken& cancel, const BackgroundCall::Post& post) {
+    // What the tool spends is the book's it was started on, counted here once it has ended.
+    std::shared_ptr<EbookProject> book = context_.services.ebook_generator.current_project;
+    const bool started = context_.model_call.start(
+        [this, restore, reports_own_stop, book = std::move(book), work = std::move(work)](
+            const CancelToken& cancel, const BackgroundCall::Post& post) {
+            book_usage::Scope spent;
             std::function<void()> apply = work(cancel, post);
-            return std::function<void()>(
-                [this, restore, reports_own_stop, cancel, apply = std::move(apply)] {
-                    restore();
-                    if (context_.closing) return;
-                    // Stopped: the request was aborted, so what came back is a failure of our
-                    // own making, not the model's.
-                    if (!reports_own_stop && cancel && cancel->load()) {
-                        context_.report_stopped(tr("Dihentikan: tidak ada hasil yang disimpan."));
-                        return;
-                    }
-                    if (apply) apply();
-                });
+            return std::function<void()>([this, restore, reports_own_stop, cancel,
+                                          apply = std::move(apply), book, usage = spent.usage()] {
+                restore();
+                if (context_.closing) return;
+                if (book) book_usage::add(*book, book_usage::step::tools, std::nullopt, usage);
+                // Stopped: the request was aborted, so what came back is a failure of our
+                // own making, not the model's.
+                if (!reports_own_stop && cancel && cancel->load()) {
+                    context_.report_stopped(tr("Dihentikan: tidak ada hasil yang disimpan."));
+                    return;
+                }
+                if (apply) apply();
+            });
         });
     // Callers check first; a refused start must not leave the window looking busy.
     if (!started) restore();

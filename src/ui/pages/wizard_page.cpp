@@ -166,6 +166,7 @@ WizardPage::WizardPage(PageContext& context, QWidget* parent) : QWidget(parent),
     toc_list->setStyleSheet(QStringLiteral("padding: 5px; font-size: 11px;"));
     toc_list->setMinimumHeight(150);
     step3->addWidget(toc_list);
+    _create_contents_buttons(step3);
 
     // Step 4
     QVBoxLayout* step4 = pages::add_group(layout, tr("✍️ STEP 4: Generate Semua Bab"), 10);

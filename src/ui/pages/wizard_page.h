@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <optional>
 
+#include "modules/generation/project_contents.h"
 #include "platform/json_io.h"
 
 struct PageContext;
@@ -15,6 +17,7 @@ class QListWidget;
 class QPushButton;
 class QSpinBox;
 class QTextEdit;
+class QVBoxLayout;
 
 // The Wizard tab: the five steps from an idea to a compiled book. Each step starts a task of the
 // worker; the frame hands the task's completion back to the handler of its step.
@@ -50,6 +53,8 @@ class WizardPage : public QWidget {
     void new_book_started();
     // Step 4 wrote the chapters.
     void chapters_written();
+    // The table of contents was shaped by hand: chapters renamed, added, removed or moved.
+    void contents_changed();
 
   private:
     void _on_generate_titles();
@@ -58,6 +63,17 @@ class WizardPage : public QWidget {
     void _on_generate_chapters();
     void _on_compile_ebook();
     void _fill_toc_list();
+
+    // Shaping the table of contents beside the step-3 list (wizard_contents.cpp).
+    void _create_contents_buttons(QVBoxLayout* step3);
+    void _on_add_chapter();
+    void _on_rename_chapter();
+    void _on_remove_chapter();
+    void _on_move_chapter(int offset);
+    // The project and the chosen row for a change of the table, or nullopt after saying why not.
+    std::optional<int> _contents_row(bool needs_row);
+    // After a change: the list shows the table, `position` chosen, the preview follows.
+    void _contents_changed(const project_contents::Result& change, const QString& what);
 
     PageContext& context_;
     QLineEdit* idea_input = nullptr;
