@@ -33,10 +33,6 @@ namespace {
 using Kind = UserDialogs::Kind;
 using preview_fixture::q;
 
-FakeService::Answer cut_answer(const QString& text) {
-    return FakeService::Answer::with(200, FakeService::completion_body(text, 42, "length"));
-}
-
 class ShapedBookTest : public preview_fixture::PreviewTest {
   protected:
     QListWidget* toc() { return app.find<QListWidget>(q("toc_list")); }
