@@ -108,20 +108,20 @@ TEST_F(PreviewWordsTest, TheLineUnderTheTextShowsTheChapterAndTheBook) {
     refill();
     const QString total = q(" | Total buku: 607 kata");
     EXPECT_EQ(line->text(), q("📝 Bab 1: 600 kata") + total);
-    combo()->setCurrentIndex(1);
+    choose_entry(1);
     EXPECT_EQ(line->text(), q("📝 Bab 2: 2 kata ⚠ kurang dari sepertiga panjang yang dimungkinkan "
                               "2,000 token (±1,500 kata)") +
                                 total);
-    combo()->setCurrentIndex(2);
+    choose_entry(2);
     EXPECT_EQ(line->text(), q("📝 Bab 3: 0 kata") + total);
-    combo()->setCurrentIndex(3);
+    choose_entry(3);
     EXPECT_EQ(line->text(), q("📝 Bab 4: 5 kata ⚠ kurang dari sepertiga panjang yang dimungkinkan "
                               "2,000 token (±1,500 kata)") +
                                 total);
 
     // A smaller budget allows fewer words: 600 are no longer short, and neither are two with 8.
     app.services->app_settings.set(q("max_tokens_per_chapter"), 8);
-    combo()->setCurrentIndex(1);
+    choose_entry(1);
     EXPECT_EQ(line->text(), q("📝 Bab 2: 2 kata") + total);
 
     app.dialogs.expect(UserDialogs::Kind::Question, q("yes"));
@@ -165,9 +165,9 @@ TEST_F(PreviewWordsTest, ThePreviewTheMarkAndTheStatisticsAgree) {
         q(" ⚠ kurang dari sepertiga panjang yang dimungkinkan 40 token (±30 kata)");
     const QString total = q(" | Total buku: 29 kata");
     EXPECT_EQ(line->text(), q("📝 Bab 1: 9 kata") + mark + total);
-    combo()->setCurrentIndex(1);
+    choose_entry(1);
     EXPECT_EQ(line->text(), q("📝 Bab 2: 9 kata") + mark + total);
-    combo()->setCurrentIndex(2);
+    choose_entry(2);
     EXPECT_EQ(line->text(), q("📝 Bab 3: 11 kata") + total);
 }
 

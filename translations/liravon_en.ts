@@ -1408,10 +1408,6 @@ Try ⏩ Continue once more, or finish the chapter with ✏️ Edit.</translation
         <translation>📕 Cover</translation>
     </message>
     <message>
-        <source>Tampilkan sampul buku seperti di buku jadi.</source>
-        <translation>Show the book&apos;s cover as the finished book has it.</translation>
-    </message>
-    <message>
         <source>↩️ Versi Sebelumnya</source>
         <translation>↩️ Earlier Version</translation>
     </message>
@@ -1456,6 +1452,10 @@ Simpan proyek lewat File › Save Project agar perubahan tidak hilang.</source>
 %2
 
 Save the project with File › Save Project so that the changes are not lost.</translation>
+    </message>
+    <message>
+        <source>%1 bukan bab: sampul hanya bisa dilihat di sini. Pilih bab untuk tindakan ini.</source>
+        <translation>%1 is not a chapter: the cover can only be looked at here. Choose a chapter for this action.</translation>
     </message>
 </context>
 <context>
@@ -2798,26 +2798,6 @@ Go on to Step 4.</translation>
         <translation>✅ Generation Complete!</translation>
     </message>
     <message>
-        <source>🎉 Semua bab berhasil ditulis!
-
-📊 Total: %1 bab
-📝 Total: %2 kata
-%3✅ Preview tersedia di tab &apos;Preview&apos;
-✅ Proyek otomatis tersimpan
-✅ Siap untuk compile ke PDF/DOCX
-
-Lanjut ke STEP 5: Compile Ebook!</source>
-        <translation>🎉 All chapters written successfully!
-
-📊 Total: %1 chapters
-📝 Total: %2 words
-%3✅ Preview available on the &apos;Preview&apos; tab
-✅ Project saved automatically
-✅ Ready to compile to PDF/DOCX
-
-Go on to STEP 5: Compile Ebook!</translation>
-    </message>
-    <message>
         <source>✅ Ebook berhasil dibuat!</source>
         <translation>✅ Ebook created successfully!</translation>
     </message>
@@ -2960,6 +2940,26 @@ Lanjutkan?</source>
 This chapter already has text; the text and its earlier versions are deleted with it.
 
 Continue?</translation>
+    </message>
+    <message>
+        <source>🎉 Semua bab berhasil ditulis!
+
+📊 Total: %1 bab
+📝 Total: %2 kata
+%3%4✅ Preview tersedia di tab &apos;Preview&apos;
+✅ Proyek otomatis tersimpan
+✅ Siap untuk compile ke PDF/DOCX
+
+Lanjut ke STEP 5: Compile Ebook!</source>
+        <translation>🎉 All chapters written successfully!
+
+📊 Total: %1 chapters
+📝 Total: %2 words
+%3%4✅ Preview available on the &apos;Preview&apos; tab
+✅ Project saved automatically
+✅ Ready to compile to PDF/DOCX
+
+Go on to STEP 5: Compile Ebook!</translation>
     </message>
 </context>
 </TS>

@@ -136,9 +136,10 @@ TEST_F(BookDataTest, TheFixtureBookWithItsAuthorSubtitleAndIntroductionInAllThre
               q("✅ Pendahuluan & Penutup dimasukkan ke buku: dicetak sebelum Bab 1 dan sesudah "
                 "bab terakhir, dan bisa dibaca serta diedit di Preview."));
     auto* chapters = w<QComboBox>("preview_chapter_combo");
-    ASSERT_EQ(chapters->count(), book_fixture::kChapters + 2);
-    EXPECT_EQ(chapters->itemText(0), q("Pendahuluan"));
-    EXPECT_EQ(chapters->itemText(chapters->count() - 1), q("Penutup"));
+    const QStringList entries = chapter_box::entries(chapters);
+    ASSERT_EQ(entries.size(), book_fixture::kChapters + 2);
+    EXPECT_EQ(entries.front(), q("Pendahuluan"));
+    EXPECT_EQ(entries.back(), q("Penutup"));
     EXPECT_EQ(w<QTextEdit>("preview_text")->toPlainText(), kIntroduction);
 
     // All three formats through Step 5; each box names the chapter left out.
@@ -254,7 +255,7 @@ TEST_F(BookMatterPreviewTest, TheMatterIsReadEditedAndRemovedInThePreview) {
     refill();
     EXPECT_EQ(labels(), (QStringList{q("Pendahuluan"), q("Bab 1: Satu"), q("Penutup")}));
     EXPECT_EQ(view()->toPlainText(), kIntroduction);
-    combo()->setCurrentIndex(2);
+    choose_entry(2);
     EXPECT_EQ(view()->toPlainText(), kConclusion);
     EXPECT_TRUE(
         app.find<QLabel>(q("preview_word_count"))->text().startsWith(q("📝 Penutup: 6 kata")));

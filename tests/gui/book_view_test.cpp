@@ -138,9 +138,9 @@ TEST_F(BookViewTest, TheBookViewRendersTheMarkdownAndIsRemembered) {
     EXPECT_EQ(table->cellAt(0, 0).firstCursorPosition().charFormat().fontWeight(), QFont::Bold);
 
     // Other chapters follow the mode; an unwritten one says so as in the plain view.
-    combo()->setCurrentIndex(1);
+    choose_entry(1);
     EXPECT_EQ(view()->toPlainText(), q("(Bab ini belum digenerate)"));
-    combo()->setCurrentIndex(0);
+    choose_entry(0);
     EXPECT_EQ(view()->document()->begin().text(), q("Bab 1: Sayur di Balkon"));
 
     // Remembered in the settings file while on, and gone from it when off again.

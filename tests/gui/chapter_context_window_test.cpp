@@ -136,7 +136,7 @@ TEST_F(ChapterContextWindowTest, ARegeneratedChapterKnowsTheBookAndTheChapterBef
     project->chapters_content =
         Json{{"1", chapter_text(1).toStdString()}, {"2", chapter_text(2).toStdString()}};
     refill();
-    combo()->setCurrentIndex(1);
+    choose_entry(1);
     answer_chapters_and_summaries();
     app.dialogs.expect(Kind::Question, q("yes"));
     app.dialogs.expect(Kind::Information);

@@ -82,7 +82,7 @@ TEST_F(CutChaptersTest, StepFourKeepsACutChapterMarksItAndCountsIt) {
                   (QStringList{q("Bab 1: Judul bab 1"), q("Bab 2: Judul bab 2 ✂ terpotong"),
                                q("Bab 3: Judul bab 3")}));
         EXPECT_FALSE(word_line().contains(q("✂")));
-        combo()->setCurrentIndex(1);
+        choose_entry(1);
         EXPECT_EQ(view()->toPlainText(), cut_text);
         EXPECT_TRUE(word_line().contains(q(" | ✂ terpotong | "))) << word_line().toStdString();
         app.dialogs.records.clear();
@@ -208,7 +208,7 @@ TEST_F(CutChaptersTest, LanjutkanCarriesTheBooksContextWhenItIsOn) {
     project->chapters_content["2"] = "Bab dua terhenti di tengah kalimat yang pan";
     project->set_chapter_cut(q("2"), true);
     refill();
-    combo()->setCurrentIndex(1);
+    choose_entry(1);
 
     app.service.reply_text(q("Ringkasan bab satu."));
     app.service.push(cut_answer(q("jang sekali.")));

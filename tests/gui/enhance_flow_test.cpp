@@ -39,7 +39,7 @@ class EnhanceFlowTest : public preview_fixture::PreviewTest {
         project = make_project({{1, "Satu"}, {2, "Dua {title}"}},
                                {{"1", "Teks satu."}, {"2", "Teks dua {content} asli."}});
         refill();
-        combo()->setCurrentIndex(1);
+        choose_entry(1);
     }
     // Picks the radio button of `key` in the options dialog and presses OK.
     static ScriptedDialogs::Driver choose(const char* key) {
@@ -240,7 +240,7 @@ TEST_F(EnhanceFlowTest, TheWindowKeepsAnsweringDuringASlowCall) {
         expect_last(busy_box());
     }
     // Reading goes on: the first chapter is shown while the second is being enriched.
-    combo()->setCurrentIndex(0);
+    choose_entry(0);
     EXPECT_EQ(view()->toPlainText(), q("Teks satu."));
 
     app.dialogs.expect(Kind::Information);
@@ -248,7 +248,7 @@ TEST_F(EnhanceFlowTest, TheWindowKeepsAnsweringDuringASlowCall) {
     EXPECT_EQ(stored("2"), "Bab dua diperkaya.");
     EXPECT_EQ(stored("1"), "Teks satu.");
     EXPECT_EQ(view()->toPlainText(), q("Teks satu."));  // the view still shows chapter 1
-    combo()->setCurrentIndex(1);
+    choose_entry(1);
     EXPECT_EQ(view()->toPlainText(), q("Bab dua diperkaya."));
 }
 

@@ -284,9 +284,10 @@ TEST_F(EnglishWindowTest, TheWholeRoadFromIdeaToBookIsInEnglish) {
                         .startsWith(QStringLiteral("\nWrite the complete content")));
     }
     auto* combo = w<QComboBox>("preview_chapter_combo");
-    ASSERT_EQ(combo->count(), 3);
     EXPECT_EQ(combo->currentText(), QStringLiteral("Chapter 1: Knowing the Soil"));
-    combo->setCurrentIndex(2);
+    const int third = combo->findText(QStringLiteral("Chapter 3: Harvest"));
+    ASSERT_GE(third, 0);
+    combo->setCurrentIndex(third);
     EXPECT_EQ(w<QTextEdit>("preview_text")->toPlainText(),
               QStringLiteral("## Part 3\n\nText of chapter 3."));
     expect_window_english("after step 4");

@@ -17,6 +17,7 @@
 #include "app/services.h"
 #include "platform/logging.h"
 #include "support/app_fixture.h"
+#include "support/chapter_box.h"
 #include "support/project_browser.h"
 #include "support/saved_books.h"
 #include "ui/generator_thread.h"
@@ -37,12 +38,6 @@ Json read_json(const QString& path) {
 QStringList items(QListWidget* list) {
     QStringList out;
     for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
-    return out;
-}
-
-QStringList items(QComboBox* box) {
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
     return out;
 }
 
@@ -186,7 +181,7 @@ TEST_F(LoadedTest, NothingOfThePreviousBookStaysOnScreen) {
     load(QStringLiteral("projects/Pertama.json"));
     w<QListWidget>("titles_list")->addItems({QStringLiteral("Judul Lama"), QStringLiteral("Lain")});
     w<QListWidget>("titles_list")->setCurrentRow(0);
-    w<QComboBox>("preview_chapter_combo")->setCurrentIndex(2);
+    chapter_box::choose(w<QComboBox>("preview_chapter_combo"), 2);
     ASSERT_EQ(w<QTextEdit>("preview_text")->toPlainText(), QStringLiteral("Isi Pertama bab 3"));
     ASSERT_FALSE(w<QTextEdit>("niche_result")->toPlainText().isEmpty());
 
@@ -228,9 +223,9 @@ TEST_F(LoadedTest, HandEditedTablesOfContents) {
     const QStringList labels = {QStringLiteral("Bab 1: "), QStringLiteral("Bab 4: "),
                                 QStringLiteral("Bab 5: Lima")};
     EXPECT_EQ(items(w<QListWidget>("toc_list")), labels);
-    EXPECT_EQ(items(w<QComboBox>("preview_chapter_combo")), labels);
+    EXPECT_EQ(chapter_box::entries(w<QComboBox>("preview_chapter_combo")), labels);
     EXPECT_EQ(w<QTextEdit>("preview_text")->toPlainText(), QStringLiteral("Isi satu"));
-    w<QComboBox>("preview_chapter_combo")->setCurrentIndex(2);
+    chapter_box::choose(w<QComboBox>("preview_chapter_combo"), 2);
     EXPECT_EQ(w<QTextEdit>("preview_text")->toPlainText(), QStringLiteral("Isi lima"));
 
     const Json odd = Json::parse(
@@ -305,10 +300,10 @@ TEST_F(LoadedTest, WriteSaveNewLoadFinishCloseRestartLoad) {
     EXPECT_EQ(generator().current_project->chapters_content, all);
     EXPECT_EQ(read_json(working_folder + QStringLiteral("/project.json"))["chapters_content"], all);
     EXPECT_EQ(read_json(QStringLiteral("projects/Versi_A.json"))["chapters_content"], all);
-    EXPECT_EQ(items(w<QComboBox>("preview_chapter_combo")),
+    EXPECT_EQ(chapter_box::entries(w<QComboBox>("preview_chapter_combo")),
               (QStringList{QStringLiteral("Bab 1: Tanah"), QStringLiteral("Bab 2: Bibit"),
                            QStringLiteral("Bab 3: Panen")}));
-    w<QComboBox>("preview_chapter_combo")->setCurrentIndex(1);
+    chapter_box::choose(w<QComboBox>("preview_chapter_combo"), 1);
     EXPECT_EQ(w<QTextEdit>("preview_text")->toPlainText(), QStringLiteral("Isi bab bibit."));
     EXPECT_TRUE(w<QPushButton>("btn_compile")->isEnabled());
 }

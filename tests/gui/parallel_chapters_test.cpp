@@ -17,6 +17,7 @@
 #include "modules/generation/concurrency_limit.h"
 #include "platform/logging.h"
 #include "support/app_fixture.h"
+#include "support/chapter_box.h"
 #include "support/engine_fixture.h"
 #include "support/step4_book.h"
 #include "ui/generator_thread.h"
@@ -381,9 +382,9 @@ TEST_F(ParallelWindowTest, StopCutsOffEveryRequestInFlightAndKeepsTheWrittenChap
     // The preview lists the whole book and shows the three chapters that came.
     auto* combo = app.find<QComboBox>(QStringLiteral("preview_chapter_combo"));
     auto* view = app.find<QTextEdit>(QStringLiteral("preview_text"));
-    ASSERT_EQ(combo->count(), 10);
+    ASSERT_EQ(chapter_box::count(combo), 10);
     for (int i = 0; i < 4; ++i) {
-        combo->setCurrentIndex(i);
+        chapter_box::choose(combo, i);
         EXPECT_EQ(view->toPlainText(),
                   i < 3 ? chapter_text(i + 1) : QStringLiteral("(Bab ini belum digenerate)"));
     }

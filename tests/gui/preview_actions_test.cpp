@@ -33,24 +33,26 @@ using preview_fixture::q;
 class PreviewActionsTest : public preview_fixture::PreviewTest {};
 
 TEST_F(PreviewActionsTest, TheRowHasItsButtonsInOrderUnderTheTextView) {
-    const char* const names[] = {"btn_edit_chapter",     "btn_regenerate_chapter",
-                                 "btn_continue_chapter", "btn_enhance_content",
-                                 "btn_quick_improve",    "btn_tools",
-                                 "btn_export_txt",       "btn_refresh_preview"};
-    const char* const texts[] = {"✏️ Edit", "🔄 Regenerate", "⏩ Lanjutkan",  "🎨 Enhance",
-                                 "✅ Improve",   "🔧 Tools ▼",    "💾 Export TXT", "🔄 Refresh"};
+    const char* const names[] = {
+        "btn_edit_chapter",    "btn_regenerate_chapter", "btn_continue_chapter",
+        "btn_restore_version", "btn_enhance_content",    "btn_quick_improve",
+        "btn_tools",           "btn_export_txt",         "btn_refresh_preview"};
+    const char* const texts[] = {
+        "✏️ Edit", "🔄 Regenerate", "⏩ Lanjutkan", "↩️ Versi Sebelumnya",
+        "🎨 Enhance",   "✅ Improve",    "🔧 Tools ▼",   "💾 Export TXT",
+        "🔄 Refresh"};
     QWidget* row_parent = button(names[0])->parentWidget();
     auto* row = qobject_cast<QHBoxLayout*>(
         row_parent->layout()->itemAt(row_parent->layout()->count() - 1)->layout());
     ASSERT_TRUE(row);
-    ASSERT_EQ(row->count(), 9);  // eight buttons and a stretch
-    for (int i = 0; i < 8; ++i) {
+    ASSERT_EQ(row->count(), 10);  // nine buttons and a stretch
+    for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(names[i]);
         EXPECT_EQ(row->itemAt(i)->widget(), button(names[i]));
         EXPECT_EQ(button(names[i])->text(), q(texts[i]));
         EXPECT_TRUE(button(names[i])->isEnabled());
     }
-    EXPECT_TRUE(row->itemAt(8)->spacerItem());
+    EXPECT_TRUE(row->itemAt(9)->spacerItem());
     EXPECT_TRUE(button("btn_enhance_content")->styleSheet().contains(q("#9b59b6")));
     EXPECT_TRUE(button("btn_enhance_content")->styleSheet().contains(q("#8e44ad")));
     EXPECT_TRUE(button("btn_tools")->styleSheet().contains(q("#e67e22")));
@@ -162,7 +164,7 @@ TEST_F(PreviewActionsTest, HandEditedChapterNumbersFollowOneRule) {
     refill();
     EXPECT_EQ(labels(), (QStringList{q("Bab -2: Negatif"), q("Bab 9223372036854775807: Terbesar"),
                                      q("Bab 3: ")}));
-    combo()->setCurrentIndex(2);
+    choose_entry(2);
     EXPECT_EQ(view()->toPlainText(), q("Tiga."));
     // The entry without a title edits with an empty title in its header.
     app.dialogs.expect_dialog([](QDialog& d) {
@@ -177,7 +179,7 @@ TEST_F(PreviewActionsTest, HandEditedChapterNumbersFollowOneRule) {
 TEST_F(PreviewActionsTest, EditAcceptedStoresWritesAndLogsCancelledDoesNothing) {
     auto project = make_project({{1, "Satu"}, {2, "Dua"}}, {{"2", "Teks dua yang lama."}});
     refill();
-    combo()->setCurrentIndex(1);
+    choose_entry(1);
     const QString working = working_file(*project);
     const QByteArray before = read_all(working);
 
@@ -207,7 +209,7 @@ TEST_F(PreviewActionsTest, EditAcceptedStoresWritesAndLogsCancelledDoesNothing) 
     EXPECT_EQ(read_json(library_file(*project))["chapters_content"]["2"], edited.toStdString());
 
     // A chapter not written yet opens an empty editor.
-    combo()->setCurrentIndex(0);
+    choose_entry(0);
     app.dialogs.expect_dialog([](QDialog& d) {
         EXPECT_EQ(static_cast<EditDialog&>(d).text_edit->toPlainText(), QString());
         d.reject();
@@ -242,7 +244,7 @@ TEST_F(PreviewActionsTest, AFailedWriteIsNotReportedAsSuccess) {
 TEST_F(PreviewActionsTest, RegenerateAsksThenRunsTheWorkerTask) {
     auto project = make_project({{1, "Satu"}, {2, "Dua"}}, {{"2", "Lama."}});
     refill();
-    combo()->setCurrentIndex(1);
+    choose_entry(1);
     const QString status_before = status();
 
     app.dialogs.expect(Kind::Question, q("no"));
@@ -311,7 +313,7 @@ TEST_F(PreviewActionsTest, ExportTxtWritesTheBookText) {
 TEST_F(PreviewActionsTest, DuringATaskTheActionsWaitAndReadingOnesRunBesideACompile) {
     auto project = make_project({{1, "Satu"}, {2, "Dua"}}, {{"1", "Satu."}});
     refill();
-    combo()->setCurrentIndex(0);
+    choose_entry(0);
     hold_step4(*project);
 
     const QString view_before = view()->toPlainText();
@@ -325,7 +327,7 @@ TEST_F(PreviewActionsTest, DuringATaskTheActionsWaitAndReadingOnesRunBesideAComp
         expect_last(busy_box());
     }
     EXPECT_EQ(view()->toPlainText(), view_before);
-    EXPECT_EQ(combo()->count(), 2);
+    EXPECT_EQ(chapter_box::count(combo()), 2);
     EXPECT_EQ(app.dialogs.records.size(), 6u);
     release_step4();
 
@@ -338,7 +340,7 @@ TEST_F(PreviewActionsTest, DuringATaskTheActionsWaitAndReadingOnesRunBesideAComp
     button("btn_export_txt")->click();
     EXPECT_TRUE(QFileInfo::exists(q("selama.txt")));
     button("btn_refresh_preview")->click();
-    EXPECT_EQ(combo()->count(), 2);
+    EXPECT_EQ(chapter_box::count(combo()), 2);
     app.dialogs.expect(Kind::Warning);
     button("btn_edit_chapter")->click();
     expect_last(busy_box());

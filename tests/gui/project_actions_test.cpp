@@ -16,6 +16,7 @@
 
 #include "app/services.h"
 #include "support/app_fixture.h"
+#include "support/chapter_box.h"
 #include "support/log_capture.h"
 #include "support/project_browser.h"
 #include "support/saved_books.h"
@@ -72,7 +73,7 @@ class ActionsTest : public ::testing::Test {
         load(QStringLiteral("projects/Pertama.json"));
         w<QListWidget>("titles_list")->addItems({QStringLiteral("Judul A"), QStringLiteral("B")});
         w<QListWidget>("titles_list")->setCurrentRow(1);
-        w<QComboBox>("preview_chapter_combo")->setCurrentIndex(1);
+        chapter_box::choose(w<QComboBox>("preview_chapter_combo"), 1);
         app.window->progress_bar->setValue(35);
         app.dialogs.records.clear();
     }
@@ -314,8 +315,8 @@ TEST_F(ActionsTest, LoadingShowsTheBookAndReportsIt) {
     ASSERT_EQ(toc->count(), 10);
     EXPECT_EQ(toc->item(9)->text(), QStringLiteral("Bab 10: Bab 10"));
     auto* combo = w<QComboBox>("preview_chapter_combo");
-    EXPECT_EQ(combo->count(), 10);
-    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(chapter_box::count(combo), 10);
+    EXPECT_EQ(chapter_box::chosen(combo), 0);
     EXPECT_EQ(w<QTextEdit>("preview_text")->toPlainText(),
               QStringLiteral("(Bab ini belum digenerate)"));
     const QString niche = w<QTextEdit>("niche_result")->toPlainText();

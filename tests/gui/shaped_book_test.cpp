@@ -4,10 +4,12 @@
 // written shown at once when the service refuses streams.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,6 +19,8 @@
 #include <QTextEdit>
 
 #include "app/services.h"
+#include "modules/book_output/book_prepared.h"
+#include "modules/book_output/epub_cover.h"
 #include "modules/generation/chapter_versions.h"
 #include "modules/workspace/project_manager.h"
 #include "support/preview_fixture.h"
@@ -239,27 +243,68 @@ TEST_F(ShapedBookTest, LanjutkanKeepsEveryWord) {
     }
 }
 
-TEST_F(ShapedBookTest, TheCoverShowsBesideTheChaptersAfterStepFour) {
-    auto project = make_project({{1, "Satu"}, {2, "Dua"}}, {{"1", "Isi satu."}, {"2", "Isi dua."}});
+// After step 4 the box opens on the first chapter with "📕 Sampul" above it; the cover is drawn as
+// the compiled book's, and the actions meant for one chapter refuse it and change nothing.
+TEST_F(ShapedBookTest, TheCoverIsTheBoxsFirstEntryAfterStepFour) {
+    auto project = make_project({{1, "Satu"}, {2, "Dua"}}, {});
     project->metadata["title"] = "Kopi Rumahan";
-    refill();
-    auto* stack = app.find<QLabel>(q("preview_cover"))->parentWidget();
-    ASSERT_TRUE(stack);
-    auto* pages = qobject_cast<QStackedWidget*>(stack);
+    // The author as typed in the wizard, which step 4 takes into the book.
+    auto* author = app.find<QLineEdit>(q("author_input"));
+    author->setText(q("Rina Kusuma"));
+    emit author->editingFinished();
+    hold_step4(*project);
+    release_step4();
+    auto* cover = app.find<QLabel>(q("preview_cover"));
+    auto* pages = qobject_cast<QStackedWidget*>(cover->parentWidget());
     ASSERT_TRUE(pages);
+    ASSERT_EQ(combo()->itemText(0), q("📕 Sampul"));
+    EXPECT_EQ(labels(), (QStringList{q("Bab 1: Satu"), q("Bab 2: Dua")}));
+    EXPECT_EQ(chapter_box::chosen(combo()), 0);
     EXPECT_EQ(pages->currentWidget(), view());
-    button("btn_preview_cover")->click();
-    EXPECT_EQ(pages->currentWidget(), app.find<QLabel>(q("preview_cover")));
-    EXPECT_FALSE(app.find<QLabel>(q("preview_cover"))->pixmap().isNull());
+    EXPECT_EQ(view()->toPlainText(), q("Bab yang ditulis step 4."));
+
+    chapter_box::choose_cover(combo());
+    EXPECT_EQ(pages->currentWidget(), cover);
+    BookContent book;
+    book.title = q("Kopi Rumahan");
+    book.author = q("Rina Kusuma");
+    const QImage drawn = cover_image(prepare(book)).scaledToHeight(480, Qt::SmoothTransformation);
+    ASSERT_FALSE(cover->pixmap().isNull());
+    EXPECT_TRUE(cover->pixmap().toImage() == QPixmap::fromImage(drawn).toImage());
+    EXPECT_EQ(app.find<QLabel>(q("preview_word_count"))->text(), QString());
+
+    const QString refused =
+        q("📕 Sampul bukan bab: sampul hanya bisa dilihat di sini. Pilih bab untuk "
+          "tindakan ini.");
+    const size_t requests = app.service.request_count();
+    const Json chapters = project->chapters_content;
+    for (const char* name : {"btn_edit_chapter", "btn_regenerate_chapter", "btn_continue_chapter",
+                             "btn_restore_version", "btn_enhance_content", "btn_quick_improve"}) {
+        SCOPED_TRACE(name);
+        app.dialogs.expect(Kind::Warning);
+        button(name)->click();
+        expect_last({Kind::Warning, q("Tidak Ada Bab"), refused});
+    }
+    for (const char* name : {"action_generate_summary", "action_translate_chapter"}) {
+        SCOPED_TRACE(name);
+        app.dialogs.expect(Kind::Warning);
+        app.find<QAction>(q(name))->trigger();
+        expect_last({Kind::Warning, q("Tidak Ada Bab"), refused});
+    }
+    EXPECT_TRUE(app.dialogs.all_expectations_met());
+    EXPECT_EQ(app.service.request_count(), requests);
+    EXPECT_EQ(project->chapters_content, chapters);
+    EXPECT_EQ(pages->currentWidget(), cover);
+
     // A chapter chosen: its text is back.
-    combo()->setCurrentIndex(1);
+    choose_entry(1);
     EXPECT_EQ(pages->currentWidget(), view());
-    EXPECT_FALSE(button("btn_preview_cover")->isChecked());
-    EXPECT_EQ(view()->toPlainText(), q("Isi dua."));
+    EXPECT_EQ(view()->toPlainText(), q("Bab yang ditulis step 4."));
+    EXPECT_EQ(combo()->currentText(), q("Bab 2: Dua"));
 }
 
-// After a book is written against a service that reports usage, the monitor shows its sum at the
-// price entered for the model.
+// After a book is written against a service that reports usage, step 4's completion box and the
+// monitor show its sum at the price entered for the model.
 TEST_F(ShapedBookTest, TheMonitorShowsWhatTheBookCost) {
     app.services->app_settings.set(q("model"), "pena-9");
     app.services->app_settings.set(q("model_prices"),
@@ -287,6 +332,12 @@ TEST_F(ShapedBookTest, TheMonitorShowsWhatTheBookCost) {
     // 6,000 in at $3 and 9,006 out at $12 a million tokens.
     ASSERT_EQ(sent_in, 6000);
     ASSERT_EQ(sent_out, 9006);
+    // Step 4's completion box says what the run spent in one line of its own.
+    const auto& done = app.dialogs.records.back();
+    EXPECT_EQ(done.title, q("✅ Generation Complete!"));
+    EXPECT_EQ(done.text.split(QLatin1Char('\n')).filter(q("💸")),
+              QStringList{q("💸 Biaya proses ini: 6,000 token masuk, 9,006 token keluar · "
+                            "$0.126072 · Rp 1,979")});
     EXPECT_EQ(app.find<QLabel>(q("book_cost_label"))->text(),
               q("💸 Biaya buku ini: 6,000 token masuk, 9,006 token keluar · $0.126072 · Rp 1,979"));
     EXPECT_EQ(app.find<QLabel>(q("last_run_cost_label"))->text(),
@@ -343,8 +394,8 @@ TEST_F(ShapedBookTest, AChapterWrittenShowsAtOnceWhenStreamsAreRefused) {
         return false;
     }));
     // The box follows the chapter being written; the user then picks the one before it.
-    ASSERT_TRUE(spin_until([&] { return combo()->currentIndex() == 1; }));
-    combo()->setCurrentIndex(0);
+    ASSERT_TRUE(spin_until([&] { return chapter_box::chosen(combo()) == 1; }));
+    choose_entry(0);
     EXPECT_TRUE(
         spin_until([&] { return view()->toPlainText() == step4_book::chapter_text(1); }, 1000))
         << view()->toPlainText().toStdString();

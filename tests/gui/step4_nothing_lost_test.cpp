@@ -118,9 +118,9 @@ TEST_F(Step4NothingLostTest, AWorkingFileThatCannotBeWrittenStopsStepFourWithThe
 
         // Every chapter that came is in memory, in the preview and in the library's copy.
         EXPECT_EQ(in_memory(*project), c.kept);
-        ASSERT_EQ(combo()->count(), 6);
+        ASSERT_EQ(chapter_box::count(combo()), 6);
         for (int i = 0; i < 6; ++i) {
-            combo()->setCurrentIndex(i);
+            choose_entry(i);
             EXPECT_EQ(view()->toPlainText(),
                       c.kept.count(i + 1) ? chapter_text(i + 1) : q("(Bab ini belum digenerate)"));
         }

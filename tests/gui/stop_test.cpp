@@ -90,9 +90,9 @@ TEST_F(StopTest, StopAtChapterFiveOfTenKeepsFourAndTheNextRunWritesTheRest) {
     EXPECT_EQ(disk["generation_status"]["content_generated"], false);
     EXPECT_EQ(read_json(library_file(*project))["chapters_content"].size(), 4u);
     // The preview lists all ten and shows what is written; chapter 5 has no text.
-    ASSERT_EQ(combo()->count(), 10);
+    ASSERT_EQ(chapter_box::count(combo()), 10);
     EXPECT_EQ(view()->toPlainText(), q("Isi bab nomor 1."));
-    combo()->setCurrentIndex(4);
+    choose_entry(4);
     EXPECT_EQ(view()->toPlainText(), q("(Bab ini belum digenerate)"));
     EXPECT_EQ(word_line(), q("📝 Bab 5: 0 kata | Total buku: 16 kata"));
     EXPECT_EQ(app.find<QLabel>(q("last_run_label"))->text(),

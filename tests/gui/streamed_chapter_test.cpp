@@ -4,8 +4,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSet>
+#include <QStackedWidget>
 #include <QTextEdit>
 
 #include "app/services.h"
@@ -102,7 +104,7 @@ TEST_F(StreamedChapterTest, TheChapterGrowsInThePreviewAndIsStoredAsAWholeReplyW
         EXPECT_EQ(request.json["stream_options"], (Json{{"include_usage", true}}));
     }
     // After the run the preview is as without streaming: the first chapter, as stored.
-    EXPECT_EQ(combo()->currentIndex(), 0);
+    EXPECT_EQ(chapter_box::chosen(combo()), 0);
     EXPECT_EQ(view()->toPlainText(), QString(first).remove(QLatin1Char('\r')));
 }
 
@@ -115,19 +117,50 @@ TEST_F(StreamedChapterTest, AChapterChosenWhileStepFourRunsStaysChosen) {
     const size_t before = app.dialogs.records.size();
     button("btn_generate_chapters")->click();
     // The box lists the whole table at once.
-    ASSERT_EQ(combo()->count(), 3);
+    ASSERT_EQ(chapter_box::count(combo()), 3);
     ASSERT_TRUE(spin_until([&] { return view()->toPlainText().startsWith(q("## Bab 1")); }));
-    combo()->setCurrentIndex(2);  // not written yet: no warning, no going back
+    choose_entry(2);  // not written yet: no warning, no going back
     EXPECT_EQ(view()->toPlainText(), q("(Bab ini belum digenerate)"));
     EXPECT_EQ(app.dialogs.records.size(), before + 1);  // only the question so far
     // Chapter 3 grows once its turn comes; the box never leaves it.
     ASSERT_TRUE(spin_until([&] {
-        EXPECT_EQ(combo()->currentIndex(), 2);
+        EXPECT_EQ(chapter_box::chosen(combo()), 2);
         return view()->toPlainText().startsWith(q("## Bab 3")) ||
                app.dialogs.records.size() >= before + 2;
     }));
     ASSERT_TRUE(wait_for_records(before + 2));
     EXPECT_EQ(app.dialogs.records.back().title, q("✅ Generation Complete!"));
+}
+
+// "📕 Sampul" chosen while step 4 writes: the cover stays in view, drawn from what the book was
+// called when the run began, and the box does not follow the writing away from it.
+TEST_F(StreamedChapterTest, TheCoverChosenWhileStepFourRunsStaysInView) {
+    auto project = project_of(2);
+    project->metadata["title"] = "Kopi Rumahan";
+    app.service.set_streaming(FakeService::Streaming{40, 12, 0, -1, 0});
+    button("btn_generate_chapters")->setEnabled(true);
+    app.dialogs.expect(Kind::Question, q("yes"));
+    app.dialogs.expect(Kind::Information);
+    const size_t before = app.dialogs.records.size();
+    button("btn_generate_chapters")->click();
+    ASSERT_TRUE(spin_until([&] { return view()->toPlainText().startsWith(q("## Bab 1")); }));
+    auto* cover = app.find<QLabel>(q("preview_cover"));
+    auto* pages = qobject_cast<QStackedWidget*>(cover->parentWidget());
+    ASSERT_TRUE(pages);
+    chapter_box::choose_cover(combo());
+    EXPECT_EQ(pages->currentWidget(), cover);
+    EXPECT_FALSE(cover->pixmap().isNull());
+    EXPECT_EQ(app.dialogs.records.size(), before + 1);  // no warning
+    ASSERT_TRUE(spin_until([&] {
+        if (app.dialogs.records.size() >= before + 2) return true;
+        EXPECT_EQ(chapter_box::chosen(combo()), -1);
+        EXPECT_EQ(pages->currentWidget(), cover);
+        return false;
+    }));
+    EXPECT_EQ(app.dialogs.records.back().title, q("✅ Generation Complete!"));
+    // Refilled after the run: the first chapter, as stored.
+    EXPECT_EQ(chapter_box::chosen(combo()), 0);
+    EXPECT_EQ(pages->currentWidget(), view());
 }
 
 TEST_F(StreamedChapterTest, StopInTheMiddleKeepsTheTextThatCameMarkedAsCut) {

@@ -241,7 +241,7 @@ TEST_F(ToolsFlowTest, TheEntriesWaitForATaskAndAppendWaitsForACompile) {
     EXPECT_EQ(app.dialogs.records.size(), 5u);
     release_step4();
     refill();
-    combo()->setCurrentIndex(0);
+    choose_entry(0);
 
     project->metadata["title"] = "Judul";
     project->metadata["niche"] = "Kebun";
@@ -364,7 +364,7 @@ TEST_F(ToolsFlowTest, AnAppendThatCannotBeWrittenIsNotReportedAsSuccess) {
 TEST_F(ToolsFlowTest, TranslationAsksTheLanguageAndSavesTheText) {
     auto project = make_project({{1, "Satu"}, {3, "Tiga"}}, {{"3", "Teks tiga."}});
     refill();
-    combo()->setCurrentIndex(1);
+    choose_entry(1);
     const std::tuple<const char*, const char*, const char*> languages[] = {
         {"Japanese", "bahasa Jepang.\n", "\nTRANSLATED VERSION IN JAPANESE:\n"},
         {"Korean", "bahasa Korean.\n", "\nTRANSLATED VERSION IN KOREAN:\n"},

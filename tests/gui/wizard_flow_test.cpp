@@ -1,6 +1,7 @@
 // The wizard through the window: the whole road from an idea to the three book formats, every
 // step's checks and failures, and the completions the worker hands back.
 
+#include "support/chapter_box.h"
 #include "support/wizard_fixture.h"
 #include "ui/pages/wizard_page.h"
 
@@ -116,7 +117,7 @@ TEST_F(WizardTest, WholeRoadFromIdeaToPdfDocxAndEpub) {
     }
     // The preview shows the first chapter.
     auto* combo = w<QComboBox>("preview_chapter_combo");
-    ASSERT_EQ(combo->count(), 5);
+    ASSERT_EQ(chapter_box::count(combo), 5);
     EXPECT_EQ(combo->currentText(), QStringLiteral("Bab 1: Mengenal Tanah"));
     EXPECT_EQ(w<QTextEdit>("preview_text")->toPlainText(),
               QStringLiteral("## Bagian 1\n\nIsi bab nomor 1 tentang kebun."));
@@ -172,6 +173,8 @@ TEST_F(WizardTest, WholeRoadFromIdeaToPdfDocxAndEpub) {
         "🎉 Semua bab berhasil ditulis!\n\n"
         "📊 Total: 5 bab\n"
         "📝 Total: 40 kata\n"  // eight words a chapter: "##" is no word
+        // 21 prompt and 21 completion tokens a chapter at the listed price of the model
+        "💸 Biaya proses ini: 105 token masuk, 105 token keluar · $0.000079 · Rp 1\n"
         "✅ Preview tersedia di tab 'Preview'\n"
         "✅ Proyek otomatis tersimpan\n"
         "✅ Siap untuk compile ke PDF/DOCX\n\n"
@@ -402,19 +405,19 @@ TEST_F(WizardTest, RegenerationAndCompileCompletionsUpdateThePreviewAndAsk) {
     complete(true, QStringLiteral("chapter_regenerated:3"));
     EXPECT_EQ(status(), QStringLiteral("✅ Bab 3 berhasil di-regenerate!"));
     EXPECT_EQ(progress(), 42);
-    ASSERT_EQ(combo->count(), 3);
-    EXPECT_EQ(combo->itemText(2), QStringLiteral("Bab 3: Tiga"));
-    EXPECT_EQ(combo->currentIndex(), 0);
+    ASSERT_EQ(chapter_box::count(combo), 3);
+    EXPECT_EQ(chapter_box::entries(combo).value(2), QStringLiteral("Bab 3: Tiga"));
+    EXPECT_EQ(chapter_box::chosen(combo), 0);
     EXPECT_EQ(view->toPlainText(), QStringLiteral("(Bab ini belum digenerate)"));
-    combo->setCurrentIndex(1);
+    chapter_box::choose(combo, 1);
     EXPECT_EQ(view->toPlainText(), QStringLiteral("Teks bab dua"));
     EXPECT_TRUE(QFileInfo::exists(QStringLiteral("projects/%1.json").arg(project->project_name())));
 
     // A refill always comes back to the first chapter.
-    combo->setCurrentIndex(2);
+    chapter_box::choose(combo, 2);
     app.dialogs.expect(Kind::Information);
     complete(true, QStringLiteral("chapter_regenerated:2"));
-    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(chapter_box::chosen(combo), 0);
 
     // An empty table of contents, or no project: the box empties and the view keeps its text.
     view->setPlainText(QStringLiteral("tetap"));

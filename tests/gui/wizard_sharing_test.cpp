@@ -1,6 +1,7 @@
 // The wizard while a task owns the project: the window's actions only warn, and closing the window
 // stops the task.
 
+#include "support/chapter_box.h"
 #include "support/wizard_fixture.h"
 
 using namespace wizard_fixture;
@@ -47,7 +48,7 @@ TEST_F(WizardTest, ActionsDuringATaskOnlyWarnAndTheTaskFinishesNormally) {
     button("btn_select_title")->click();
     button("btn_generate_toc")->click();
     button("btn_compile")->click();
-    combo->setCurrentIndex(2);
+    chapter_box::choose(combo, 2);
     for (const char* name : {"action_new_project", "action_save_project", "action_load_project"}) {
         app.find<QAction>(QString::fromLatin1(name))->trigger();
     }
@@ -62,7 +63,7 @@ TEST_F(WizardTest, ActionsDuringATaskOnlyWarnAndTheTaskFinishesNormally) {
     for (size_t i = 0; i < enabled_before.size(); ++i) {
         EXPECT_EQ(button(kStepButtons[i])->isEnabled(), enabled_before[i]) << kStepButtons[i];
     }
-    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(chapter_box::chosen(combo), 0);
     EXPECT_EQ(view->toPlainText(), view_before);
     EXPECT_EQ(idea->text(), QStringLiteral("Ide lain yang juga panjang"));
     EXPECT_EQ(titles->count(), 1);
@@ -78,7 +79,7 @@ TEST_F(WizardTest, ActionsDuringATaskOnlyWarnAndTheTaskFinishesNormally) {
               (Json{{"1", "Bab satu."}, {"2", "Bab dua."}, {"3", "Bab tiga."}}));
     EXPECT_EQ(view->toPlainText(), QStringLiteral("Bab satu."));
     // Once the task is done the box works again.
-    combo->setCurrentIndex(2);
+    chapter_box::choose(combo, 2);
     EXPECT_EQ(view->toPlainText(), QStringLiteral("Bab tiga."));
 }
 

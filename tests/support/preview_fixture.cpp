@@ -8,6 +8,7 @@
 #include <QTextEdit>
 
 #include "app/services.h"
+#include "support/chapter_box.h"
 #include "ui/generator_thread.h"
 #include "ui/main_window.h"
 
@@ -30,11 +31,9 @@ QTextEdit* PreviewTest::view() { return app.find<QTextEdit>(q("preview_text")); 
 
 QString PreviewTest::status() { return app.window->status_label->text(); }
 
-QStringList PreviewTest::labels() {
-    QStringList out;
-    for (int i = 0; i < combo()->count(); ++i) out << combo()->itemText(i);
-    return out;
-}
+QStringList PreviewTest::labels() { return chapter_box::entries(combo()); }
+
+void PreviewTest::choose_entry(int position) { chapter_box::choose(combo(), position); }
 
 std::shared_ptr<EbookProject> PreviewTest::make_project(
     std::initializer_list<std::pair<int, const char*>> toc,

@@ -10,6 +10,7 @@
 
 #include "platform/json_io.h"
 #include "support/app_fixture.h"
+#include "support/chapter_box.h"
 
 class EbookProject;
 class QComboBox;
@@ -36,7 +37,9 @@ class PreviewTest : public ::testing::Test {
     QComboBox* combo();
     QTextEdit* view();
     QString status();
+    // The box's entries after "📕 Sampul" (support/chapter_box.h), and choosing one by position.
     QStringList labels();
+    void choose_entry(int position);
 
     // A new current project (with its working folder) whose table of contents and chapter texts
     // are the given ones; its working file is written.

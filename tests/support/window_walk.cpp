@@ -10,6 +10,7 @@
 
 #include "app/services.h"
 #include "support/app_fixture.h"
+#include "support/chapter_box.h"
 #include "support/project_browser.h"
 #include "ui/main_window.h"
 
@@ -67,7 +68,7 @@ Step browse(AppFixture& app, QStringList* listed) {
 
 Step show_chapter(AppFixture& app, int index) {
     return timed(app, 0, 60000, [&] {
-        app.find<QComboBox>(QStringLiteral("preview_chapter_combo"))->setCurrentIndex(index);
+        chapter_box::choose(app.find<QComboBox>(QStringLiteral("preview_chapter_combo")), index);
         // What the user waits for: the text view laid out and painted.
         app.window->grab();
     });

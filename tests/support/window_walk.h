@@ -24,7 +24,8 @@ Step load_project(AppFixture& app, const QString& library_file, bool loads);
 // Load Project, the browser looked at and closed with Batal; `listed` gets the files it listed.
 Step browse(AppFixture& app, QStringList* listed = nullptr);
 
-// Chooses the chapter box's row `index` and paints the whole window on the offscreen platform.
+// Chooses the chapter box's entry `index` after the cover (support/chapter_box.h) and paints the
+// whole window on the offscreen platform.
 Step show_chapter(AppFixture& app, int index);
 
 // Turns the preview's book view on or off (showing the chosen chapter again in that view) and

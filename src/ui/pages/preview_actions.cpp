@@ -1,5 +1,6 @@
-// The row of chapter actions under the preview: edit by hand, regenerate, enrich, polish, the Tools
-// menu's button, export the book as text, refill the chapter box.
+// The row of chapter actions under the preview: edit by hand, regenerate, go on, put an earlier
+// version back, enrich, polish, the Tools menu's button, export the book as text, refill the
+// chapter box.
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,12 +97,17 @@ void PreviewPage::_create_preview_actions() {
     tools->setMenu(tools_menu_);
     connect(tools_menu_, &ToolsMenu::book_matter_changed, this,
             &PreviewPage::_on_book_matter_changed);
+    auto* versions = plain_button(tr("↩️ Versi Sebelumnya"), "btn_restore_version");
+    versions->setToolTip(
+        tr("Pulihkan teks bab ini sebelum diubah (Edit, Enhance, Improve, Regenerate, "
+           "Lanjutkan)."));
+    connect(versions, &QPushButton::clicked, this, &PreviewPage::_on_restore_version);
     auto* export_txt = plain_button(tr("💾 Export TXT"), "btn_export_txt");
     connect(export_txt, &QPushButton::clicked, this, &PreviewPage::_on_export_to_txt);
     auto* refresh = plain_button(tr("🔄 Refresh"), "btn_refresh_preview");
     connect(refresh, &QPushButton::clicked, this, &PreviewPage::_refresh_preview);
     for (QPushButton* button :
-         {edit, regenerate, go_on, enhance, improve, tools, export_txt, refresh}) {
+         {edit, regenerate, go_on, versions, enhance, improve, tools, export_txt, refresh}) {
         row->addWidget(button);
     }
     row->addStretch();
@@ -121,6 +127,13 @@ std::optional<ChapterPick> PreviewPage::_pick_chapter(const QString& no_chapter_
     const QString label = preview_chapter_combo->currentText();
     if (label.isEmpty()) {
         context_.dialogs.warning(context_.window, tr("Tidak Ada Bab"), no_chapter_text);
+        return std::nullopt;
+    }
+    if (_current_matter() == Matter::Cover) {
+        context_.dialogs.warning(
+            context_.window, tr("Tidak Ada Bab"),
+            tr("%1 bukan bab: sampul hanya bisa dilihat di sini. Pilih bab untuk tindakan ini.")
+                .arg(label));
         return std::nullopt;
     }
     if (_current_matter() != Matter::None) {
@@ -216,7 +229,9 @@ void PreviewPage::_report_model_failure(const QString& action, const ChapterPick
 
 void PreviewPage::_on_edit_current_chapter() {
     if (context_.tasks.warn_if_running()) return;
-    if (const Matter matter = _current_matter(); matter != Matter::None) {
+    // The introduction and the conclusion are edited here; the cover is refused as a chapter.
+    if (const Matter matter = _current_matter();
+        matter != Matter::None && matter != Matter::Cover) {
         _edit_matter(matter);
         return;
     }

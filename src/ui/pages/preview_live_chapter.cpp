@@ -52,13 +52,16 @@ void PreviewPage::_start_live_chapter(const QString& task_name) {
     if (!project) return;
     // Read before the task starts: from then on the worker alone touches the project.
     live_chapters_before_ = project->chapters_content;
+    live_cover_title_ = json_io::string_or(project->metadata, "title", QString());
+    live_cover_author_ = project->author();
     if (task_name == worker_task::generate_all_chapters) {
         // Every chapter of the table can be chosen while step 4 writes; the box follows the
         // chapter written last until the user picks one.
         const QSignalBlocker blocker(preview_chapter_combo);
         preview_chapter_combo->clear();
         preview_chapter_combo->addItems(pages::chapter_labels(project->table_of_contents));
-        preview_chapter_combo->setCurrentIndex(preview_chapter_combo->count() > 0 ? 0 : -1);
+        _add_cover_item();
+        preview_chapter_combo->setCurrentIndex(_first_entry_index());
         preview_shown_index_ = preview_chapter_combo->currentIndex();
         preview_word_count->clear();
         if (preview_chapter_combo->count() > 0) preview_stack_->setCurrentWidget(preview_text);

@@ -1,6 +1,6 @@
-// The book's introduction and conclusion in the preview's chapter box: listed around the chapters
-// when the book has them, shown as their text or as the book prints them, edited by hand (an
-// emptied text takes one out of the book).
+// The book's cover, introduction and conclusion in the preview's chapter box: the cover first, the
+// other two around the chapters when the book has them, shown as their text or as the book prints
+// them, edited by hand (an emptied text takes one out of the book).
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTextEdit>
@@ -21,11 +21,30 @@ PreviewPage::Matter PreviewPage::_current_matter() const {
 }
 
 QString PreviewPage::_matter_name(Matter matter) {
-    return matter == Matter::Introduction ? tr("Pendahuluan") : tr("Penutup");
+    switch (matter) {
+        case Matter::Introduction:
+            return tr("Pendahuluan");
+        case Matter::Conclusion:
+            return tr("Penutup");
+        case Matter::Cover:
+            return tr("📕 Sampul");
+        case Matter::None:
+            break;
+    }
+    return QString();
 }
 
 QString PreviewPage::_matter_text(const EbookProject& project, Matter matter) {
-    return matter == Matter::Introduction ? project.introduction_text() : project.conclusion_text();
+    switch (matter) {
+        case Matter::Introduction:
+            return project.introduction_text();
+        case Matter::Conclusion:
+            return project.conclusion_text();
+        case Matter::Cover:  // a picture, no text
+        case Matter::None:
+            break;
+    }
+    return QString();
 }
 
 void PreviewPage::_add_matter_items(const EbookProject& project) {
@@ -38,6 +57,23 @@ void PreviewPage::_add_matter_items(const EbookProject& project) {
         preview_chapter_combo->setItemData(preview_chapter_combo->count() - 1,
                                            static_cast<int>(Matter::Conclusion), kMatterRole);
     }
+    _add_cover_item();
+}
+
+void PreviewPage::_add_cover_item() {
+    // Only beside something to choose: an empty box keeps showing the cover on its own.
+    if (preview_chapter_combo->count() == 0) return;
+    preview_chapter_combo->insertItem(0, _matter_name(Matter::Cover));
+    preview_chapter_combo->setItemData(0, static_cast<int>(Matter::Cover), kMatterRole);
+}
+
+int PreviewPage::_first_entry_index() const {
+    for (int i = 0; i < preview_chapter_combo->count(); ++i) {
+        if (preview_chapter_combo->itemData(i, kMatterRole).toInt() !=
+            static_cast<int>(Matter::Cover))
+            return i;
+    }
+    return preview_chapter_combo->count() > 0 ? 0 : -1;
 }
 
 void PreviewPage::_show_matter(Matter matter) {
@@ -51,6 +87,7 @@ void PreviewPage::_show_matter(Matter matter) {
 }
 
 void PreviewPage::_edit_matter(Matter matter) {
+    if (matter == Matter::Cover) return;  // refused by the caller
     const auto project = context_.services.ebook_generator.current_project;
     if (!project) return;
     const QString name = _matter_name(matter);

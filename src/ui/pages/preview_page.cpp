@@ -63,20 +63,7 @@ PreviewPage::PreviewPage(PageContext& context, QWidget* parent)
     preview_chapter_combo = new QComboBox;
     preview_chapter_combo->setObjectName(QStringLiteral("preview_chapter_combo"));
     preview_chapter_combo->setEditable(false);
-    preview_cover_button = new QPushButton(text::ui_text(tr("📕 Sampul")));
-    preview_cover_button->setObjectName(QStringLiteral("btn_preview_cover"));
-    preview_cover_button->setCheckable(true);
-    preview_cover_button->setToolTip(tr("Tampilkan sampul buku seperti di buku jadi."));
-    connect(preview_cover_button, &QPushButton::toggled, this, &PreviewPage::_on_cover_toggled);
-    row->addWidget(preview_cover_button);
     row->addWidget(preview_chapter_combo);
-    auto* versions = new QPushButton(text::ui_text(tr("↩️ Versi Sebelumnya")));
-    versions->setObjectName(QStringLiteral("btn_restore_version"));
-    versions->setToolTip(
-        tr("Pulihkan teks bab ini sebelum diubah (Edit, Enhance, Improve, Regenerate, "
-           "Lanjutkan)."));
-    connect(versions, &QPushButton::clicked, this, &PreviewPage::_on_restore_version);
-    row->addWidget(versions);
     row->addStretch();
     preview_book_view = new QCheckBox(text::ui_text(tr("📖 Tampilan buku")));
     preview_book_view->setObjectName(QStringLiteral("preview_book_view"));
@@ -122,34 +109,24 @@ PreviewPage::PreviewPage(PageContext& context, QWidget* parent)
 
 PreviewPage::~PreviewPage() = default;
 
-void PreviewPage::_on_cover_toggled(bool on) {
-    if (on) {
-        _update_preview_cover();
-        return;
-    }
-    if (!preview_chapter_combo->currentText().isEmpty())
-        _on_preview_chapter_changed();
-    else
-        _update_preview_cover();
-}
-
 void PreviewPage::_on_preview_chapter_changed() {
-    // A chapter chosen: its text takes the cover's place.
-    if (preview_cover_button->isChecked()) {
-        const QSignalBlocker blocker(preview_cover_button);
-        preview_cover_button->setChecked(false);
-        preview_stack_->setCurrentWidget(preview_text);
-    }
     const QString label = preview_chapter_combo->currentText();
     if (label.isEmpty()) {  // the box is empty or being emptied
         preview_word_count->clear();
         return;
     }
+    const Matter matter = _current_matter();
     if (live_active_) {
         // Chosen while chapters are written: shown from what the task wrote, and the box stops
         // following the writing.
         live_follow_ = false;
         preview_shown_index_ = preview_chapter_combo->currentIndex();
+        if (matter == Matter::Cover) {
+            _show_cover(live_cover_title_, live_cover_author_);
+            preview_word_count->clear();
+            return;
+        }
+        preview_stack_->setCurrentWidget(preview_text);
         _show_live_chapter(true);
         return;
     }
@@ -160,14 +137,20 @@ void PreviewPage::_on_preview_chapter_changed() {
         }
         return;
     }
-    if (const Matter matter = _current_matter(); matter != Matter::None) {
-        preview_shown_index_ = preview_chapter_combo->currentIndex();
+    preview_shown_index_ = preview_chapter_combo->currentIndex();
+    if (matter == Matter::Cover) {
+        _update_preview_cover();
+        preview_word_count->clear();
+        return;
+    }
+    // Anything but the cover: its text takes the cover's place.
+    preview_stack_->setCurrentWidget(preview_text);
+    if (matter != Matter::None) {
         _show_matter(matter);
         return;
     }
     const auto number = pages::chapter_number_from_label(label);
     if (!number) return;
-    preview_shown_index_ = preview_chapter_combo->currentIndex();
     const auto content = context_.services.ebook_generator.get_chapter_content(*number);
     const bool written = content && !content->isEmpty();
     _show_in_preview(written ? *content : tr("(Bab ini belum digenerate)"), written);
@@ -208,35 +191,45 @@ void PreviewPage::_update_preview_cover() {
     if (context_.tasks.active() && context_.tasks.active_task() != worker_task::compile_ebook)
         return;
     const auto project = context_.services.ebook_generator.current_project;
+    const QString title =
+        project ? json_io::string_or(project->metadata, "title", QString()) : QString();
+    // Chosen in the box, or standing in for a box with nothing to choose once the book has a title.
+    const bool chosen = _current_matter() == Matter::Cover;
+    const bool show_cover =
+        project && (chosen || (preview_chapter_combo->count() == 0 && !title.trimmed().isEmpty()));
+    if (show_cover)
+        _show_cover(title, project->author());
+    else
+        preview_stack_->setCurrentWidget(preview_text);
+}
+
+void PreviewPage::_show_cover(const QString& title, const QString& author) {
     BookContent book;
-    if (project) {
-        book.title = json_io::string_or(project->metadata, "title", QString());
-        book.author = project->author();
+    book.title = title;
+    book.author = author;
+    // Cleaned as the compiled book's cover gets them.
+    const PreparedBook prepared = prepare(book);
+    const QString drawn_for = prepared.title + QLatin1Char('\n') + prepared.author;
+    if (drawn_for != preview_cover_drawn_for_) {
+        constexpr int kShownHeight = 480;
+        const QImage cover = cover_image(prepared);
+        preview_cover->setPixmap(
+            QPixmap::fromImage(cover.scaledToHeight(kShownHeight, Qt::SmoothTransformation)));
+        preview_cover_drawn_for_ = drawn_for;
     }
-    const bool asked = preview_cover_button->isChecked();
-    const bool show_cover = project && (asked || preview_chapter_combo->count() == 0) &&
-                            (asked || !book.title.trimmed().isEmpty());
-    if (show_cover) {
-        // Cleaned as the compiled book's cover gets them.
-        const PreparedBook prepared = prepare(book);
-        const QString drawn_for = prepared.title + QLatin1Char('\n') + prepared.author;
-        if (drawn_for != preview_cover_drawn_for_) {
-            constexpr int kShownHeight = 480;
-            const QImage cover = cover_image(prepared);
-            preview_cover->setPixmap(
-                QPixmap::fromImage(cover.scaledToHeight(kShownHeight, Qt::SmoothTransformation)));
-            preview_cover_drawn_for_ = drawn_for;
-        }
-    }
-    preview_stack_->setCurrentWidget(show_cover ? static_cast<QWidget*>(preview_cover)
-                                                : preview_text);
+    preview_stack_->setCurrentWidget(preview_cover);
 }
 
 void PreviewPage::_show_word_counts() {
     const auto project = context_.services.ebook_generator.current_project;
     const auto number = pages::chapter_number_from_label(preview_chapter_combo->currentText());
     const int budget = context_.chapter_token_budget();
-    if (const Matter matter = _current_matter(); project && matter != Matter::None) {
+    const Matter matter = _current_matter();
+    if (matter == Matter::Cover) {
+        preview_word_count->clear();
+        return;
+    }
+    if (project && matter != Matter::None) {
         preview_word_count->setText(
             tr("📝 %1: %2 kata | Total buku: %3 kata")
                 .arg(_matter_name(matter),
@@ -294,7 +287,7 @@ void PreviewPage::_refresh_preview() {
         preview_word_count->clear();
         return;
     }
-    preview_chapter_combo->setCurrentIndex(0);
+    preview_chapter_combo->setCurrentIndex(_first_entry_index());
     _on_preview_chapter_changed();
 }
 

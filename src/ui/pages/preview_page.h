@@ -22,8 +22,8 @@ class QVBoxLayout;
 class ToolsMenu;
 
 // The Preview tab: the chosen chapter's text (plain or as the book prints it), its word counts, the
-// book's cover while no chapter can be chosen, the chapter being written as it streams in, and the
-// row of chapter actions with the Tools menu.
+// book's cover (first in the chapter box, and while no chapter can be chosen), the chapter being
+// written as it streams in, and the row of chapter actions with the Tools menu.
 class PreviewPage : public QWidget, public ChapterSource {
     Q_OBJECT
   public:
@@ -56,16 +56,19 @@ class PreviewPage : public QWidget, public ChapterSource {
   private:
     PageContext& context_;
 
-    // ---- the book's introduction and conclusion in the chapter box (preview_matter.cpp):
-    // "Pendahuluan" first and "Penutup" last when the book has them, read and edited there; an
-    // edit that empties one takes it out of the book.
-    enum class Matter { None = 0, Introduction = 1, Conclusion = 2 };
+    // ---- the book's cover, introduction and conclusion in the chapter box (preview_matter.cpp):
+    // "📕 Sampul" first, then "Pendahuluan" and last "Penutup" when the book has them, read and
+    // edited there; an edit that empties one takes it out of the book. The cover is only looked at.
+    enum class Matter { None = 0, Introduction = 1, Conclusion = 2, Cover = 3 };
     static constexpr int kMatterRole = Qt::UserRole + 1;
     Matter _current_matter() const;
     static QString _matter_name(Matter matter);
     static QString _matter_text(const EbookProject& project, Matter matter);
-    // Adds the book's matter around the chapters already in the box.
+    // Adds the book's matter around the chapters already in the box, the cover first.
     void _add_matter_items(const EbookProject& project);
+    void _add_cover_item();
+    // The index the box opens on after a refill: the first entry after the cover.
+    int _first_entry_index() const;
     void _show_matter(Matter matter);
     void _edit_matter(Matter matter);
     // After the Tools menu put matter into the book: the box lists it.
@@ -90,10 +93,12 @@ class PreviewPage : public QWidget, public ChapterSource {
     // Renews the shown chapter's label after its text or its mark changed.
     void _update_preview_label();
     QComboBox* preview_chapter_combo = nullptr;
-    // "📕 Sampul", first beside the chapter box: while on, the view shows the book's cover as the
-    // compiled book will, whatever chapter the box holds; choosing a chapter turns it off.
-    QPushButton* preview_cover_button = nullptr;
-    void _on_cover_toggled(bool on);
+    // The cover as the compiled book will show it, drawn for this title and author.
+    void _show_cover(const QString& title, const QString& author);
+    // The book's title and author when the live view began: while the task runs the page reads
+    // nothing of the project, and "📕 Sampul" is drawn from these.
+    QString live_cover_title_;
+    QString live_cover_author_;
     // "↩️ Versi Sebelumnya": the chosen chapter's earlier texts, newest first; the one chosen
     // is put back and the current text kept as a version in turn (preview_versions.cpp).
     void _on_restore_version();

@@ -16,6 +16,7 @@
 #include <exception>
 
 #include "app/services.h"
+#include "modules/checks/cost_estimator.h"
 #include "modules/generation/word_stats.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
@@ -377,17 +378,23 @@ void WizardPage::_on_chapters_generated() {
                                  : tr("✂ Terpotong: %1 bab (ditandai \"✂ terpotong\" di Preview; "
                                       "⏩ Lanjutkan meneruskannya)\n")
                                        .arg(cut);
+    // What the run spent, at the model's price (the price the user entered for an unlisted model).
+    const QString cost_line =
+        cost::run_cost_line(cost::spent(context_.services.ebook_generator.last_step4_usage(),
+                                        context_.services.app_settings)) +
+        QLatin1Char('\n');
     context_.dialogs.information(context_.window, tr("✅ Generation Complete!"),
                                  tr("🎉 Semua bab berhasil ditulis!\n\n"
                                     "📊 Total: %1 bab\n"
                                     "📝 Total: %2 kata\n"
                                     "%3"
+                                    "%4"
                                     "✅ Preview tersedia di tab 'Preview'\n"
                                     "✅ Proyek otomatis tersimpan\n"
                                     "✅ Siap untuk compile ke PDF/DOCX\n\n"
                                     "Lanjut ke STEP 5: Compile Ebook!")
                                      .arg(count)
-                                     .arg(text::grouped(words), cut_line));
+                                     .arg(text::grouped(words), cut_line, cost_line));
     context_.auto_save_current_project();
 }
 
