@@ -104,7 +104,7 @@ TEST(BookLanguage, EveryFormatDeclaresTheBooksLanguage) {
                 EXPECT_FALSE(data.contains("lang=\"id\"")) << name.toStdString();
         }
 
-        // The DOCX and the PDF carry no language of their own by default, as before.
+        // The DOCX carries no language of its own by default, as before.
         const QString docx = dir.file(q("buku.docx"));
         ASSERT_EQ(failure_of(render_docx, book, docx), QString());
         const QByteArray core = unzip(docx).at(q("docProps/core.xml"));
@@ -115,21 +115,18 @@ TEST(BookLanguage, EveryFormatDeclaresTheBooksLanguage) {
 
         const QString pdf = dir.file(q("buku.pdf"));
         ASSERT_EQ(failure_of(render_pdf, book, pdf), QString());
+        // The PDF declares its language whatever it is, the default too.
         const QString meta = tool("pdfinfo", {q("-meta"), pdf}).out;
-        if (by_default) {
-            EXPECT_FALSE(meta.contains(q("xmpmeta"))) << meta.toStdString();
-        } else {
-            const qsizetype from = meta.indexOf(q("<x:xmpmeta"));
-            const qsizetype to = meta.indexOf(q("</x:xmpmeta>"));
-            ASSERT_TRUE(from >= 0 && to > from) << meta.toStdString();
-            EXPECT_TRUE(well_formed(meta.mid(from, to + 12 - from).toUtf8()));
-            EXPECT_TRUE(meta.contains(q("<dc:language><rdf:Bag><rdf:li>") + language +
-                                      q("</rdf:li></rdf:Bag></dc:language>")))
-                << meta.toStdString();
-            // The title in the metadata is escaped, never markup.
-            EXPECT_TRUE(meta.contains(q("Panduan &lt;Lengkap&gt; &amp; &quot;Praktis&quot;")))
-                << meta.toStdString();
-        }
+        const qsizetype from = meta.indexOf(q("<x:xmpmeta"));
+        const qsizetype to = meta.indexOf(q("</x:xmpmeta>"));
+        ASSERT_TRUE(from >= 0 && to > from) << meta.toStdString();
+        EXPECT_TRUE(well_formed(meta.mid(from, to + 12 - from).toUtf8()));
+        EXPECT_TRUE(meta.contains(q("<dc:language><rdf:Bag><rdf:li>") + language +
+                                  q("</rdf:li></rdf:Bag></dc:language>")))
+            << meta.toStdString();
+        // The title in the metadata is escaped, never markup.
+        EXPECT_TRUE(meta.contains(q("Panduan &lt;Lengkap&gt; &amp; &quot;Praktis&quot;")))
+            << meta.toStdString();
         EXPECT_TRUE(tool("pdfinfo", {pdf}).out.contains(q("Panduan <Lengkap> & \"Praktis\"")));
     }
 }
