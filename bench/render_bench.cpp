@@ -2,13 +2,16 @@
 // about 60,000 words), side by side in one run:
 //   DOCX: ours  vs  pandoc -f markdown -t docx on the same Markdown
 //   EPUB: ours  vs  pandoc -f markdown -t epub on the same Markdown
-//   PDF:  ours  vs  LibreOffice headless converting our DOCX to PDF
+//   PDF:  ours on all cores  vs  LibreOffice headless converting pandoc's DOCX of the same
+//         Markdown to PDF; and ours on one core  vs  an earlier build of ours on one core (the
+//         program named by LIRAVON_BASELINE_RENDER, this benchmark built from another checkout)
 // Each contender runs as its own process, timed from start to exit, and reports its peak
 // resident memory (wait4 ru_maxrss, the largest process of its tree). Ours also run in-process
 // to show the cost of the writing alone. Install the tools with scripts/setup-bench.sh.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -125,6 +128,36 @@ void BM_Pdf_Ours(benchmark::State& state) {
     measure(state, "pdf_ours", {self_path, "--render", "pdf", in_work("ours.pdf").toStdString()});
 }
 
+// One core: the first this process may run on, for the child and everything it starts.
+std::string one_core() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &set)) return std::to_string(cpu);
+        }
+    }
+    return "0";
+}
+
+void BM_Pdf_Ours_OneCore(benchmark::State& state) {
+    measure(state, "pdf_ours_one_core",
+            {"taskset", "-c", one_core(), self_path, "--render", "pdf",
+             in_work("ours1.pdf").toStdString()});
+}
+
+void BM_Pdf_Baseline_OneCore(benchmark::State& state) {
+    const QString baseline = qEnvironmentVariable("LIRAVON_BASELINE_RENDER");
+    if (baseline.isEmpty()) {
+        state.SkipWithError("LIRAVON_BASELINE_RENDER names no earlier build");
+        results()["pdf_baseline_one_core"].ok = false;
+        return;
+    }
+    measure(state, "pdf_baseline_one_core",
+            {"taskset", "-c", one_core(), baseline.toStdString(), "--render", "pdf",
+             in_work("baseline.pdf").toStdString()});
+}
+
 void BM_Pdf_LibreOffice(benchmark::State& state) {
     measure(state, "pdf_libreoffice",
             {"soffice", "-env:UserInstallation=file://" + in_work("lo-profile").toStdString(),
@@ -161,8 +194,10 @@ BENCHMARK(BM_Docx_Ours)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillis
 BENCHMARK(BM_Docx_Pandoc)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Epub_Ours)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Epub_Pandoc)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Pdf_Ours)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pdf_Ours)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pdf_LibreOffice)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pdf_Ours_OneCore)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pdf_Baseline_OneCore)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Docx_Ours_InProcess)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Epub_Ours_InProcess)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pdf_Ours_InProcess)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -190,7 +225,21 @@ void summary() {
     std::printf("\n");
     line("DOCX vs pandoc", "docx_ours", "docx_pandoc", 3);
     line("EPUB vs pandoc", "epub_ours", "epub_pandoc", 5, 1.0 / 3);
-    line("PDF vs LibreOffice", "pdf_ours", "pdf_libreoffice", 2);
+    line("PDF vs LibreOffice", "pdf_ours", "pdf_libreoffice", 8);
+    // One core each: ours against the earlier build, memory under 1.5 times the earlier peak.
+    const Figures& now = r["pdf_ours_one_core"];
+    const Figures& before = r["pdf_baseline_one_core"];
+    if (now.ok && before.ok && now.seconds > 0 && before.seconds > 0) {
+        const double speedup = before.seconds / now.seconds;
+        const double share = now.peak_mb / before.peak_mb;
+        std::printf(
+            "PDF on one core vs the earlier build: ours %.0f ms, %.0f MB peak | earlier %.0f ms, "
+            "%.0f MB peak | %.2fx faster (goal 2x: %s), %.2f of its memory (goal <= 1.5: %s)\n",
+            now.seconds * 1000, now.peak_mb, before.seconds * 1000, before.peak_mb, speedup,
+            speedup >= 2 ? "met" : "MISSED", share, share <= 1.5 ? "met" : "MISSED");
+    } else {
+        std::printf("PDF on one core vs the earlier build: not measured\n");
+    }
 }
 
 }  // namespace
@@ -223,8 +272,12 @@ int main(int argc, char** argv) {
     if (!md.open(QIODevice::WriteOnly)) return 1;
     md.write(book_fixture::as_markdown(book).toUtf8());
     md.close();
-    QString error;
-    if (!render_docx(book, in_work("input.docx"), &error)) return 1;
+    // LibreOffice converts the DOCX a general converter makes of the same Markdown.
+    long made = 0;
+    if (!run({"pandoc", "-f", "markdown", "-t", "docx", "-o", in_work("input.docx").toStdString(),
+              in_work("book.md").toStdString()},
+             &made))
+        std::fprintf(stderr, "pandoc could not make the DOCX LibreOffice converts\n");
     std::printf("fixture: %d chapters, %d words\n", static_cast<int>(book.chapters.size()),
                 book_fixture::word_count(book));
     // LibreOffice builds its profile on the first start; keep that out of the figures.

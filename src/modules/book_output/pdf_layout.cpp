@@ -87,8 +87,7 @@ class AtomCollector {
         : ch_(ch),
           layout_(*ch.document->documentLayout()),
           page_height_(page_height),
-          half_border_(pdf_look(ch.metrics->logicalDpiY()).cell_border * ch.metrics->logicalDpiY() /
-                       96.0 / 2) {}
+          half_border_(pdf_grid_line(ch.metrics->logicalDpiY()) / 2) {}
 
     void collect() {
         QTextFrame* root = ch_.document->rootFrame();
@@ -139,8 +138,8 @@ class AtomCollector {
     Row row_of(const QTextTable& table, int r) const {
         Row row;
         for (int c = 0; c < table.columns(); ++c) {
+            // Our tables span no cells: every (row, column) is a cell of its own.
             const QTextTableCell cell = table.cellAt(r, c);
-            if (cell.row() != r || cell.column() != c) continue;
             int lines = 0;
             for (auto it = cell.begin(); !it.atEnd(); ++it) {
                 const QTextBlock block = it.currentBlock();
@@ -169,6 +168,7 @@ class AtomCollector {
         const qreal inset = count > 1 ? rows[1].top - edges[1] : 2 * half_border_;
         edges[0] = rows[0].top - inset;
         edges[count] = rows[count - 1].bottom + inset;
+        grid(table, edges, inset);
 
         const int head = static_cast<int>(ch_.heads.size());
         ch_.heads.push_back({edges[0] - half_border_, edges[1] + half_border_});
@@ -214,6 +214,24 @@ class AtomCollector {
             }
         }
         keep_ = false;
+    }
+
+    // The columns' edges lie midway between their cells' texts, as the rows' do.
+    void grid(const QTextTable& table, const std::vector<qreal>& rows, qreal inset) {
+        PdfChapter::Grid g;
+        g.rows = rows;
+        std::vector<std::pair<qreal, qreal>> spans;
+        for (int c = 0; c < table.columns(); ++c) {
+            const QRectF box =
+                layout_.blockBoundingRect(table.cellAt(0, c).firstCursorPosition().block());
+            spans.emplace_back(box.left(), box.right());
+        }
+        if (spans.empty()) return;
+        g.columns.push_back(spans.front().first - inset);
+        for (size_t c = 1; c < spans.size(); ++c)
+            g.columns.push_back((spans[c - 1].second + spans[c].first) / 2);
+        g.columns.push_back(spans.back().second + inset);
+        ch_.grids.push_back(std::move(g));
     }
 
     PdfChapter& ch_;
@@ -294,7 +312,9 @@ FlowLook pdf_look(qreal dpi) {
     look.table_top = ref_pt(3);
     look.table_bottom = ref_pt(8);
     look.cell_padding = ref_mm(1.2);
-    look.cell_border = ref_pt(0.5);
+    // The grid is drawn by the PDF's painter, once per shared edge (pdf_grid_line): Qt's own
+    // cell borders ask every neighbour cell for its format and cost a tenth of the book's time.
+    look.cell_border = 0;
     look.table_width = 98.5;
     look.list_indent = mm(6.5);
     look.quote_indent = mm(5);
@@ -317,33 +337,41 @@ struct PdfChapterLayouts::Workers {
 PdfChapterLayouts::PdfChapterLayouts(const std::vector<PreparedChapter>& chapters,
                                      const PdfFrame& frame, int threads)
     : chapters_(chapters.size()) {
-    if (threads <= 0) threads = std::max(1, QThread::idealThreadCount());
+    // The drawing that follows runs on one thread and takes about twice the layout's time, so
+    // more than a few threads would only add each one's fonts and memory.
+    if (threads <= 0) threads = std::clamp(QThread::idealThreadCount(), 1, kPdfLayoutThreads);
     threads = std::min<int>(threads, static_cast<int>(chapters.size()));
-    if (threads <= 1) {
-        for (size_t i = 0; i < chapters.size(); ++i)
-            chapters_[i] = lay_out_chapter(chapters[i], frame);
-        return;
-    }
-    workers_ = std::make_unique<Workers>();
-    Workers& w = *workers_;
-    QThread* const owner = QThread::currentThread();
     auto next = std::make_shared<std::atomic<size_t>>(0);
-    w.running = threads;
-    for (int t = 0; t < threads; ++t) {
-        w.threads.emplace_back([this, &chapters, frame, owner, next, &w] {
-            for (size_t i = (*next)++; i < chapters.size(); i = (*next)++) {
-                PdfChapter laid = lay_out_chapter(chapters[i], frame);
-                laid.document->moveToThread(owner);
-                chapters_[i] = std::move(laid);
-            }
-            std::unique_lock<std::mutex> lock(w.mutex);
-            --w.running;
-            w.changed.notify_all();
-            w.changed.wait(lock, [&w] { return w.released; });
-        });
+    // Chapters are taken in turn; each lands in its own place, so the order they finish in
+    // changes nothing.
+    const auto lay_out_in_turn = [this, &chapters, frame, next](QThread* owner) {
+        for (size_t i = (*next)++; i < chapters.size(); i = (*next)++) {
+            PdfChapter laid = lay_out_chapter(chapters[i], frame);
+            if (owner) laid.document->moveToThread(owner);
+            chapters_[i] = std::move(laid);
+        }
+    };
+    if (threads > 1) {
+        workers_ = std::make_unique<Workers>();
+        Workers& w = *workers_;
+        QThread* const owner = QThread::currentThread();
+        w.running = threads - 1;
+        for (int t = 1; t < threads; ++t) {
+            w.threads.emplace_back([&w, owner, lay_out_in_turn] {
+                lay_out_in_turn(owner);
+                std::unique_lock<std::mutex> lock(w.mutex);
+                --w.running;
+                w.changed.notify_all();
+                w.changed.wait(lock, [&w] { return w.released; });
+            });
+        }
     }
-    std::unique_lock<std::mutex> lock(w.mutex);
-    w.changed.wait(lock, [&w] { return w.running == 0; });
+    // The calling thread lays chapters out too.
+    lay_out_in_turn(nullptr);
+    if (workers_) {
+        std::unique_lock<std::mutex> lock(workers_->mutex);
+        workers_->changed.wait(lock, [this] { return workers_->running == 0; });
+    }
 }
 
 void PdfChapterLayouts::release() {

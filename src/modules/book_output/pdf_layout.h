@@ -24,6 +24,9 @@ FlowLook pdf_look(qreal dpi);
 // pixels (96 per inch).
 inline qreal ref_pt(qreal v) { return v * 96.0 / 72.0; }
 
+// The width of a table's grid lines, in device pixels.
+inline qreal pdf_grid_line(qreal dpi) { return 0.5 * dpi / 72.0; }
+
 // One chapter laid out as one long column in a document of its own and broken into pages. Each
 // chapter is laid out on its own, so no chapter's layout depends on another's or on the order
 // they are laid out in.
@@ -33,16 +36,26 @@ struct PdfChapter {
     std::vector<PdfAtom> atoms;
     std::vector<PdfTableHead> heads;
     std::vector<PdfSlice> pages;
+    // Each table's grid, drawn by us once per shared edge: the edges between its rows (top to
+    // bottom) and between its columns (left to right).
+    struct Grid {
+        std::vector<qreal> rows;
+        std::vector<qreal> columns;
+    };
+    std::vector<Grid> grids;
     // The blocks an atom's lines belong to (one for a line, a row's cells for a table row): a
     // page edge can only cut through these.
     std::vector<std::vector<QTextBlock>> atom_blocks;
     bool ok = false;  // false: the layout stopped short
 };
 
-// Lays out every chapter, on up to `threads` threads at once (0: as many as the machine has
-// cores), each into its own document. The result is the same whatever the number of threads. The
-// documents belong to the calling thread when this returns; `keep_alive` holds what their fonts
-// need until the caller has drawn and destroyed them.
+// At most this many threads lay the chapters out when the caller leaves the number open.
+inline constexpr int kPdfLayoutThreads = 3;
+
+// Lays out every chapter, on up to `threads` threads at once, the calling thread one of them (0:
+// one per core, up to kPdfLayoutThreads), each into its own document. The result is the same
+// whatever the number of threads. The documents belong to the calling thread when this returns;
+// `keep_alive` holds what their fonts need until the caller has drawn and destroyed them.
 class PdfChapterLayouts {
   public:
     PdfChapterLayouts(const std::vector<PreparedChapter>& chapters, const PdfFrame& frame,

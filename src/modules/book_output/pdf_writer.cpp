@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -92,12 +93,13 @@ class ChapterPainter {
         const QRectF view(0, top, frame_.width, bottom - top);
         painter_.save();
         painter_.translate(0, at - top);
-        painter_.setClipRect(view);
-        // Lines that only touch the range's edge belong to the neighbour page; drawing them here
-        // too would put their text into this page twice (clipped away, but still extractable).
+        // Qt draws only what reaches into the context's clip, so the painter needs no clip of its
+        // own (one would be written again with every change of pen in the PDF: a tenth of the
+        // drawing). Lines that only touch the range's edge belong to the neighbour page.
         ctx_.clip = view.adjusted(0, 1, 0, -1);
         for (QTextBlock block : cut) block.setVisible(false);
         layout->draw(&painter_, ctx_);
+        grids(ch, top, bottom);
         for (QTextBlock block : cut) {
             block.setVisible(true);
             const QRectF box = layout->blockBoundingRect(block);
@@ -121,6 +123,25 @@ class ChapterPainter {
             }
         }
         painter_.restore();
+    }
+
+    // The tables' lines within [top, bottom), each shared edge once.
+    void grids(const PdfChapter& ch, qreal top, qreal bottom) {
+        const qreal line = pdf_grid_line(frame_.dpi);
+        for (const PdfChapter::Grid& g : ch.grids) {
+            if (g.rows.empty() || g.columns.empty()) continue;
+            const qreal from = std::max(g.rows.front(), top);
+            const qreal to = std::min(g.rows.back(), bottom);
+            if (from >= to + line) continue;
+            const qreal left = g.columns.front() - line / 2;
+            const qreal width = g.columns.back() - g.columns.front() + line;
+            for (const qreal y : g.rows) {
+                if (y + line / 2 > top && y - line / 2 < bottom)
+                    painter_.fillRect(QRectF(left, y - line / 2, width, line), book_ink::kGrid);
+            }
+            for (const qreal x : g.columns)
+                painter_.fillRect(QRectF(x - line / 2, from, line, to - from), book_ink::kGrid);
+        }
     }
 
     QPainter& painter_;
