@@ -53,8 +53,8 @@ std::map<QString, QString> pdf_info(const QString& path) {
 
 // The contents read as entries and numbers: the dot leaders between them left out.
 QString without_leaders(const QString& text) {
-    return squeezed(
-        QString(text).replace(QRegularExpression(QStringLiteral("( \\.){2,}")), QString()));
+    return squeezed(QString(text).replace(QRegularExpression(QStringLiteral("\\s*(\\.\\s*){2,}")),
+                                          QStringLiteral(" ")));
 }
 
 // Where the first non-empty line of each page names the page: the chapter headings.

@@ -24,19 +24,12 @@ QFont face(const QStringList& families, qreal points, bool bold = false, bool it
     return f;
 }
 
-qreal digits_of(int n) {
-    int digits = 1;
-    for (; n >= 10; n /= 10) ++digits;
-    return digits;
-}
-
 }  // namespace
 
-PdfFrontPages::PdfFrontPages(const PreparedBook& book, QPaintDevice* device, const PdfFrame& frame,
-                             int widest_number)
+PdfFrontPages::PdfFrontPages(const PreparedBook& book, QPaintDevice* device, const PdfFrame& frame)
     : device_(device), frame_(frame), look_(pdf_look(frame.dpi)) {
     title_page(book);
-    contents(book, widest_number);
+    contents(book);
 }
 
 PdfFrontPages::~PdfFrontPages() = default;
@@ -124,7 +117,7 @@ void PdfFrontPages::title_page(const PreparedBook& book) {
 
 // Entries as in a typeset book: the title on the left, the page number at the right edge with
 // dot leaders between; a wrapped title hangs its further lines and the number stands on its last.
-void PdfFrontPages::contents(const PreparedBook& book, int widest_number) {
+void PdfFrontPages::contents(const PreparedBook& book) {
     const qreal pt = frame_.dpi / 72.0;
     const qreal mm = frame_.dpi / 25.4;
     heading_font_ = face(look_.sans, 16, true);
@@ -135,7 +128,7 @@ void PdfFrontPages::contents(const PreparedBook& book, int widest_number) {
     qreal digit = 0;
     for (char c = '0'; c <= '9'; ++c)
         digit = std::max(digit, metrics.horizontalAdvance(QChar(QLatin1Char(c))));
-    number_column_ = digit * digits_of(std::max(widest_number, 1));
+    number_column_ = digit * 4;
     const qreal title_width = frame_.width - number_column_ - 5 * mm;
 
     int page = 0;
@@ -175,20 +168,30 @@ void PdfFrontPages::draw_contents_page(QPainter& painter, int page,
     const QFontMetricsF metrics(entry_font_, device_);
     const qreal pitch = metrics.horizontalAdvance(QStringLiteral(". "));
     const qreal dot = metrics.horizontalAdvance(QChar(u'.'));
-    // The dots of every entry stand in the same columns, counted back from the numbers.
-    const qreal leaders_end = frame_.width - number_column_ - 1.5 * mm;
-    painter.setFont(entry_font_);
+    // The dots of every entry stand in the same columns, counted back from the numbers' column
+    // (and from a number wider than it, should a book run past 9999 pages).
+    const qreal column = frame_.width - number_column_;
     for (size_t i = 0; i < entries_.size(); ++i) {
         const Entry& entry = entries_[i];
         if (entry.page != page || entry.layout->lineCount() == 0) continue;
         entry.layout->draw(&painter, QPointF(0, entry.top));
+        // The layout leaves the painter with whatever face it drew last.
+        painter.setFont(entry_font_);
         const QTextLine last = entry.layout->lineAt(entry.layout->lineCount() - 1);
         const qreal baseline = entry.top + last.y() + last.ascent();
         const qreal text_end = last.x() + last.naturalTextWidth();
         const QString number = QString::number(i < numbers.size() ? numbers[i] : 0);
-        painter.drawText(QPointF(frame_.width - metrics.horizontalAdvance(number), baseline),
-                         number);
-        for (qreal x = leaders_end - dot; x >= text_end + 1.5 * mm; x -= pitch)
-            painter.drawText(QPointF(x, baseline), QStringLiteral("."));
+        const qreal number_left = frame_.width - metrics.horizontalAdvance(number);
+        painter.drawText(QPointF(number_left, baseline), number);
+        qreal leaders_end = column - 1.5 * mm;
+        while (leaders_end > number_left - 1.5 * mm) leaders_end -= pitch;
+        // One run of ". ", whose pitch the grid is counted in.
+        int dots = 0;
+        qreal first = leaders_end - dot;
+        for (qreal x = first; x >= text_end + 1.5 * mm; x -= pitch, ++dots) first = x;
+        if (dots > 0) {
+            const QString run = QStringLiteral(". ").repeated(dots).chopped(1);
+            painter.drawText(QPointF(first, baseline), run);
+        }
     }
 }

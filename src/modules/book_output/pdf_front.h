@@ -16,10 +16,9 @@ class QPaintDevice;
 // page: their places are the page's own design, not a flow's.
 class PdfFrontPages {
   public:
-    // `widest_number` is the largest page number the contents may have to show; the column the
-    // numbers stand in is that wide, so the contents take the same pages whatever they show.
-    PdfFrontPages(const PreparedBook& book, QPaintDevice* device, const PdfFrame& frame,
-                  int widest_number);
+    // The numbers stand in a column of four digits whatever they are, so the contents take the
+    // same pages before the chapters are laid out as after.
+    PdfFrontPages(const PreparedBook& book, QPaintDevice* device, const PdfFrame& frame);
     ~PdfFrontPages();
 
     int contents_pages() const { return contents_pages_; }
@@ -43,7 +42,7 @@ class PdfFrontPages {
     std::unique_ptr<QTextLayout> set(const QString& text, const QFont& font, qreal width,
                                      qreal indent, qreal line_height, Qt::Alignment align) const;
     void title_page(const PreparedBook& book);
-    void contents(const PreparedBook& book, int widest_number);
+    void contents(const PreparedBook& book);
 
     QPaintDevice* device_;
     PdfFrame frame_;

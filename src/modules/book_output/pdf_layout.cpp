@@ -324,65 +324,82 @@ FlowLook pdf_look(qreal dpi) {
 
 qreal pdf_chapter_drop(qreal dpi) { return 30.0 * dpi / 72.0; }
 
-// Threads that lay chapters out and then wait: a font engine a layout holds on to lives in the
-// font cache of the thread that made it, so a thread may end only after its documents are gone.
+int pdf_layout_threads() {
+    return std::clamp(QThread::idealThreadCount() - 1, 0, kPdfLayoutThreads);
+}
+
+// Threads that lay chapters out in order, each taking the next one not taken, and then wait to be
+// released.
 struct PdfChapterLayouts::Workers {
     std::vector<std::thread> threads;
     std::mutex mutex;
     std::condition_variable changed;
-    int running = 0;
-    bool released = false;
+    std::vector<bool> ready;
+    size_t next = 0;
+    int busy = 0;       // chapters being laid out right now
+    bool stop = false;  // take no further chapter
+    bool quit = false;  // the documents are gone: end
 };
 
 PdfChapterLayouts::PdfChapterLayouts(const std::vector<PreparedChapter>& chapters,
                                      const PdfFrame& frame, int threads)
-    : chapters_(chapters.size()) {
-    // The drawing that follows runs on one thread and takes about twice the layout's time, so
-    // more than a few threads would only add each one's fonts and memory.
-    if (threads <= 0) threads = std::clamp(QThread::idealThreadCount(), 1, kPdfLayoutThreads);
+    : source_(chapters), frame_(frame), chapters_(chapters.size()) {
     threads = std::min<int>(threads, static_cast<int>(chapters.size()));
-    auto next = std::make_shared<std::atomic<size_t>>(0);
-    // Chapters are taken in turn; each lands in its own place, so the order they finish in
-    // changes nothing.
-    const auto lay_out_in_turn = [this, &chapters, frame, next](QThread* owner) {
-        for (size_t i = (*next)++; i < chapters.size(); i = (*next)++) {
-            PdfChapter laid = lay_out_chapter(chapters[i], frame);
-            if (owner) laid.document->moveToThread(owner);
-            chapters_[i] = std::move(laid);
-        }
-    };
-    if (threads > 1) {
-        workers_ = std::make_unique<Workers>();
-        Workers& w = *workers_;
-        QThread* const owner = QThread::currentThread();
-        w.running = threads - 1;
-        for (int t = 1; t < threads; ++t) {
-            w.threads.emplace_back([&w, owner, lay_out_in_turn] {
-                lay_out_in_turn(owner);
-                std::unique_lock<std::mutex> lock(w.mutex);
-                --w.running;
+    if (threads <= 0) return;
+    workers_ = std::make_unique<Workers>();
+    Workers& w = *workers_;
+    w.ready.assign(chapters.size(), false);
+    QThread* const owner = QThread::currentThread();
+    for (int t = 0; t < threads; ++t) {
+        w.threads.emplace_back([this, &w, owner] {
+            std::unique_lock<std::mutex> lock(w.mutex);
+            while (w.next < source_.size() && !w.stop) {
+                const size_t i = w.next++;
+                ++w.busy;
+                lock.unlock();
+                PdfChapter laid = lay_out_chapter(source_[i], frame_);
+                if (laid.document) laid.document->moveToThread(owner);
+                lock.lock();
+                // Each chapter lands in its own place: the order they finish in changes nothing.
+                chapters_[i] = std::move(laid);
+                w.ready[i] = true;
+                --w.busy;
                 w.changed.notify_all();
-                w.changed.wait(lock, [&w] { return w.released; });
-            });
-        }
-    }
-    // The calling thread lays chapters out too.
-    lay_out_in_turn(nullptr);
-    if (workers_) {
-        std::unique_lock<std::mutex> lock(workers_->mutex);
-        workers_->changed.wait(lock, [this] { return workers_->running == 0; });
+            }
+            w.changed.wait(lock, [&w] { return w.quit; });
+        });
     }
 }
 
-void PdfChapterLayouts::release() {
-    chapters_.clear();
-    if (!workers_) return;
-    {
-        std::lock_guard<std::mutex> lock(workers_->mutex);
-        workers_->released = true;
+PdfChapter& PdfChapterLayouts::chapter(size_t i) {
+    if (!workers_) {
+        if (!chapters_[i].document) chapters_[i] = lay_out_chapter(source_[i], frame_);
+        return chapters_[i];
     }
-    workers_->changed.notify_all();
-    for (std::thread& t : workers_->threads) t.join();
+    std::unique_lock<std::mutex> lock(workers_->mutex);
+    workers_->changed.wait(lock, [this, i] { return bool(workers_->ready[i]); });
+    return chapters_[i];
+}
+
+// Only the caller touches a chapter once it is ready.
+void PdfChapterLayouts::drawn(size_t i) { chapters_[i] = PdfChapter{}; }
+
+void PdfChapterLayouts::release() {
+    if (!workers_) {
+        chapters_.clear();
+        return;
+    }
+    Workers& w = *workers_;
+    {
+        std::unique_lock<std::mutex> lock(w.mutex);
+        w.stop = true;
+        w.changed.wait(lock, [&w] { return w.busy == 0; });
+        // The documents the threads made are freed while their fonts are still there.
+        chapters_.clear();
+        w.quit = true;
+    }
+    w.changed.notify_all();
+    for (std::thread& t : w.threads) t.join();
     workers_.reset();
 }
 

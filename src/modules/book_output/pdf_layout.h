@@ -49,13 +49,16 @@ struct PdfChapter {
     bool ok = false;  // false: the layout stopped short
 };
 
-// At most this many threads lay the chapters out when the caller leaves the number open.
+// At most this many threads lay the chapters out beside the one that draws them, when the caller
+// leaves the number open: the drawing takes about twice the layout's time, so more would only
+// add each one's fonts and memory.
 inline constexpr int kPdfLayoutThreads = 3;
+int pdf_layout_threads();  // the number for this machine
 
-// Lays out every chapter, on up to `threads` threads at once, the calling thread one of them (0:
-// one per core, up to kPdfLayoutThreads), each into its own document. The result is the same
-// whatever the number of threads. The documents belong to the calling thread when this returns;
-// `keep_alive` holds what their fonts need until the caller has drawn and destroyed them.
+// Lays out the chapters, each into its own document, on `threads` threads beside the caller's
+// (0: on the caller's, one by one as it asks for them). The result is the same whatever the
+// number of threads: chapters are laid out independently of one another. `chapters` must outlive
+// this object.
 class PdfChapterLayouts {
   public:
     PdfChapterLayouts(const std::vector<PreparedChapter>& chapters, const PdfFrame& frame,
@@ -64,12 +67,19 @@ class PdfChapterLayouts {
     PdfChapterLayouts(const PdfChapterLayouts&) = delete;
     PdfChapterLayouts& operator=(const PdfChapterLayouts&) = delete;
 
-    std::vector<PdfChapter>& chapters() { return chapters_; }
-    // Frees the documents; the threads that laid them out then end.
+    // Chapter i laid out, its document belonging to the calling thread; waits for it if need be.
+    PdfChapter& chapter(size_t i);
+    // Frees chapter i's document once it is drawn (its pages stay).
+    void drawn(size_t i);
+    // Frees every document and ends the threads. A font engine a layout holds on to lives in the
+    // font cache of the thread that made it, and the PDF writer keeps the engines it drew with
+    // until it is destroyed: call this only after the writer is gone.
     void release();
 
   private:
     struct Workers;
+    const std::vector<PreparedChapter>& source_;
+    PdfFrame frame_;
     std::vector<PdfChapter> chapters_;
     std::unique_ptr<Workers> workers_;
 };

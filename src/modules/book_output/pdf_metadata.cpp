@@ -183,3 +183,23 @@ bool add_document_info(QByteArray& pdf, const PreparedBook& book) {
     pdf = out;
     return true;
 }
+
+bool move_last_pages(QByteArray& pdf, int keep, int count) {
+    const qsizetype tree = pdf.indexOf("/Type /Pages\n/Kids \n[\n");
+    if (tree < 0 || count <= 0) return tree >= 0;
+    const qsizetype from = pdf.indexOf('[', tree) + 2;
+    const qsizetype to = pdf.indexOf(']', from);
+    if (to < from) return false;
+    // One "N 0 R" a line; the same references in another order take the same bytes.
+    QList<QByteArray> kids = pdf.mid(from, to - from).split('\n');
+    if (kids.isEmpty() || !kids.last().isEmpty()) return false;
+    kids.removeLast();
+    if (keep < 0 || keep + count > kids.size()) return false;
+    QList<QByteArray> order = kids.mid(0, keep);
+    order += kids.mid(kids.size() - count);
+    order += kids.mid(keep, kids.size() - count - keep);
+    const QByteArray joined = order.join('\n') + '\n';
+    if (joined.size() != to - from) return false;
+    pdf.replace(from, joined.size(), joined);
+    return true;
+}

@@ -157,10 +157,11 @@ QPageLayout page_layout() {
 
 constexpr int kDpi = 600;
 
-// Draws the laid-out book into PDF bytes.
-bool draw_book(const BookContent& book, const PreparedBook& prepared,
-               std::vector<PdfChapter>& chapters, const PdfFrame& frame, QByteArray* out,
-               QString* reason) {
+// Draws the book into PDF bytes. Each chapter is drawn as soon as it is laid out, while the
+// threads lay out those after it; the title page and the contents, which name the pages the
+// chapters start on, are drawn last and moved to the front of the page tree.
+bool draw_book(const BookContent& book, const PreparedBook& prepared, PdfChapterLayouts& layouts,
+               const PdfFrame& frame, QByteArray* out, QString* reason) {
     // Made in memory and saved whole, the same way as the other formats: a full disk then fails
     // the save, never a half-written PDF.
     QByteArray bytes;
@@ -180,39 +181,20 @@ bool draw_book(const BookContent& book, const PreparedBook& prepared,
     // Pages before the title page: the cover's. Page numbers count it, as a reader's page box does.
     const int before = cover.isNull() ? 0 : 1;
     const qreal footer = 10.0 * frame.dpi / 25.4;
-
-    int chapter_pages = 0;
-    for (const PdfChapter& ch : chapters) chapter_pages += static_cast<int>(ch.pages.size());
-    // The largest number the contents could show: every entry a page of contents, every chapter
-    // a blank page before it.
-    const int entries = static_cast<int>(chapters.size());
-    const PdfFrontPages front(prepared, &writer, frame, before + 2 + 2 * entries + chapter_pages);
-
-    // The page each chapter starts on, and whether a blank page goes before it to open it on a
-    // right-hand (odd) page.
-    std::vector<int> numbers;
-    std::vector<bool> blank_before;
-    int page = before + 1 + front.contents_pages() + 1;
-    for (const PdfChapter& ch : chapters) {
-        const bool blank = prepared.chapters_on_right_page && page % 2 == 0;
-        page += blank ? 1 : 0;
-        blank_before.push_back(blank);
-        numbers.push_back(page);
-        page += static_cast<int>(ch.pages.size());
-    }
+    const PdfFrontPages front(prepared, &writer, frame);
 
     QPainter painter;
     if (!painter.begin(&writer))
         return failed(reason, QStringLiteral("the PDF writer could not start"));
     QFont footer_font(QStringLiteral("DejaVu Sans"));
     footer_font.setPointSizeF(8.5);
-    int number = 0;  // of the page being drawn
+    bool started = false;
     bool ok = true;
-    // Every page but the first begins with a new page of the writer.
-    const auto next_page = [&](bool numbered) {
-        if (number > 0 && !writer.newPage()) ok = false;
-        ++number;
-        if (numbered && ok) {
+    // A new page of the writer, with its number in the footer (0: none).
+    const auto next_page = [&](int number) {
+        if (started && !writer.newPage()) ok = false;
+        started = true;
+        if (number > 0 && ok) {
             painter.save();
             painter.setFont(footer_font);
             painter.setPen(QColor(0x55, 0x55, 0x55));
@@ -222,18 +204,30 @@ bool draw_book(const BookContent& book, const PreparedBook& prepared,
         }
         return ok;
     };
-    if (before > 0 && next_page(false)) draw_cover_page(painter, writer, cover);
-    // The title page carries no number.
-    if (next_page(false)) front.draw_title_page(painter);
-    for (int i = 0; i < front.contents_pages(); ++i) {
-        if (next_page(true)) front.draw_contents_page(painter, i, numbers);
-    }
+    if (before > 0 && next_page(0)) draw_cover_page(painter, writer, cover);
+
+    // The page each chapter starts on; a blank page goes before one that would open on a
+    // left-hand (even) page when chapters open on the right.
+    std::vector<int> numbers;
+    int page = before + 1 + front.contents_pages() + 1;
     ChapterPainter chapter_painter(painter, frame);
-    for (size_t i = 0; i < chapters.size() && ok; ++i) {
-        if (blank_before[i]) next_page(false);
-        for (const PdfSlice& slice : chapters[i].pages) {
-            if (next_page(true)) chapter_painter.draw(chapters[i], slice);
+    for (size_t i = 0; i < prepared.chapters.size() && ok; ++i) {
+        PdfChapter& ch = layouts.chapter(i);
+        if (!ch.ok) {
+            painter.end();
+            return failed(reason, QStringLiteral("the book could not be laid out in pages"));
         }
+        if (prepared.chapters_on_right_page && page % 2 == 0 && next_page(0)) ++page;
+        numbers.push_back(page);
+        for (const PdfSlice& slice : ch.pages) {
+            if (next_page(page++)) chapter_painter.draw(ch, slice);
+        }
+        layouts.drawn(i);
+    }
+    // The title page carries no number.
+    if (next_page(0)) front.draw_title_page(painter);
+    for (int i = 0; i < front.contents_pages(); ++i) {
+        if (next_page(before + 2 + i)) front.draw_contents_page(painter, i, numbers);
     }
     if (!ok) {
         painter.end();
@@ -241,6 +235,8 @@ bool draw_book(const BookContent& book, const PreparedBook& prepared,
     }
     if (!painter.end()) return failed(reason, QStringLiteral("the PDF writer failed"));
     buffer.close();
+    if (!move_last_pages(bytes, before, 1 + front.contents_pages()))
+        return failed(reason, QStringLiteral("the PDF's pages could not be put in order"));
     // The author, the subject and the language go where Qt's writer has no setting for them.
     add_document_info(bytes, prepared);
     *out = bytes;  // shared, not copied
@@ -259,19 +255,17 @@ bool build_pdf_on(const BookContent& book, QByteArray* out, QString* reason,
     frame.width = std::floor(paint.width());
     frame.height = std::floor(paint.height() - 10.0 * kDpi / 25.4);  // above the footer
 
-    // Declared before the writer's bytes are drawn and outliving the writer: the threads that
-    // laid the chapters out keep the fonts the drawing uses.
+    // Outlives the writer in draw_book: the threads that laid the chapters out keep the fonts
+    // the drawing used until the writer is done with them.
     PdfChapterLayouts layouts(prepared.chapters, frame, threads);
-    for (const PdfChapter& ch : layouts.chapters()) {
-        if (!ch.ok)
-            return failed(reason, QStringLiteral("the book could not be laid out in pages"));
-    }
-    return draw_book(book, prepared, layouts.chapters(), frame, out, reason);
+    const bool drawn = draw_book(book, prepared, layouts, frame, out, reason);
+    layouts.release();
+    return drawn;
 }
 
 bool build_pdf(const BookContent& book, QByteArray* out, QString* reason,
                qsizetype longest_chapter) {
-    return build_pdf_on(book, out, reason, longest_chapter, 0);
+    return build_pdf_on(book, out, reason, longest_chapter, pdf_layout_threads());
 }
 
 bool render_pdf(const BookContent& book, const QString& path, QString* error) {
