@@ -9,6 +9,7 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -329,16 +330,29 @@ int pdf_layout_threads() {
 }
 
 // Threads that lay chapters out in order, each taking the next one not taken, and then wait to be
-// released.
+// released. A chapter is handed over through its `ready` flag (set after the chapter is stored,
+// read before it is used); the lock only guards which chapter comes next.
 struct PdfChapterLayouts::Workers {
+    // Sleeps until `done` holds; notify_all wakes it at once, the time-out is a fallback only.
+    template <typename Done>
+    void wait(Done done) {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!done()) changed.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    void wake() {
+        // Taking the lock orders the change before a waiter's check of it.
+        { std::lock_guard<std::mutex> lock(mutex); }
+        changed.notify_all();
+    }
+
     std::vector<std::thread> threads;
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<bool> ready;
-    size_t next = 0;
-    int busy = 0;       // chapters being laid out right now
-    bool stop = false;  // take no further chapter
-    bool quit = false;  // the documents are gone: end
+    std::unique_ptr<std::atomic<bool>[]> ready;
+    size_t next = 0;                // under the lock
+    std::atomic<int> busy{0};       // chapters being laid out right now
+    std::atomic<bool> stop{false};  // take no further chapter
+    std::atomic<bool> quit{false};  // the documents are gone: end
 };
 
 PdfChapterLayouts::PdfChapterLayouts(const std::vector<PreparedChapter>& chapters,
@@ -347,26 +361,28 @@ PdfChapterLayouts::PdfChapterLayouts(const std::vector<PreparedChapter>& chapter
     threads = std::min<int>(threads, static_cast<int>(chapters.size()));
     if (threads <= 0) return;
     workers_ = std::make_unique<Workers>();
-    Workers& w = *workers_;
-    w.ready.assign(chapters.size(), false);
+    Workers* const w = workers_.get();
+    w->ready = std::make_unique<std::atomic<bool>[]>(chapters.size());
     QThread* const owner = QThread::currentThread();
     for (int t = 0; t < threads; ++t) {
-        w.threads.emplace_back([this, &w, owner] {
-            std::unique_lock<std::mutex> lock(w.mutex);
-            while (w.next < source_.size() && !w.stop) {
-                const size_t i = w.next++;
-                ++w.busy;
-                lock.unlock();
+        w->threads.emplace_back([this, w, owner] {
+            for (;;) {
+                size_t i = 0;
+                {
+                    std::lock_guard<std::mutex> lock(w->mutex);
+                    if (w->stop || w->next >= source_.size()) break;
+                    i = w->next++;
+                    ++w->busy;
+                }
                 PdfChapter laid = lay_out_chapter(source_[i], frame_);
                 if (laid.document) laid.document->moveToThread(owner);
-                lock.lock();
                 // Each chapter lands in its own place: the order they finish in changes nothing.
                 chapters_[i] = std::move(laid);
-                w.ready[i] = true;
-                --w.busy;
-                w.changed.notify_all();
+                w->ready[i].store(true, std::memory_order_release);
+                --w->busy;
+                w->wake();
             }
-            w.changed.wait(lock, [&w] { return w.quit; });
+            w->wait([w] { return w->quit.load(); });
         });
     }
 }
@@ -376,8 +392,8 @@ PdfChapter& PdfChapterLayouts::chapter(size_t i) {
         if (!chapters_[i].document) chapters_[i] = lay_out_chapter(source_[i], frame_);
         return chapters_[i];
     }
-    std::unique_lock<std::mutex> lock(workers_->mutex);
-    workers_->changed.wait(lock, [this, i] { return bool(workers_->ready[i]); });
+    Workers* const w = workers_.get();
+    w->wait([w, i] { return w->ready[i].load(std::memory_order_acquire); });
     return chapters_[i];
 }
 
@@ -389,17 +405,21 @@ void PdfChapterLayouts::release() {
         chapters_.clear();
         return;
     }
-    Workers& w = *workers_;
+    Workers* const w = workers_.get();
     {
-        std::unique_lock<std::mutex> lock(w.mutex);
-        w.stop = true;
-        w.changed.wait(lock, [&w] { return w.busy == 0; });
-        // The documents the threads made are freed while their fonts are still there.
-        chapters_.clear();
-        w.quit = true;
+        std::lock_guard<std::mutex> lock(w->mutex);
+        w->stop = true;
     }
-    w.changed.notify_all();
-    for (std::thread& t : w.threads) t.join();
+    w->wait([w] { return w->busy.load() == 0; });
+    // Every chapter taken is stored by now. The documents the threads made are freed while their
+    // fonts are still there.
+    for (size_t i = 0; i < chapters_.size(); ++i) {
+        if (w->ready[i].load(std::memory_order_acquire)) chapters_[i] = PdfChapter{};
+    }
+    chapters_.clear();
+    w->quit = true;
+    w->wake();
+    for (std::thread& t : w->threads) t.join();
     workers_.reset();
 }
 
