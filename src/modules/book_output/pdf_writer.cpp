@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextLayout>
@@ -188,6 +189,8 @@ bool draw_book(const BookContent& book, const PreparedBook& prepared, PdfChapter
         return failed(reason, QStringLiteral("the PDF writer could not start"));
     QFont footer_font(QStringLiteral("DejaVu Sans"));
     footer_font.setPointSizeF(8.5);
+    const QFontMetricsF footer_metrics(footer_font, &writer);
+    const QColor footer_ink(0x55, 0x55, 0x55);
     bool started = false;
     bool ok = true;
     // A new page of the writer, with its number in the footer (0: none).
@@ -195,12 +198,14 @@ bool draw_book(const BookContent& book, const PreparedBook& prepared, PdfChapter
         if (started && !writer.newPage()) ok = false;
         started = true;
         if (number > 0 && ok) {
-            painter.save();
+            // Centred on the footer's bottom line: placed by hand, which costs the painter no
+            // layout of its own for every page.
+            const QString text = QString::number(number);
             painter.setFont(footer_font);
-            painter.setPen(QColor(0x55, 0x55, 0x55));
-            painter.drawText(QRectF(0, frame.height, frame.width, footer),
-                             Qt::AlignHCenter | Qt::AlignBottom, QString::number(number));
-            painter.restore();
+            painter.setPen(footer_ink);
+            painter.drawText(QPointF((frame.width - footer_metrics.horizontalAdvance(text)) / 2,
+                                     frame.height + footer - footer_metrics.descent()),
+                             text);
         }
         return ok;
     };
