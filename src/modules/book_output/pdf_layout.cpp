@@ -398,7 +398,11 @@ PdfChapter& PdfChapterLayouts::chapter(size_t i) {
 }
 
 // Only the caller touches a chapter once it is ready.
-void PdfChapterLayouts::drawn(size_t i) { chapters_[i] = PdfChapter{}; }
+void PdfChapterLayouts::drawn(size_t i) {
+    // The document first: it is laid out against the metrics.
+    chapters_[i].document.reset();
+    chapters_[i] = PdfChapter{};
+}
 
 void PdfChapterLayouts::release() {
     if (!workers_) {
@@ -414,7 +418,7 @@ void PdfChapterLayouts::release() {
     // Every chapter taken is stored by now. The documents the threads made are freed while their
     // fonts are still there.
     for (size_t i = 0; i < chapters_.size(); ++i) {
-        if (w->ready[i].load(std::memory_order_acquire)) chapters_[i] = PdfChapter{};
+        if (w->ready[i].load(std::memory_order_acquire)) chapters_[i].document.reset();
     }
     chapters_.clear();
     w->quit = true;
