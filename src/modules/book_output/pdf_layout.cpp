@@ -117,16 +117,18 @@ class AtomCollector {
         if (n == 0) return;
         const QRectF box = layout_.blockBoundingRect(block);
         const bool empty = block.length() <= 1;
+        const bool heading = block.blockFormat().headingLevel() > 0;
         for (int i = 0; i < n; ++i) {
             const QTextLine line = layout->lineAt(i);
             PdfAtom atom;
             atom.top = box.top() + line.y();
             atom.bottom = atom.top + line.height();
             atom.lines = empty ? 0 : 1;
-            atom.may_break = i == 0 ? !keep_ : i >= 2 && n - i >= 2;
+            // A heading of several lines stays whole.
+            atom.may_break = i == 0 ? !keep_ : !heading && i >= 2 && n - i >= 2;
             add(atom, {block});
         }
-        keep_ = empty || block.blockFormat().headingLevel() > 0;
+        keep_ = empty || heading;
     }
 
     struct Row {
