@@ -3,11 +3,13 @@
 //   DOCX: ours  vs  pandoc -f markdown -t docx on the same Markdown
 //   EPUB: ours  vs  pandoc -f markdown -t epub on the same Markdown
 //   PDF:  ours on all cores  vs  LibreOffice headless converting pandoc's DOCX of the same
-//         Markdown to PDF; and ours on one core  vs  an earlier build of ours on one core (the
-//         program named by LIRAVON_BASELINE_RENDER, this benchmark built from another checkout)
+//         Markdown to PDF
 // Each contender runs as its own process, timed from start to exit, and reports its peak
 // resident memory (wait4 ru_maxrss, the largest process of its tree). Ours also run in-process
 // to show the cost of the writing alone. Install the tools with scripts/setup-bench.sh.
+// With --baseline=PATH (this benchmark built from an earlier commit; LIRAVON_BASELINE_RENDER when
+// the option is not given), that build's DOCX and EPUB run in the same session too, and its PDF on
+// one core beside ours on the same core, so a speed-up over it is measured side by side.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -49,6 +51,7 @@ std::map<std::string, Figures>& results() {
 
 QTemporaryDir* work = nullptr;
 std::string self_path;
+std::string baseline_path;
 
 QString in_work(const char* name) { return work->filePath(QString::fromUtf8(name)); }
 
@@ -124,6 +127,16 @@ void BM_Epub_Pandoc(benchmark::State& state) {
              in_work("book.md").toStdString()});
 }
 
+void BM_Docx_Baseline(benchmark::State& state) {
+    measure(state, "docx_baseline",
+            {baseline_path, "--render", "docx", in_work("baseline.docx").toStdString()});
+}
+
+void BM_Epub_Baseline(benchmark::State& state) {
+    measure(state, "epub_baseline",
+            {baseline_path, "--render", "epub", in_work("baseline.epub").toStdString()});
+}
+
 void BM_Pdf_Ours(benchmark::State& state) {
     measure(state, "pdf_ours", {self_path, "--render", "pdf", in_work("ours.pdf").toStdString()});
 }
@@ -147,14 +160,8 @@ void BM_Pdf_Ours_OneCore(benchmark::State& state) {
 }
 
 void BM_Pdf_Baseline_OneCore(benchmark::State& state) {
-    const QString baseline = qEnvironmentVariable("LIRAVON_BASELINE_RENDER");
-    if (baseline.isEmpty()) {
-        state.SkipWithError("LIRAVON_BASELINE_RENDER names no earlier build");
-        results()["pdf_baseline_one_core"].ok = false;
-        return;
-    }
     measure(state, "pdf_baseline_one_core",
-            {"taskset", "-c", one_core(), baseline.toStdString(), "--render", "pdf",
+            {"taskset", "-c", one_core(), baseline_path, "--render", "pdf",
              in_work("baseline.pdf").toStdString()});
 }
 
@@ -197,7 +204,6 @@ BENCHMARK(BM_Epub_Pandoc)->UseManualTime()->Iterations(5)->Unit(benchmark::kMill
 BENCHMARK(BM_Pdf_Ours)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pdf_LibreOffice)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pdf_Ours_OneCore)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Pdf_Baseline_OneCore)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Docx_Ours_InProcess)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Epub_Ours_InProcess)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pdf_Ours_InProcess)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -207,6 +213,7 @@ void summary() {
     // memory_share > 0: ours must peak under that share of theirs; otherwise under 200 MB.
     auto line = [&](const char* what, const std::string& ours, const std::string& theirs,
                     double goal, double memory_share = 0) {
+        if (!r.count(theirs)) return;
         const Figures& a = r[ours];
         const Figures& b = r[theirs];
         if (!a.ok || !b.ok || a.seconds <= 0 || b.seconds <= 0) {
@@ -216,30 +223,21 @@ void summary() {
         const double speedup = b.seconds / a.seconds;
         const double memory_limit = memory_share > 0 ? b.peak_mb * memory_share : 200;
         std::printf(
-            "%s: ours %.0f ms, %.0f MB peak | theirs %.0f ms, %.0f MB peak | %.1fx faster "
-            "(goal %.0fx: %s), %.2f of their memory (goal < %.0f MB: %s)\n",
+            "%s: ours %.0f ms, %.0f MB peak | theirs %.0f ms, %.0f MB peak | %.2fx faster "
+            "(goal %.1fx: %s), %.2f of their memory (goal < %.0f MB: %s)\n",
             what, a.seconds * 1000, a.peak_mb, b.seconds * 1000, b.peak_mb, speedup, goal,
             speedup >= goal ? "met" : "MISSED", a.peak_mb / b.peak_mb, memory_limit,
             a.peak_mb < memory_limit ? "met" : "MISSED");
     };
     std::printf("\n");
-    line("DOCX vs pandoc", "docx_ours", "docx_pandoc", 3);
-    line("EPUB vs pandoc", "epub_ours", "epub_pandoc", 5, 1.0 / 3);
+    line("DOCX vs pandoc", "docx_ours", "docx_pandoc", 20);
+    line("EPUB vs pandoc", "epub_ours", "epub_pandoc", 10, 1.0 / 3);
     line("PDF vs LibreOffice", "pdf_ours", "pdf_libreoffice", 8);
-    // One core each: ours against the earlier build, memory under 1.5 times the earlier peak.
-    const Figures& now = r["pdf_ours_one_core"];
-    const Figures& before = r["pdf_baseline_one_core"];
-    if (now.ok && before.ok && now.seconds > 0 && before.seconds > 0) {
-        const double speedup = before.seconds / now.seconds;
-        const double share = now.peak_mb / before.peak_mb;
-        std::printf(
-            "PDF on one core vs the earlier build: ours %.0f ms, %.0f MB peak | earlier %.0f ms, "
-            "%.0f MB peak | %.2fx faster (goal 2x: %s), %.2f of its memory (goal <= 1.5: %s)\n",
-            now.seconds * 1000, now.peak_mb, before.seconds * 1000, before.peak_mb, speedup,
-            speedup >= 2 ? "met" : "MISSED", share, share <= 1.5 ? "met" : "MISSED");
-    } else {
-        std::printf("PDF on one core vs the earlier build: not measured\n");
-    }
+    // Against the earlier build: at least as fast, and no more than half again its memory; the PDF
+    // on one core each, so the figure is the writer's and not the machine's spare cores.
+    line("DOCX vs baseline", "docx_ours", "docx_baseline", 1, 1.5);
+    line("EPUB vs baseline", "epub_ours", "epub_baseline", 1.8, 1.5);
+    line("PDF on one core vs baseline", "pdf_ours_one_core", "pdf_baseline_one_core", 2, 1.5);
 }
 
 }  // namespace
@@ -286,6 +284,33 @@ int main(int argc, char** argv) {
          "--headless", "--convert-to", "pdf", "--outdir", in_work("lo").toStdString(),
          in_work("input.docx").toStdString()},
         &ignored);
+
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.starts_with("--baseline="))
+            baseline_path = arg.substr(11);
+        else
+            args.push_back(argv[i]);
+    }
+    argc = static_cast<int>(args.size());
+    argv = args.data();
+    if (baseline_path.empty())
+        baseline_path = qEnvironmentVariable("LIRAVON_BASELINE_RENDER").toStdString();
+    if (!baseline_path.empty()) {
+        benchmark::RegisterBenchmark("BM_Docx_Baseline", BM_Docx_Baseline)
+            ->UseManualTime()
+            ->Iterations(5)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_Epub_Baseline", BM_Epub_Baseline)
+            ->UseManualTime()
+            ->Iterations(5)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_Pdf_Baseline_OneCore", BM_Pdf_Baseline_OneCore)
+            ->UseManualTime()
+            ->Iterations(5)
+            ->Unit(benchmark::kMillisecond);
+    }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

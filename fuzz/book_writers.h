@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "modules/book_output/book_prepared.h"
 #include "modules/book_output/book_renderers.h"
 #include "modules/book_output/pdf_writer.h"
 
@@ -42,9 +43,13 @@ inline bool epub(const BookContent& book, QByteArray* bytes, QString* reason) {
     return build_epub(book, bytes, reason, kEpubCoverWidth);
 }
 
-// A book from fuzz input: fields cut at the record separator (0x1e). The first is the title; each
-// further one is a chapter (up to `chapters`), its first line the chapter's title and the rest its
-// Markdown text.
+// A book from fuzz input: fields cut at the record separator (0x1e). The first is the title (its
+// second, third and fourth lines the subtitle, the author and the description); each further one
+// is a chapter (up to `chapters`), its first line the chapter's title and the rest its Markdown
+// text. The first chapter's text is also the introduction, the last one's the conclusion.
 BookContent book_from_input(const uint8_t* data, size_t size, size_t chapters = 8);
+
+// How many chapters the compiled book holds: those with text, and the front and back matter.
+inline size_t chapters_in_book(const BookContent& book) { return prepare(book).chapters.size(); }
 
 }  // namespace book_writers

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what the render benchmark compares against (LibreOffice headless for DOCX -> PDF) on top
-# of the build and test packages. Only the benchmark needs it; the build and the tests do not.
+# Installs what the render benchmark compares against (LibreOffice headless for DOCX -> PDF). The
+# tests need LibreOffice too now, so setup.sh already installs it; kept for the benchmark's README.
 set -euo pipefail
-exec bash "$(dirname "$0")/setup.sh" libreoffice-writer-nogui
+exec bash "$(dirname "$0")/setup.sh"

@@ -7,7 +7,7 @@ packages=(
   # build
   cmake g++ ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  nlohmann-json3-dev libcurl4-openssl-dev qtkeychain-qt6-dev libmd4c-dev libzip-dev libsimdjson-dev
+  nlohmann-json3-dev libcurl4-openssl-dev qtkeychain-qt6-dev libmd4c-dev libzip-dev libsimdjson-dev zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev libtsan2
   libasan8 libubsan1
@@ -19,6 +19,9 @@ packages=(
   # the formatter the test command checks the tree with (scripts/check-format.sh)
   clang-format
   gnome-keyring dbus dbus-x11 poppler-utils pandoc epubcheck
+  # a word processor's reading of the DOCX (its contents' page numbers) and the render benchmark's
+  # DOCX -> PDF peer: about 90 MB to fetch, 300 MB installed
+  libreoffice-writer-nogui
   # runtime: Unicode fonts for the PDF books, colour emoji for the labels, the platform plugins
   fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji fonts-symbola libqt6svg6 qt6-qpa-plugins
 )

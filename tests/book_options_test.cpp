@@ -98,20 +98,18 @@ TEST(BookLanguage, EveryFormatDeclaresTheBooksLanguage) {
             EXPECT_TRUE(data.contains(attribute + " lang=\"" + language.toLatin1() + "\""))
                 << name.toStdString();
         }
-        EXPECT_EQ(pages, 3 + 3);  // cover, title, contents and the chapters
+        EXPECT_EQ(pages, 3 + 2);  // cover, title, contents and the two chapters with text
         if (!by_default) {
             for (const auto& [name, data] : parts)
                 EXPECT_FALSE(data.contains("lang=\"id\"")) << name.toStdString();
         }
 
-        // The DOCX carries no language of its own by default, as before.
+        // The DOCX names its language too, the default one included.
         const QString docx = dir.file(q("buku.docx"));
         ASSERT_EQ(failure_of(render_docx, book, docx), QString());
         const QByteArray core = unzip(docx).at(q("docProps/core.xml"));
         EXPECT_TRUE(well_formed(core));
-        EXPECT_EQ(core.contains("<dc:language>" + language.toLatin1() + "</dc:language>"),
-                  !by_default);
-        EXPECT_EQ(core.contains("dc:language"), !by_default);
+        EXPECT_EQ(core.count("<dc:language>" + language.toLatin1() + "</dc:language>"), 1);
 
         const QString pdf = dir.file(q("buku.pdf"));
         ASSERT_EQ(failure_of(render_pdf, book, pdf), QString());
@@ -142,7 +140,7 @@ TEST(BookCover, PdfPageOneIsTheCoverAndThePageNumbersCountIt) {
 
     // Off: the title page opens the book, and no page holds a picture.
     const QStringList before = pdf_pages(plain);
-    ASSERT_GE(before.size(), 5);
+    ASSERT_GE(before.size(), 4);
     EXPECT_TRUE(before[0].contains(q("Panduan <Lengkap>")));
     EXPECT_EQ(pdf_images(plain), QStringList());
 
@@ -158,9 +156,9 @@ TEST(BookCover, PdfPageOneIsTheCoverAndThePageNumbersCountIt) {
     // The contents and the footers count the cover, as a reader's page box does.
     const QStringList numbers_before = contents_numbers(before[1]);
     const QStringList numbers_after = contents_numbers(after[2]);
-    ASSERT_EQ(numbers_before.size(), 3);
-    ASSERT_EQ(numbers_after.size(), 3);
-    for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(numbers_before.size(), 2);  // the two chapters with text
+    ASSERT_EQ(numbers_after.size(), 2);
+    for (int i = 0; i < 2; ++i)
         EXPECT_EQ(numbers_after[i].toInt(), numbers_before[i].toInt() + 1) << i;
     EXPECT_EQ(after[2].trimmed().split(u'\n').last().trimmed(), q("3"));
     EXPECT_FALSE(after[1].contains(
@@ -237,7 +235,7 @@ TEST(BookCover, DocxOpensWithTheCoverPictureInASectionOfItsOwn) {
     const QString html = pandoc(covered, q("docx"), {q("-t"), q("html")});
     const qsizetype picture = html.indexOf(q("media/cover.png"));
     EXPECT_GE(picture, 0) << html.left(400).toStdString();
-    EXPECT_LT(picture, html.indexOf(q("Niche: Produktivitas")));
+    EXPECT_LT(picture, html.indexOf(q("Kalimat pembuka bab satu")));
 }
 
 // The compilation takes both from the settings file; a language that is no tag falls back.
@@ -256,7 +254,7 @@ TEST(BookOptions, CompilationTakesThemFromTheSettings) {
     const auto compiled = [&] { return unzip(generator.step5_compile_ebook(q("docx"))); };
     auto parts = compiled();
     EXPECT_EQ(parts.count(q("word/media/cover.png")), 0u);
-    EXPECT_FALSE(parts.at(q("docProps/core.xml")).contains("dc:language"));
+    EXPECT_TRUE(parts.at(q("docProps/core.xml")).contains("<dc:language>id</dc:language>"));
 
     settings.set(q("book_language"), "en");
     settings.set(q("cover_in_pdf_docx"), true);
@@ -273,7 +271,7 @@ TEST(BookOptions, CompilationTakesThemFromTheSettings) {
     EXPECT_EQ(log.lines[0],
               q("WARNING - book_language is not a language tag (\"\\\"><x\"); using id"));
     parts = compiled();
-    EXPECT_FALSE(parts.at(q("docProps/core.xml")).contains("dc:language"));
+    EXPECT_TRUE(parts.at(q("docProps/core.xml")).contains("<dc:language>id</dc:language>"));
 }
 
 }  // namespace

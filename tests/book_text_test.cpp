@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -139,7 +140,11 @@ TEST_F(BookTest, CompiledFileNames) {
                                       R"(\d{8}_\d{6}\.)" + c.format + "$");
         EXPECT_TRUE(form.match(path).hasMatch()) << s(path);
         EXPECT_GT(QFileInfo(path).size(), 0) << s(path);
-        EXPECT_THAT(log.lines, ElementsAre("INFO - Ebook compiled to: " + s(path)));
+        // The nine chapters without text are left out of the book, and the log names them.
+        EXPECT_THAT(log.lines, ElementsAre("WARNING - Belum ditulis, tidak dimasukkan: Bab 1, Bab "
+                                           "2, Bab 3, Bab 5, Bab 6, Bab 7, Bab 8, Bab 9, Bab 10",
+                                           "INFO - Ebook compiled to: " + s(path)));
+        EXPECT_EQ(generator.compiled_left_out().size(), 9);
     }
     EXPECT_TRUE(
         read_all(QDir("output").entryInfoList({"*.pdf"}).value(0).filePath()).startsWith("%PDF"));
@@ -271,6 +276,47 @@ TEST_F(BookTest, CompiledBookKeepsLargeChapterNumbers) {
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
     EXPECT_TRUE(text.contains(QStringLiteral("Bab 5000000000: Jauh"))) << s(text);
     EXPECT_TRUE(text.contains(QStringLiteral("Isi bab jauh.")));
+}
+
+// A new book starts with the settings' author and language; the compiled book takes the book's
+// own data, its language over the setting's, and its front and back matter; the book text stays
+// what it always was.
+TEST_F(BookTest, CompiledBookTakesTheBooksOwnData) {
+    const auto new_metadata = [&] {
+        return generator.create_new_project(QStringLiteral("ide"))->metadata;
+    };
+    Json metadata = new_metadata();
+    EXPECT_FALSE(metadata.contains("author"));
+    EXPECT_FALSE(metadata.contains("language"));  // the default language: none recorded
+    settings.set(QStringLiteral("default_author"), "Rina Kusuma");
+    settings.set(QStringLiteral("book_language"), "en");
+    metadata = new_metadata();
+    EXPECT_EQ(metadata["author"], "Rina Kusuma");
+    EXPECT_EQ(metadata["language"], "en");
+
+    auto& p = current(QStringLiteral("Judul"), kOneChapter, Json{{"1", "Isi bab."}});
+    const QString plain_text = generator.get_all_chapters_text();
+    p.set_author(QStringLiteral("Rina Kusuma"));
+    p.set_subtitle(QStringLiteral("Sub judul"));
+    p.set_language(QStringLiteral("de"));
+    p.set_introduction(QStringLiteral("Teks pembuka."));
+    p.set_conclusion(QStringLiteral("Teks penutup."));
+    settings.set(QStringLiteral("chapters_on_right_page"), true);
+    EXPECT_EQ(generator.get_all_chapters_text(), plain_text);
+
+    const auto parts = unzip(generator.step5_compile_ebook(QStringLiteral("epub")));
+    const QByteArray opf = parts.at(QStringLiteral("OEBPS/content.opf"));
+    EXPECT_TRUE(opf.contains("<dc:creator id=\"author\">Rina Kusuma</dc:creator>"));
+    EXPECT_TRUE(opf.contains("<dc:title id=\"subtitle\">Sub judul</dc:title>"));
+    EXPECT_TRUE(opf.contains("<dc:language>de</dc:language>"));
+    EXPECT_TRUE(opf.contains("<dc:date>" + QDate::currentDate().toString(Qt::ISODate).toLatin1() +
+                             "</dc:date>"));
+    const QByteArray nav = parts.at(QStringLiteral("OEBPS/nav.xhtml"));
+    const qsizetype intro = nav.indexOf("Einleitung");
+    const qsizetype chapter = nav.indexOf("Kapitel 1: Intro");
+    const qsizetype end = nav.indexOf("Schluss");
+    EXPECT_TRUE(intro >= 0 && intro < chapter && chapter < end) << nav.toStdString();
+    EXPECT_TRUE(generator.compiled_left_out().isEmpty());
 }
 
 TEST(ProjectChecksTest, ValidateProjectData) {

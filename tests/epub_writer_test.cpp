@@ -66,7 +66,8 @@ TEST(EpubWriter, PackageHoldsEveryPartInTheOrderReadersNeed) {
     EXPECT_EQ(names, QStringList({"mimetype", "META-INF/container.xml", "OEBPS/content.opf",
                                   "OEBPS/toc.ncx", "OEBPS/nav.xhtml", "OEBPS/style.css",
                                   "OEBPS/cover.png", "OEBPS/cover.xhtml", "OEBPS/title.xhtml",
-                                  "OEBPS/bab-1.xhtml", "OEBPS/bab-2.xhtml", "OEBPS/bab-3.xhtml"}));
+                                  // Bab 2 has no text: it is left out.
+                                  "OEBPS/bab-1.xhtml", "OEBPS/bab-2.xhtml"}));
     ASSERT_FALSE(entries.empty());
     // The mimetype first, uncompressed and without an extra field, so its bytes sit at offset 38.
     EXPECT_EQ(entries[0].data, QByteArray("application/epub+zip"));
@@ -93,10 +94,8 @@ TEST(EpubWriter, PackageHoldsEveryPartInTheOrderReadersNeed) {
 
     const QByteArray opf = parts[QStringLiteral("OEBPS/content.opf")];
     for (const char* piece : {
-             "<dc:title>Panduan &lt;Lengkap&gt; &amp; &quot;Praktis&quot;</dc:title>",
+             "<dc:title id=\"title\">Panduan &lt;Lengkap&gt; &amp; &quot;Praktis&quot;</dc:title>",
              "<dc:language>id</dc:language>",
-             "<dc:subject>Produktivitas</dc:subject>",
-             "<dc:description>Target pembaca: Mahasiswa tingkat akhir</dc:description>",
              "<dc:contributor id=\"producer\">Liravon Pro</dc:contributor>",
              "<meta refines=\"#producer\" property=\"role\" scheme=\"marc:relators\">bkp</meta>",
              "<meta name=\"generator\" content=\"Liravon Pro\"/>",
@@ -106,9 +105,12 @@ TEST(EpubWriter, PackageHoldsEveryPartInTheOrderReadersNeed) {
              "properties=\"nav\"/>",
              "<spine toc=\"ncx\"><itemref idref=\"cover\"/><itemref idref=\"title-page\"/>"
              "<itemref idref=\"nav\"/><itemref idref=\"bab-1\"/><itemref idref=\"bab-2\"/>"
-             "<itemref idref=\"bab-3\"/></spine>",
+             "</spine>",
          })
         EXPECT_TRUE(flat(opf).contains(QString::fromUtf8(piece))) << piece;
+    // Our notes on the niche and the audience are no subject or description of the book.
+    for (const char* absent : {"dc:subject", "dc:description", "Produktivitas", "Mahasiswa"})
+        EXPECT_FALSE(opf.contains(absent)) << absent;
     EXPECT_TRUE(
         QRegularExpression(QStringLiteral("<meta property=\"dcterms:modified\">"
                                           "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ</meta>"))
@@ -120,21 +122,20 @@ TEST(EpubWriter, PackageHoldsEveryPartInTheOrderReadersNeed) {
     EXPECT_TRUE(nav.contains(
         QStringLiteral("<nav epub:type=\"toc\" id=\"toc\"><h1>Daftar Isi</h1><ol>"
                        "<li><a href=\"bab-1.xhtml\">Bab 1: Pengantar</a></li>"
-                       "<li><a href=\"bab-2.xhtml\">Bab 2: Kosong</a></li>"
-                       "<li><a href=\"bab-3.xhtml\">Bab 3: Akhir</a></li></ol></nav>")))
+                       "<li><a href=\"bab-2.xhtml\">Bab 3: Akhir</a></li></ol></nav>")))
         << nav.toStdString();
     const QString ncx = flat(parts[QStringLiteral("OEBPS/toc.ncx")]);
     EXPECT_TRUE(ncx.contains(QStringLiteral(
-        "<navPoint id=\"nav-3\" playOrder=\"3\"><navLabel><text>Bab 3: Akhir</text></navLabel>"
-        "<content src=\"bab-3.xhtml\"/></navPoint>")));
+        "<navPoint id=\"nav-2\" playOrder=\"2\"><navLabel><text>Bab 3: Akhir</text></navLabel>"
+        "<content src=\"bab-2.xhtml\"/></navPoint>")));
+    EXPECT_FALSE(ncx.contains(QStringLiteral("Kosong")));
     EXPECT_TRUE(ncx.contains(
         QStringLiteral("<meta name=\"dtb:uid\" content=\"%1\"/>").arg(identifier_of(path))));
 
     const QString title_page = flat(parts[QStringLiteral("OEBPS/title.xhtml")]);
     EXPECT_TRUE(title_page.contains(
-        QStringLiteral("<h1 class=\"title\">Panduan &lt;Lengkap&gt; &amp; &quot;Praktis&quot;</h1>"
-                       "<p class=\"subtitle\">Niche: Produktivitas</p>"
-                       "<p class=\"subtitle\">Target pembaca: Mahasiswa tingkat akhir</p>")))
+        QStringLiteral("<section class=\"titlepage\"><h1 class=\"title\">Panduan &lt;Lengkap&gt; "
+                       "&amp; &quot;Praktis&quot;</h1></section>")))
         << title_page.toStdString();
 }
 
@@ -145,7 +146,7 @@ TEST(EpubWriter, ChapterPagesCarryTheMarkdownAsXhtml) {
     auto parts = unzip(path);
 
     EXPECT_EQ(
-        text_of(parts[QStringLiteral("OEBPS/bab-3.xhtml")]),
+        text_of(parts[QStringLiteral("OEBPS/bab-2.xhtml")]),
         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
                        "<html xmlns=\"http://www.w3.org/1999/xhtml\" "
                        "xmlns:epub=\"http://www.idpf.org/2007/ops\" xml:lang=\"id\" lang=\"id\">\n"
@@ -154,10 +155,7 @@ TEST(EpubWriter, ChapterPagesCarryTheMarkdownAsXhtml) {
                        "<body>\n<section epub:type=\"chapter\">\n"
                        "<h1 class=\"chapter\">Bab 3: Akhir</h1>\n"
                        "<p>Kalimat terakhir bab tiga.</p>\n</section>\n</body>\n</html>\n"));
-    EXPECT_TRUE(flat(parts[QStringLiteral("OEBPS/bab-2.xhtml")])
-                    .contains(QStringLiteral("<h1 class=\"chapter\">Bab 2: Kosong</h1>"
-                                             "<p class=\"placeholder\">(Bab ini belum ditulis.)"
-                                             "</p></section>")));
+    EXPECT_FALSE(parts.count(QStringLiteral("OEBPS/bab-3.xhtml")));
 
     const QString chapter = flat(parts[QStringLiteral("OEBPS/bab-1.xhtml")]);
     for (const char* piece : {
@@ -188,10 +186,12 @@ TEST(EpubWriter, ChapterPagesCarryTheMarkdownAsXhtml) {
          {"<strong>tebal</strong>", "<del>coret</del>", "<code>kode</code>", "<ol start=\"3\">",
           "<blockquote>", "<th style=\"text-align: right;\">Harga</th>",
           "<pre><code>kode_blok(1);</code></pre>", "Kalimat terakhir bab tiga.",
-          "(Bab ini belum ditulis.)", "&lt;b&gt;tidak tebal&lt;/b&gt;"})
+          "&lt;b&gt;tidak tebal&lt;/b&gt;"})
         EXPECT_TRUE(html.contains(QString::fromUtf8(piece))) << piece;
-    for (const char* label : {"Bab 1: Pengantar", "Bab 2: Kosong", "Bab 3: Akhir"})
+    for (const char* label : {"Bab 1: Pengantar", "Bab 3: Akhir"})
         EXPECT_TRUE(has_chapter_heading(html, QString::fromUtf8(label))) << label;
+    EXPECT_FALSE(html.contains(QStringLiteral("Kosong")));
+    EXPECT_FALSE(html.contains(QStringLiteral("belum ditulis")));
     expect_no_raw_markdown(pandoc_plain(path), "pandoc plain");
 }
 
@@ -225,7 +225,7 @@ TEST(EpubWriter, IdentifierFollowsTheProjectNotTheContent) {
               id(QString(), QStringLiteral("Judul B"), 1));
 }
 
-TEST(EpubWriter, CoverIsTheTitleAndNicheOnAPlainGround) {
+TEST(EpubWriter, CoverIsTheTitleAndAuthorOnAPlainGround) {
     TempWorkdir dir;
     const QRgb ground = qRgb(0x1F, 0x38, 0x64), white = qRgb(0xFF, 0xFF, 0xFF),
                gold = qRgb(0xE8, 0xB9, 0x4A);
@@ -237,18 +237,20 @@ TEST(EpubWriter, CoverIsTheTitleAndNicheOnAPlainGround) {
     };
     struct Case {
         QString title;
-        QString niche;
+        QString author;
     };
     const Case cases[] = {
-        {QStringLiteral("Kebun Mini untuk Pemula"), QStringLiteral("Berkebun Rumahan")},
-        // Script, emoji and an overlong title all still set on the cover; no niche, no gold.
+        {QStringLiteral("Kebun Mini untuk Pemula"), QStringLiteral("Rina Kusuma")},
+        // Script, emoji and an overlong title all still set on the cover; no author, no gold.
         {QStringLiteral("中文 عربي 📚 ") + QStringLiteral("sangat panjang ").repeated(200),
          QString()},
     };
     for (const Case& c : cases) {
         BookContent book;
         book.title = c.title;
-        book.niche = c.niche;
+        book.author = c.author;
+        // Our note on the niche is never set where an author stands.
+        book.niche = QStringLiteral("Berkebun Rumahan");
         book.chapters.push_back({1, QStringLiteral("Satu"), QStringLiteral("Isi.")});
         const QString path = dir.file(QStringLiteral("sampul.epub"));
         ASSERT_EQ(failure_of(render_epub, book, path), QString());
@@ -259,7 +261,7 @@ TEST(EpubWriter, CoverIsTheTitleAndNicheOnAPlainGround) {
         EXPECT_EQ(cover.pixel(5, 5), ground);
         EXPECT_EQ(cover.pixel(1595, 2555), ground);
         EXPECT_GT(count(cover, 520, 1880, white), 1000);  // the title
-        EXPECT_EQ(count(cover, 1900, 2560, gold) > 1000, !c.niche.isEmpty());
+        EXPECT_EQ(count(cover, 1900, 2560, gold) > 1000, !c.author.isEmpty());
     }
 }
 
@@ -336,13 +338,13 @@ TEST(EpubWriter, HardCasesPassEpubcheckAndReadBackWhole) {
         << html.left(800).toStdString();
     for (const BookChapter& chapter : book.chapters) {
         const QString label = QStringLiteral("Bab %1: %2").arg(chapter.number).arg(chapter.title);
-        EXPECT_TRUE(has_chapter_heading(html, label)) << label.toStdString();
+        // The empty chapter is left out.
+        EXPECT_EQ(has_chapter_heading(html, label), !chapter.text.isEmpty()) << label.toStdString();
     }
     const QString plain = pandoc_plain(path);
     for (const QString& piece :
          {cjk, arabic, book_fixture::hebrew_sentence(), long_paragraph,
-          QStringLiteral("(Bab ini belum ditulis.)"), QStringLiteral("Isi bab jauh."),
-          QStringLiteral("Kalimat penutup bab 300.")})
+          QStringLiteral("Isi bab jauh."), QStringLiteral("Kalimat penutup bab 300.")})
         EXPECT_TRUE(plain.contains(piece)) << piece.left(80).toStdString();
     EXPECT_EQ(html.count(QStringLiteral("<table")), 295);
     expect_no_raw_markdown(plain, "pandoc plain");
@@ -361,7 +363,7 @@ TEST(EpubWriter, FixtureBookPassesEpubcheckAndReadsBackWhole) {
     const QString all = squeezed(pandoc_plain(path));
     for (const BookChapter& chapter : book.chapters) {
         const QString label = QStringLiteral("Bab %1: %2").arg(chapter.number).arg(chapter.title);
-        EXPECT_TRUE(has_chapter_heading(html, label)) << label.toStdString();
+        EXPECT_EQ(has_chapter_heading(html, label), !chapter.text.isEmpty()) << label.toStdString();
         if (!chapter.text.isEmpty()) {
             EXPECT_EQ(all.count(book_fixture::marker(chapter.number)), 1) << chapter.number;
         }

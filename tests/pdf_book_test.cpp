@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <map>
 
 #include "modules/book_output/book_renderers.h"
@@ -65,10 +66,13 @@ std::vector<int> chapter_openings(const std::vector<PdfPage>& pages,
     return found;
 }
 
+// The headings of the chapters the book prints: those with text.
 std::vector<QString> labels_of(const BookContent& book) {
     std::vector<QString> labels;
-    for (const BookChapter& ch : book.chapters)
-        labels.push_back(QStringLiteral("Bab %1: %2").arg(ch.number).arg(ch.title));
+    for (const BookChapter& ch : book.chapters) {
+        if (has_book_text(ch))
+            labels.push_back(QStringLiteral("Bab %1: %2").arg(ch.number).arg(ch.title));
+    }
     return labels;
 }
 
@@ -228,17 +232,18 @@ TEST(PdfBook, ContentsAlignNumbersRightWithLeadersAndNameTheOpeningPages) {
         "Sibuk");
     book.chapters[20].title = QStringLiteral("Judul ").repeated(30).trimmed();
     const auto pages = built(book, dir, "isi.pdf");
-    const auto openings = chapter_openings(pages, labels_of(book));
+    const auto labels = labels_of(book);
+    const auto openings = chapter_openings(pages, labels);
     ASSERT_GT(openings.front(), 1);
     const std::vector<PdfPage> contents(pages.begin() + 1, pages.begin() + openings.front());
     const auto entries = contents_entries(contents);
-    ASSERT_EQ(entries.size(), book.chapters.size());
+    ASSERT_EQ(entries.size(), labels.size());
 
     const double right = entries.front().number.right;
     for (size_t i = 0; i < entries.size(); ++i) {
         const ContentsEntry& e = entries[i];
         const std::string at = std::to_string(i + 1);
-        EXPECT_EQ(squeezed(e.title()), squeezed(labels_of(book)[i])) << at;
+        EXPECT_EQ(squeezed(e.title()), squeezed(labels[i])) << at;
         EXPECT_EQ(e.number.text.toInt(), openings[i] + 1) << at;
         EXPECT_NEAR(e.number.right, right, 0.5) << at;
         ASSERT_FALSE(e.leaders.empty()) << at;
@@ -253,8 +258,13 @@ TEST(PdfBook, ContentsAlignNumbersRightWithLeadersAndNameTheOpeningPages) {
                       e.title_lines.front().words.front().left + 5)
                 << at;
     }
-    EXPECT_GE(entries[2].title_lines.size(), 2u);
-    EXPECT_GE(entries[20].title_lines.size(), 3u);
+    // The fixture's chapter without text has no entry: those after it stand one place up.
+    const auto entry_of = [&](const BookChapter& ch) {
+        const QString label = QStringLiteral("Bab %1: %2").arg(ch.number).arg(ch.title);
+        return entries[size_t(std::find(labels.begin(), labels.end(), label) - labels.begin())];
+    };
+    EXPECT_GE(entry_of(book.chapters[2]).title_lines.size(), 2u);
+    EXPECT_GE(entry_of(book.chapters[20]).title_lines.size(), 3u);
 }
 
 // ---------------------------------------------------------------------------------------------

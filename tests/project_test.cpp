@@ -272,4 +272,74 @@ TEST(EbookProjectTest, TheCutMarkTravelsWithTheBookAndOnlyWhereThereIsOne) {
     }
 }
 
+// The book's own data: members of ours, written only when set, through the working file and the
+// library alike; a file without them reads as before, a hand-edited value of another type reads as
+// absent and is kept until the user sets one.
+TEST(EbookProjectTest, TheBooksOwnDataTravelsWithTheBookAndOnlyWhenSet) {
+    TempWorkdir dir;
+    EbookProject project(QStringLiteral("output/p"));
+    ASSERT_TRUE(project.save_project());
+    const QByteArray bare = read_all(QStringLiteral("output/p/project.json"));
+    for (const char* member : {"author", "subtitle", "language", "introduction", "conclusion"})
+        EXPECT_FALSE(bare.contains(member)) << member;
+
+    project.set_author(QStringLiteral("  Rina Kusuma "));
+    project.set_subtitle(QStringLiteral("Langkah demi langkah"));
+    project.set_language(QStringLiteral("en-GB"));
+    project.set_introduction(QStringLiteral("# Pendahuluan\n\nMengapa buku ini ada."));
+    project.set_conclusion(QStringLiteral("Akhir kata."));
+    ASSERT_TRUE(project.save_project());
+    const Json file = Json::parse(read_all(QStringLiteral("output/p/project.json")).toStdString());
+    EXPECT_EQ(file["metadata"]["author"], "Rina Kusuma");
+    EXPECT_EQ(file["metadata"]["subtitle"], "Langkah demi langkah");
+    EXPECT_EQ(file["metadata"]["language"], "en-GB");
+    EXPECT_EQ(file["introduction"], "# Pendahuluan\n\nMengapa buku ini ada.");
+    EXPECT_EQ(file["conclusion"], "Akhir kata.");
+
+    ProjectManager library;
+    const auto saved = library.save_project(project, QStringLiteral("Milik"));
+    ASSERT_TRUE(saved.success) << s(saved.message);
+    const auto loaded = library.load_project(*saved.path);
+    ASSERT_TRUE(loaded.data);
+    EbookProject from_library;
+    from_library.set_from_document(*loaded.data);
+    EXPECT_EQ(from_library.author(), QStringLiteral("Rina Kusuma"));
+    EXPECT_EQ(from_library.subtitle(), QStringLiteral("Langkah demi langkah"));
+    EXPECT_EQ(from_library.language(), QStringLiteral("en-GB"));
+    EXPECT_EQ(from_library.introduction_text(), project.introduction_text());
+    EXPECT_EQ(from_library.conclusion_text(), QStringLiteral("Akhir kata."));
+
+    // Emptied, each is gone and the book is written as one that never had them.
+    project.set_author(QString());
+    project.set_subtitle(QStringLiteral("   "));
+    project.set_language(QString());
+    project.set_introduction(QStringLiteral("\n \n"));
+    project.set_conclusion(QString());
+    project.metadata["updated_at"] = "t";
+    ASSERT_TRUE(project.save_project());
+    const QRegularExpression stamp(QStringLiteral(R"("updated_at": "[^"]*")"));
+    EXPECT_EQ(
+        QString::fromUtf8(read_all(QStringLiteral("output/p/project.json"))).replace(stamp, {}),
+        QString::fromUtf8(bare).replace(stamp, {}));
+
+    // Hand-edited values of another kind (and a language that is no tag) read as absent and are
+    // written back as they were.
+    Json document = project.to_document();
+    document["metadata"]["author"] = 7;
+    document["metadata"]["subtitle"] = Json::array();
+    document["metadata"]["language"] = "\"><x";
+    document["introduction"] = Json::object();
+    document["conclusion"] = false;
+    EbookProject edited;
+    edited.set_from_document(document);
+    EXPECT_EQ(edited.author(), QString());
+    EXPECT_EQ(edited.subtitle(), QString());
+    EXPECT_EQ(edited.language(), QString());
+    EXPECT_EQ(edited.introduction_text(), QString());
+    EXPECT_EQ(edited.conclusion_text(), QString());
+    EXPECT_EQ(edited.to_document(), document);
+    edited.set_introduction(QStringLiteral("Baru."));
+    EXPECT_EQ(edited.to_document()["introduction"], "Baru.");
+}
+
 }  // namespace

@@ -80,13 +80,13 @@ TEST(DocxRenderer, PandocReadsHeadingsListsTablesQuotesAndCode) {
         html.contains(QStringLiteral("<title>Panduan &lt;Lengkap&gt; &amp; "
                                      "&quot;Praktis&quot;</title>")))
         << html.left(600).toStdString();
-    EXPECT_TRUE(html.contains(QStringLiteral("Niche: Produktivitas")));
-    EXPECT_TRUE(html.contains(QStringLiteral("Target pembaca: Mahasiswa tingkat akhir")));
+    // Our notes on the niche and the audience are not the reader's: nowhere in the book.
+    EXPECT_FALSE(html.contains(QStringLiteral("Produktivitas")));
+    EXPECT_FALSE(html.contains(QStringLiteral("Mahasiswa tingkat akhir")));
 
     const QStringList expected = {
         // Chapter headings; the model's own repeat of the title is gone, so it appears once.
         QStringLiteral("<h1 id=\"bab-1-pengantar\">Bab 1: Pengantar</h1>"),
-        QStringLiteral("<h1 id=\"bab-2-kosong\">Bab 2: Kosong</h1>"),
         QStringLiteral("<h1 id=\"bab-3-akhir\">Bab 3: Akhir</h1>"),
         // The model's "##" sits directly under the chapter, "###" under that.
         QStringLiteral("<h2 id=\"mengapa-menulis\">Mengapa menulis</h2>"),
@@ -105,15 +105,16 @@ TEST(DocxRenderer, PandocReadsHeadingsListsTablesQuotesAndCode) {
         QStringLiteral("<td>Pena &amp; tinta</td>"),
         QStringLiteral("<pre><code>kode_blok(1);</code></pre>"),
         QStringLiteral("Teks mentah &lt;b&gt;tidak tebal&lt;/b&gt; &amp; © tetap teks."),
-        QStringLiteral("<em>(Bab ini belum ditulis.)</em>"),
         QStringLiteral("Kalimat terakhir bab tiga."),
     };
     for (const QString& piece : expected)
         EXPECT_TRUE(html.contains(piece)) << "missing: " << piece.toStdString();
     EXPECT_EQ(html.count(QStringLiteral("Bab 1: Pengantar</h1>")), 1);
-    // The contents page links every chapter.
-    for (const char* anchor : {"bab-1-pengantar", "bab-2-kosong", "bab-3-akhir"})
+    // The contents page links every chapter; the one without text is left out.
+    for (const char* anchor : {"bab-1-pengantar", "bab-3-akhir"})
         EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"#%1\">").arg(anchor))) << anchor;
+    EXPECT_FALSE(html.contains(QStringLiteral("Kosong")));
+    EXPECT_FALSE(html.contains(QStringLiteral("belum ditulis")));
 
     expect_no_raw_markdown(
         pandoc(path, QStringLiteral("docx"), {QStringLiteral("-t"), QStringLiteral("plain")}),
@@ -143,8 +144,8 @@ TEST(DocxRenderer, PackageHoldsEveryPartAsWellFormedXml) {
         parts.at(QStringLiteral("docProps/core.xml"))
             .contains("<dc:title>Panduan &lt;Lengkap&gt; &amp; &quot;Praktis&quot;</dc:title>"));
     const QByteArray document = parts.at(QStringLiteral("word/document.xml"));
-    // The contents page and each of the three chapters start on a page of their own.
-    EXPECT_EQ(document.count("<w:pageBreakBefore/>"), 4);
+    // The contents page and each of the two chapters with text start on a page of their own.
+    EXPECT_EQ(document.count("<w:pageBreakBefore/>"), 3);
     EXPECT_TRUE(document.contains("<w:tbl>"));
     EXPECT_TRUE(document.contains("w:val=\"single\""));  // table borders
     // Each list numbers on its own: the one that starts at 3 says so.
@@ -167,13 +168,12 @@ TEST(PdfRenderer, TitlePageContentsAndOneChapterPerPageWithNumbers) {
         << info[QStringLiteral("Page size")].toStdString();
 
     const QStringList pages = pdf_pages(path);
-    ASSERT_EQ(pages.size(), 5);  // title, contents, three chapters
+    ASSERT_EQ(pages.size(), 4);  // title, contents, the two chapters with text
     EXPECT_EQ(squeezed(pages[0]), QStringLiteral("Panduan <Lengkap> & \"Praktis\""));
     EXPECT_EQ(without_leaders(pages[1]),
-              QStringLiteral("Daftar Isi Bab 1: Pengantar 3 Bab 2: Kosong 4 Bab 3: Akhir 5 2"));
+              QStringLiteral("Daftar Isi Bab 1: Pengantar 3 Bab 3: Akhir 4 2"));
     EXPECT_EQ(first_line(pages[2]), QStringLiteral("Bab 1: Pengantar"));
-    EXPECT_EQ(first_line(pages[3]), QStringLiteral("Bab 2: Kosong"));
-    EXPECT_EQ(first_line(pages[4]), QStringLiteral("Bab 3: Akhir"));
+    EXPECT_EQ(first_line(pages[3]), QStringLiteral("Bab 3: Akhir"));
     // Page numbers close every page but the title page.
     for (int i = 1; i < pages.size(); ++i)
         EXPECT_TRUE(squeezed(pages[i]).endsWith(' ' + QString::number(i + 1))) << i;
@@ -187,7 +187,7 @@ TEST(PdfRenderer, TitlePageContentsAndOneChapterPerPageWithNumbers) {
         EXPECT_TRUE(chapter1.contains(QString::fromUtf8(piece))) << piece;
     }
     EXPECT_EQ(chapter1.count(QStringLiteral("Bab 1: Pengantar")), 1);
-    EXPECT_TRUE(squeezed(pages[3]).contains(QStringLiteral("(Bab ini belum ditulis.)")));
+    EXPECT_FALSE(pdf_text(path).contains(QStringLiteral("Kosong")));
     expect_no_raw_markdown(pdf_text(path), "pdftotext");
 }
 
@@ -505,6 +505,11 @@ TEST_F(FixtureBook, PdfCarriesEveryChapterIntact) {
     int searched_from = first_chapter;
     for (const BookChapter& chapter : book_->chapters) {
         const QString heading = squeezed(label(chapter));
+        if (chapter.text.isEmpty()) {
+            // Left out of the pages and the contents.
+            EXPECT_FALSE(contents.contains(heading + ' ')) << heading.toStdString();
+            continue;
+        }
         int page = -1;
         for (int i = searched_from; i < pages.size(); ++i) {
             if (squeezed(pages[i]).startsWith(heading)) {
@@ -516,12 +521,8 @@ TEST_F(FixtureBook, PdfCarriesEveryChapterIntact) {
         searched_from = page + 1;
         EXPECT_TRUE(contents.contains(heading + ' ' + QString::number(page + 1) + ' '))
             << heading.toStdString();
-        if (chapter.text.isEmpty()) {
-            EXPECT_TRUE(squeezed(pages[page]).contains(QStringLiteral("(Bab ini belum ditulis.)")));
-        } else {
-            // Exactly once: a line at a page edge must not be drawn into both pages.
-            EXPECT_EQ(all.count(book_fixture::marker(chapter.number)), 1) << chapter.number;
-        }
+        // Exactly once: a line at a page edge must not be drawn into both pages.
+        EXPECT_EQ(all.count(book_fixture::marker(chapter.number)), 1) << chapter.number;
     }
     for (const QString& sentence : {book_fixture::cjk_sentence(), book_fixture::markup_sentence(),
                                     QStringLiteral("<script>alert(1)</script>")})
@@ -582,11 +583,12 @@ TEST_F(FixtureBook, DocxCarriesEveryChapterIntact) {
                                  QStringLiteral("--wrap=none")});
     for (const BookChapter& chapter : book_->chapters) {
         const QString heading = label(chapter).toHtmlEscaped();
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("<h1 id=\"[^\"]*\">") +
-                                       QRegularExpression::escape(heading) +
-                                       QStringLiteral("</h1>"))
-                        .match(html)
-                        .hasMatch())
+        // The chapter without text is left out.
+        EXPECT_EQ(QRegularExpression(QStringLiteral("<h1 id=\"[^\"]*\">") +
+                                     QRegularExpression::escape(heading) + QStringLiteral("</h1>"))
+                      .match(html)
+                      .hasMatch(),
+                  !chapter.text.isEmpty())
             << heading.toStdString();
         if (!chapter.text.isEmpty()) {
             EXPECT_TRUE(all.contains(book_fixture::marker(chapter.number))) << chapter.number;

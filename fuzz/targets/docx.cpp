@@ -2,8 +2,11 @@
 // Holds, for the bytes built in memory: the writer succeeds in bounded time and the file opens as
 // a word processor opens it: a consistent zip whose every part has a content type and every
 // declared part exists; every XML part well-formed; every relationship's target in the zip; every
-// relationship, numbering, style and bookmark that document.xml uses defined.
+// relationship, numbering, style and bookmark that document.xml uses defined, the contents'
+// page references among them; one bookmark per chapter of the book (those with text, and the front
+// and back matter).
 
+#include <QRegularExpression>
 #include <QSet>
 #include <set>
 
@@ -177,8 +180,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(bookmarks.contains(anchor),
                    "a link points at the missing bookmark " + anchor.toStdString());
     }
-    FUZZ_CHECK(bookmarks.size() == qsizetype(book.chapters.size()),
-               std::to_string(bookmarks.size()) + " chapter bookmarks for " +
-                   std::to_string(book.chapters.size()) + " chapters");
+    // The contents' page references lead to bookmarks too.
+    static const QRegularExpression pageref(
+        QStringLiteral("<w:instrText[^>]*> PAGEREF ([^ <]+) \\\\h </w:instrText>"));
+    const QString document = QString::fromUtf8(part(entries, "word/document.xml").data);
+    qsizetype references = 0;
+    for (auto it = pageref.globalMatch(document); it.hasNext(); ++references) {
+        const QString target = it.next().captured(1);
+        FUZZ_CHECK(bookmarks.contains(target),
+                   "a page reference points at the missing bookmark " + target.toStdString());
+    }
+    const size_t chapters = book_writers::chapters_in_book(book);
+    FUZZ_CHECK(references == qsizetype(chapters), std::to_string(references) +
+                                                      " page references for " +
+                                                      std::to_string(chapters) + " chapters");
+    FUZZ_CHECK(bookmarks.size() == qsizetype(chapters), std::to_string(bookmarks.size()) +
+                                                            " chapter bookmarks for " +
+                                                            std::to_string(chapters) + " chapters");
     return 0;
 }

@@ -5,7 +5,8 @@
 // there, and the spine and the NCX use only what it lists; every XML and XHTML part is well-formed
 // (a reading system refuses a book with one broken page), its ids unique, and every link and
 // image in the pages, the navigation document's links included, leads to a part of the manifest
-// and, after '#', to an id in it; the cover a PNG of its size; one page per chapter.
+// and, after '#', to an id in it; the cover a PNG of its size; one page per chapter of the book
+// (those with text, and the front and back matter), each listed in the navigation document.
 
 #include <QImage>
 #include <QSet>
@@ -169,8 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ++chapter_pages;
         FUZZ_CHECK(in_contents.count(e.name), "the contents do not list " + e.name);
     }
-    FUZZ_CHECK(chapter_pages == book.chapters.size(),
-               std::to_string(chapter_pages) + " chapter pages for " +
-                   std::to_string(book.chapters.size()) + " chapters");
+    const size_t chapters = book_writers::chapters_in_book(book);
+    FUZZ_CHECK(chapter_pages == chapters, std::to_string(chapter_pages) + " chapter pages for " +
+                                              std::to_string(chapters) + " chapters");
     return 0;
 }

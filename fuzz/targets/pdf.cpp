@@ -43,9 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(read.count == static_cast<long long>(read.pages),
                "the page tree counts " + std::to_string(read.count) + " pages, it holds " +
                    std::to_string(read.pages));
-    FUZZ_CHECK(read.pages >= 2 + book.chapters.size(),
-               std::to_string(read.pages) + " pages for the title, the contents and " +
-                   std::to_string(book.chapters.size()) + " chapters");
+    const size_t chapters = book_writers::chapters_in_book(book);
+    FUZZ_CHECK(read.pages >= 2 + chapters, std::to_string(read.pages) +
+                                               " pages for the title, the contents and " +
+                                               std::to_string(chapters) + " chapters");
 
     BookContent right = book;
     right.chapters_on_right_page = true;

@@ -59,8 +59,13 @@ inline constexpr int max_auto_continuations = 2;
 // Each chapter request also carries the book's title, its table of contents with the chapter's
 // place in it, and (one chapter in flight at a time) a summary of the chapter before.
 inline constexpr Member<bool> chapter_context{"chapter_context", false};
-// The language the compiled book declares, as a BCP 47 tag.
+// The language a new book is written in and declares, as a BCP 47 tag; a book that names its own
+// language in its metadata keeps it.
 inline constexpr Text book_language{"book_language", "id"};
+// The author a new book starts with (empty: none).
+inline constexpr Text default_author{"default_author", ""};
+// Every chapter of the PDF opens on a right-hand (odd) page.
+inline constexpr Member<bool> chapters_on_right_page{"chapters_on_right_page", false};
 
 // The book languages the Settings tab offers, in this order: the tag and the name shown.
 struct Language {

@@ -7,7 +7,7 @@ namespace colours {
 
 namespace {
 
-const std::array<std::pair<const char*, const char*>, 16> kPalette = {{
+const std::array<std::pair<const char*, const char*>, 17> kPalette = {{
     {"ink", ink},
     {"green_dark", green_dark},
     {"green", green},
@@ -23,6 +23,7 @@ const std::array<std::pair<const char*, const char*>, 16> kPalette = {{
     {"grey", grey},
     {"silver", silver},
     {"cloud", cloud},
+    {"handle", handle},
     {"paper", paper},
 }};
 

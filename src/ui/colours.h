@@ -20,7 +20,8 @@ inline constexpr const char red_dark[] = "#c0392b";
 inline constexpr const char amber[] = "#f39c12";   // a warning short of failure
 inline constexpr const char grey[] = "#7f8c8d";    // hints and counters
 inline constexpr const char silver[] = "#bdc3c7";  // borders, disabled buttons
-inline constexpr const char cloud[] = "#ecf0f1";   // panels, list separators
+inline constexpr const char cloud[] = "#ecf0f1";   // panels, list separators, scroll bar tracks
+inline constexpr const char handle[] = "#95a5a6";  // scroll bar handles, on a cloud track
 inline constexpr const char paper[] = "#f9f9f9";   // text views
 
 // A fixed style sheet or rich text with "@name" for each palette colour (as "color: @grey;"),

@@ -14,21 +14,35 @@
 
 EditDialog::EditDialog(qint64 number, const QString& title, const QString& content,
                        UserDialogs& dialogs, QWidget* parent)
+    : EditDialog(number, title, content, QStringLiteral("Bab %1").arg(number), dialogs, parent) {}
+
+EditDialog::EditDialog(const QString& name, const QString& content, UserDialogs& dialogs,
+                       QWidget* parent)
+    : EditDialog(0, name, content, name, dialogs, parent) {
+    removable_ = true;
+}
+
+EditDialog::EditDialog(qint64 number, const QString& title, const QString& content,
+                       const QString& heading, UserDialogs& dialogs, QWidget* parent)
     : QDialog(parent),
       chapter_number(number),
       chapter_title(title),
       original_content(content),
       edited_content(content),
-      dialogs_(dialogs) {
+      dialogs_(dialogs),
+      heading_(heading) {
     setObjectName(QStringLiteral("edit_dialog"));
-    setWindowTitle(QStringLiteral("Edit Bab %1").arg(number));
+    setWindowTitle(QStringLiteral("Edit %1").arg(heading));
     setMinimumSize(800, 600);
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
 
     // The title comes from the model: shown as text, never as markup.
-    auto* header = new QLabel(QStringLiteral("✏️ Edit Bab %1: %2").arg(number).arg(title));
+    // A chapter's header names its number and title; another text of the book, its name.
+    auto* header = new QLabel(number != 0 || heading != title
+                                  ? QStringLiteral("✏️ Edit %1: %2").arg(heading, title)
+                                  : QStringLiteral("✏️ Edit %1").arg(heading));
     header->setObjectName(QStringLiteral("edit_header"));
     header->setTextFormat(Qt::PlainText);
     header->setFont(QFont(QStringLiteral("Arial"), 14, QFont::Bold));
@@ -118,6 +132,13 @@ void EditDialog::_on_reset() {
 
 void EditDialog::_on_save() {
     edited_content = _editor_text();
+    // A chapter keeps a text; the book's other texts are taken out of the book by emptying them.
+    if (edited_content.trimmed().isEmpty() && removable_) {
+        if (dialogs_.question(this, tr("Keluarkan dari Buku"),
+                              tr("%1 dikosongkan: keluarkan dari buku?").arg(heading_)))
+            accept();
+        return;
+    }
     if (edited_content.trimmed().isEmpty()) {
         dialogs_.warning(this, QStringLiteral("Konten Kosong"),
                          QStringLiteral("Konten tidak boleh kosong!"));
@@ -134,9 +155,9 @@ void EditDialog::_on_save() {
 void EditDialog::reject() {
     if (_editor_text() != original_content &&
         !dialogs_.question(this, QStringLiteral("Buang Perubahan"),
-                           QStringLiteral("Teks Bab %1 sudah diubah.\n\nBuang semua perubahan dan "
+                           QStringLiteral("Teks %1 sudah diubah.\n\nBuang semua perubahan dan "
                                           "tutup editor?")
-                               .arg(chapter_number))) {
+                               .arg(heading_))) {
         return;
     }
     QDialog::reject();

@@ -14,6 +14,10 @@ class EditDialog : public QDialog {
   public:
     EditDialog(qint64 chapter_number, const QString& chapter_title, const QString& content,
                UserDialogs& dialogs, QWidget* parent = nullptr);
+    // The same for a text of the book that is no chapter (its introduction, its conclusion),
+    // named by `name`; Simpan with the text emptied takes it out of the book, after a question.
+    EditDialog(const QString& name, const QString& content, UserDialogs& dialogs,
+               QWidget* parent = nullptr);
 
     // The text accepted by Simpan; read it only after the dialog was accepted.
     QString get_edited_content() const { return edited_content; }
@@ -29,6 +33,8 @@ class EditDialog : public QDialog {
     void reject() override;
 
   private:
+    EditDialog(qint64 chapter_number, const QString& chapter_title, const QString& content,
+               const QString& heading, UserDialogs& dialogs, QWidget* parent);
     void _update_counter();
     void _on_reset();
     void _on_save();
@@ -36,4 +42,6 @@ class EditDialog : public QDialog {
     QString _editor_text() const;
 
     UserDialogs& dialogs_;
+    const QString heading_;  // "Bab {n}", or the text's name
+    bool removable_ = false;
 };

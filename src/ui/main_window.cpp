@@ -14,17 +14,24 @@
 #include <QWidget>
 
 #include "app/services.h"
+#include "app/version.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
 #include "ui/background_call.h"
 #include "ui/colours.h"
 #include "ui/generator_thread.h"
+#include "ui/page_context.h"
+#include "ui/pages/monitor_page.h"
+#include "ui/pages/preview_page.h"
+#include "ui/pages/settings_page.h"
+#include "ui/pages/wizard_page.h"
+#include "ui/project_menu.h"
+#include "ui/task_runner.h"
 #include "ui/thread_handoff.h"
-#include "ui/worker_tasks.h"
 
 MainWindow::MainWindow(Services& services, UserDialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), services_(services), dialogs_(dialogs) {
+    : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Liravon Pro"));
     setGeometry(100, 100, 1200, 800);
     setMinimumSize(900, 600);
@@ -32,26 +39,35 @@ MainWindow::MainWindow(Services& services, UserDialogs& dialogs, QWidget* parent
     // One worker for the window's lifetime, owned here rather than by Qt's parent chain so that it
     // is waited for before the services it uses go away.
     generator_thread =
-        std::make_unique<GeneratorThread>(services_.ebook_generator, services_.ai_engine);
+        std::make_unique<GeneratorThread>(services.ebook_generator, services.ai_engine);
+    model_call = std::make_unique<BackgroundCall>();
+    auto* tasks = new TaskRunner(*generator_thread, *model_call, dialogs, this, this);
+    context_ =
+        std::make_unique<PageContext>(PageContext{services, dialogs, this, *tasks, *model_call});
+
+    // The worker's signals are received here (see event()) and handed to the pages.
     connect(generator_thread.get(), &GeneratorThread::progress_update, this,
             &MainWindow::_on_progress_update);
     connect(generator_thread.get(), &GeneratorThread::generation_complete, this,
             &MainWindow::_on_generation_complete);
     connect(generator_thread.get(), &GeneratorThread::titles_generated, this,
-            &MainWindow::_on_titles_received);
+            [this](const QStringList& titles) { wizard_page_->_on_titles_received(titles); });
     // A task that ends without a completion must not keep the project locked.
     connect(generator_thread.get(), &QThread::finished, this, [this] {
-        if (task_active_ && !generator_thread->isRunning()) {
-            task_active_ = false;
-            active_task_.clear();
+        if (context_->tasks.active() && !generator_thread->isRunning()) {
+            context_->tasks.finish();
             _update_stop_button();
-            _stop_live_chapter();
+            preview_page_->_stop_live_chapter();
         }
     });
-
-    model_call = std::make_unique<BackgroundCall>();
-    model_call->set_on_running_changed([this] { _update_stop_button(); });
-    model_list_call = std::make_unique<BackgroundCall>();
+    connect(tasks, &TaskRunner::task_starting, this,
+            [this](const QString& task_name) { preview_page_->_start_live_chapter(task_name); });
+    connect(tasks, &TaskRunner::state_changed, this, &MainWindow::_update_stop_button);
+    model_call->set_on_running_changed([this] {
+        _update_stop_button();
+        // An edit of the wizard's book fields made during the call is stored once it ended.
+        if (wizard_page_) wizard_page_->_store_book_data();
+    });
 
     _setup_ui();
     _check_startup_validation();
@@ -61,17 +77,19 @@ MainWindow::MainWindow(Services& services, UserDialogs& dialogs, QWidget* parent
 MainWindow::~MainWindow() {
     // A task still running would otherwise hold the window's destruction for as long as the model
     // takes; what it has saved so far stays on disk.
-    closing_ = true;
+    context_->closing = true;
     if (model_call) {
         model_call->set_on_running_changed(nullptr);
         model_call->cancel_and_wait();
     }
-    if (model_list_call) model_list_call->cancel_and_wait();
-    if (task_cancel_) task_cancel_->store(true);
+    if (settings_page_) settings_page_->cancel_model_list();
+    context_->tasks.cancel();
     if (generator_thread && generator_thread->isRunning()) {
-        services_.ai_engine.abort_requests();
+        context_->services.ai_engine.abort_requests();
     }
     generator_thread.reset();
+    // The pages go before the context they hold.
+    delete centralWidget();
 }
 
 void MainWindow::_setup_ui() {
@@ -80,8 +98,6 @@ void MainWindow::_setup_ui() {
     auto* layout = new QVBoxLayout(central);
     layout->setSpacing(10);
     layout->setContentsMargins(15, 15, 15, 15);
-
-    _create_menu_bar();
 
     auto* header = new QLabel(QStringLiteral("🚀 LIRAVON PRO"), central);
     header->setObjectName(QStringLiteral("header_label"));
@@ -97,8 +113,17 @@ void MainWindow::_setup_ui() {
     tabs->addTab(_create_settings_tab(), text::ui_text(QStringLiteral("⚙️ Settings")));
     tabs->addTab(_create_monitor_tab(), text::ui_text(QStringLiteral("💰 API Monitor")));
     tabs->setCurrentIndex(0);
-    // The preview's cover shows the title the wizard picks on another page.
-    connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::_update_preview_cover);
+    // After the pages: the File menu's actions reach them.
+    _create_menu_bar();
+    // The configured model may have changed on the Settings tab: the price rows follow when the
+    // monitor is shown. The preview's cover shows the title the wizard picks on another page.
+    connect(tabs, &QTabWidget::currentChanged, monitor_page_, &MonitorPage::_refresh_price_entries);
+    connect(tabs, &QTabWidget::currentChanged, preview_page_, &PreviewPage::_update_preview_cover);
+    // The preview shows the book the wizard starts and the chapters step 4 wrote.
+    connect(wizard_page_, &WizardPage::new_book_started, preview_page_,
+            &PreviewPage::show_new_book);
+    connect(wizard_page_, &WizardPage::chapters_written, preview_page_,
+            &PreviewPage::_refresh_preview);
     layout->addWidget(tabs);
 
     progress_bar = new QProgressBar(central);
@@ -120,6 +145,8 @@ void MainWindow::_setup_ui() {
     progress_row->addWidget(progress_bar, 1);
     progress_row->addWidget(btn_stop);
     layout->addLayout(progress_row);
+    context_->progress_bar = progress_bar;
+    context_->progress_row = progress_row;
 
     // The style stays: every status text, warnings and errors included, shows in this green.
     status_label = new QLabel(QStringLiteral("✅ Ready"), central);
@@ -128,10 +155,12 @@ void MainWindow::_setup_ui() {
     status_label->setObjectName(QStringLiteral("status_label"));
     status_label->setStyleSheet(colours::themed(QStringLiteral("padding: 5px; color: @green;")));
     layout->addWidget(status_label);
+    context_->status_label = status_label;
 }
 
 void MainWindow::_create_menu_bar() {
     QMenuBar* bar = menuBar();
+    auto* projects = new ProjectMenu(*context_, this);
     auto add_action = [this](QMenu* menu, const QString& text, const char* name) {
         auto* action = new QAction(text::ui_text(text), this);
         action->setObjectName(QString::fromLatin1(name));
@@ -142,13 +171,13 @@ void MainWindow::_create_menu_bar() {
     QMenu* file_menu = bar->addMenu(text::ui_text(QStringLiteral("📁 File")));
     file_menu->setObjectName(QStringLiteral("menu_file"));
     connect(add_action(file_menu, QStringLiteral("🆕 New Project"), "action_new_project"),
-            &QAction::triggered, this, &MainWindow::_on_new_project);
+            &QAction::triggered, projects, &ProjectMenu::_on_new_project);
     QAction* save = add_action(file_menu, QStringLiteral("💾 Save Project"), "action_save_project");
     save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-    connect(save, &QAction::triggered, this, &MainWindow::_on_save_project);
+    connect(save, &QAction::triggered, projects, &ProjectMenu::_on_save_project);
     QAction* load = add_action(file_menu, QStringLiteral("📂 Load Project"), "action_load_project");
     load->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
-    connect(load, &QAction::triggered, this, &MainWindow::_on_load_project);
+    connect(load, &QAction::triggered, projects, &ProjectMenu::_on_load_project);
     file_menu->addSeparator();
     connect(add_action(file_menu, QStringLiteral("❌ Exit"), "action_exit"), &QAction::triggered,
             this, &QWidget::close);
@@ -160,15 +189,24 @@ void MainWindow::_create_menu_bar() {
 
     QMenu* help_menu = bar->addMenu(text::ui_text(QStringLiteral("❓ Help")));
     help_menu->setObjectName(QStringLiteral("menu_help"));
+    // What the pages show of a closed, new or loaded project.
+    connect(projects, &ProjectMenu::project_closed, wizard_page_, &WizardPage::clear_book);
+    connect(projects, &ProjectMenu::project_closed, preview_page_, &PreviewPage::clear_book);
+    connect(projects, &ProjectMenu::project_created, preview_page_,
+            &PreviewPage::_update_preview_cover);
+    connect(projects, &ProjectMenu::project_loaded, wizard_page_, &WizardPage::show_project);
+    connect(projects, &ProjectMenu::project_loaded, preview_page_, &PreviewPage::show_new_book);
+
     connect(add_action(help_menu, QStringLiteral("ℹ️ About"), "action_about"),
             &QAction::triggered, this, &MainWindow::_on_about);
 }
 
 void MainWindow::_on_about() {
-    // The box names version 1.0.1 while the application object says 1.0.0; both are as released.
+    // The version is the project's, as the application object and the package give it.
     QString html = QStringLiteral(
         "<h2>Liravon Pro</h2>"
-        "<p><b>Version:</b> 1.0.1</p>"
+        "<p><b>Version:</b> " LIRAVON_VERSION
+        "</p>"
         "<p><b>Description:</b><br>Aplikasi desktop untuk membuat ebook lengkap secara otomatis "
         "menggunakan AI (OpenAI GPT).</p>"
         "<p><b>Features:</b></p>"
@@ -180,7 +218,7 @@ void MainWindow::_on_about() {
         "✅ Generate konten lengkap per bab",
         "✅ Edit & regenerate konten",
         "✅ Enhance & improve content (AI)",
-        "✅ Export ke PDF, DOCX, TXT",
+        "✅ Export ke PDF, DOCX, EPUB, TXT",
         "✅ Save & load project",
         "✅ API Monitor & Cost Estimator",
         "✅ Logging & validation",
@@ -190,12 +228,12 @@ void MainWindow::_on_about() {
         html += QStringLiteral("<li>") + QString::fromUtf8(feature) + QStringLiteral("</li>");
     }
     html += QStringLiteral("</ul>");
-    dialogs_.about(this, QStringLiteral("About Liravon Pro"), html);
+    context_->dialogs.about(this, QStringLiteral("About Liravon Pro"), html);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (services_.ebook_generator.current_project) {
-        const bool yes = dialogs_.question(
+    if (context_->services.ebook_generator.current_project) {
+        const bool yes = context_->dialogs.question(
             this, QStringLiteral("Konfirmasi Exit"),
             QStringLiteral("Tutup aplikasi?\n\nPastikan proyek sudah disimpan!\n\nExit?"));
         if (!yes) {
@@ -207,13 +245,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // the process ends cleanly; every chapter it saved stays in the working file. Late results, and
     // those of a task that ended just before the close, are dropped: no box opens over a closed
     // window. The worker's last lines come before the closing line, which ends the log.
-    closing_ = true;
+    context_->closing = true;
     model_call->cancel_and_wait();
-    model_list_call->cancel_and_wait();
+    settings_page_->cancel_model_list();
     setCursor(Qt::ArrowCursor);
-    if (task_cancel_) task_cancel_->store(true);
+    context_->tasks.cancel();
     if (generator_thread->isRunning()) {
-        services_.ai_engine.abort_requests();
+        context_->services.ai_engine.abort_requests();
         generator_thread->wait();
     }
     logging::info(QStringLiteral("Application closed"));
@@ -223,11 +261,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 // ---- Stop
 
 void MainWindow::_on_stop() {
-    bool stopping = false;
-    if (task_active_ && task_cancel_) {
-        task_cancel_->store(true);
-        stopping = true;
-    }
+    bool stopping = context_->tasks.stop();
     if (model_call->running()) {
         model_call->cancel();
         stopping = true;
@@ -238,16 +272,8 @@ void MainWindow::_on_stop() {
 }
 
 void MainWindow::_update_stop_button() {
-    // A compilation never asks the model and cannot be stopped part-way; a stop asked for once
-    // is not asked again.
-    const bool task = task_active_ && active_task_ != worker_task::compile_ebook &&
-                      !(task_cancel_ && task_cancel_->load());
-    btn_stop->setEnabled(task || (model_call && model_call->running() && !model_call->cancelled()));
-}
-
-void MainWindow::_report_stopped(const QString& message) {
-    status_label->setText(message);
-    dialogs_.information(this, QStringLiteral("⏹ Dihentikan"), message);
+    btn_stop->setEnabled(context_->tasks.stoppable() ||
+                         (model_call && model_call->running() && !model_call->cancelled()));
 }
 
 bool MainWindow::event(QEvent* event) {

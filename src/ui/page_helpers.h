@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include "platform/json_io.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -17,6 +20,10 @@ namespace pages {
 inline const QString plain_scroll_style =
     QStringLiteral("QScrollArea { background: transparent; }");
 
+// The scroll bars of a scrolled page: a handle in its own colour on a lighter track, so that the
+// handle reads as the handle.
+QString scroll_bar_style();
+
 // A tab whose content scrolls: the tab holds a frameless scroll area that owns `content`, whose
 // vertical layout (spacing 15, margins 10) receives the page's widgets.
 struct ScrollPage {
@@ -25,7 +32,8 @@ struct ScrollPage {
     QWidget* content;
     QVBoxLayout* layout;
 };
-ScrollPage scroll_page(const QString& scroll_style = plain_scroll_style);
+// `tab`: the widget to use as the tab (a page's own); a new one when null.
+ScrollPage scroll_page(const QString& scroll_style = plain_scroll_style, QWidget* tab = nullptr);
 
 // The page's heading in Arial 14 bold, appended to `layout`.
 QLabel* add_header(QVBoxLayout* layout, const QString& text);
@@ -45,5 +53,8 @@ QSpinBox* spin_box(const QString& object_name, int minimum, int maximum, int val
 // filter.
 QPushButton* styled_button(const QString& text, const QString& object_name,
                            const QString& style_sheet);
+
+// "Bab {n}: {title}" for each chapter entry, in order (entries without a number are left out).
+QStringList chapter_labels(const Json& table_of_contents);
 
 }  // namespace pages

@@ -1,17 +1,33 @@
 #include "ui/qt_user_dialogs.h"
 
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
 QWidget* widget(QObject* parent) { return qobject_cast<QWidget*>(parent); }
+
+// Runs an input dialog as Qt's own getText and getItem do, widened to fit what it shows; the
+// dialog may go with its parent while it runs. Nullopt when cancelled.
+std::optional<QString> run_input(QPointer<QInputDialog> dialog) {
+    input_dialogs::fit_width(*dialog);
+    const int result = dialog->exec();
+    if (!dialog) return std::nullopt;
+    const QString value = dialog->textValue();
+    delete dialog;
+    if (result != QDialog::Accepted) return std::nullopt;
+    return value;
+}
 
 }  // namespace
 
@@ -39,29 +55,34 @@ bool QtUserDialogs::question(QObject* parent, const QString& title, const QStrin
 
 std::optional<QString> QtUserDialogs::get_text(QObject* parent, const QString& title,
                                                const QString& label, const QString& text) {
-    bool ok = false;
-    QString value =
-        QInputDialog::getText(widget(parent), title, label, QLineEdit::Normal, text, &ok);
-    if (!ok) return std::nullopt;
-    return value;
+    auto* dialog = new QInputDialog(widget(parent));
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(label);
+    dialog->setTextValue(text);
+    dialog->setTextEchoMode(QLineEdit::Normal);
+    return run_input(dialog);
 }
 
 std::optional<QString> QtUserDialogs::get_secret(QObject* parent, const QString& title,
                                                  const QString& label) {
-    bool ok = false;
-    QString value =
-        QInputDialog::getText(widget(parent), title, label, QLineEdit::Password, QString(), &ok);
-    if (!ok) return std::nullopt;
-    return value;
+    auto* dialog = new QInputDialog(widget(parent));
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(label);
+    dialog->setTextValue(QString());
+    dialog->setTextEchoMode(QLineEdit::Password);
+    return run_input(dialog);
 }
 
 std::optional<QString> QtUserDialogs::get_item(QObject* parent, const QString& title,
                                                const QString& label, const QStringList& items,
                                                int current) {
-    bool ok = false;
-    QString value = QInputDialog::getItem(widget(parent), title, label, items, current, false, &ok);
-    if (!ok) return std::nullopt;
-    return value;
+    auto* dialog = new QInputDialog(widget(parent));
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(label);
+    dialog->setComboBoxItems(items);
+    dialog->setTextValue(items.value(current));
+    dialog->setComboBoxEditable(false);
+    return run_input(dialog);
 }
 
 QString QtUserDialogs::save_file_name(QObject* parent, const QString& caption,
@@ -84,3 +105,36 @@ bool QtUserDialogs::run_dialog(QObject* dialog) {
     auto* d = qobject_cast<QDialog*>(dialog);
     return d && d->exec() == QDialog::Accepted;
 }
+
+namespace input_dialogs {
+
+void fit_width(QInputDialog& dialog) {
+    // Room the window manager takes from the title bar: the icon and three buttons.
+    constexpr int kTitleBarExtra = 160;
+    // Room for what is typed beyond the starting text.
+    constexpr int kTypedCharacters = 40;
+    // The frame and margins of the field or the box around its text.
+    constexpr int kFieldFrame = 24;
+    const QFontMetrics metrics(dialog.font());
+    int content = metrics.averageCharWidth() * kTypedCharacters;
+    for (const QString& line : dialog.labelText().split(QLatin1Char('\n')))
+        content = std::max(content, metrics.horizontalAdvance(line));
+    content = std::max(content, metrics.horizontalAdvance(dialog.textValue()));
+    for (const QString& item : dialog.comboBoxItems())
+        content = std::max(content, metrics.horizontalAdvance(item));
+    int width = std::max(metrics.horizontalAdvance(dialog.windowTitle()) + kTitleBarExtra,
+                         content + kFieldFrame);
+    if (const QScreen* screen = dialog.screen())
+        width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+    // The dialog's layout sizes it from its widgets, so the width goes on the field (or the box of
+    // choices) the dialog is made around.
+    QWidget* field = nullptr;
+    if (!dialog.comboBoxItems().isEmpty())
+        field = dialog.findChild<QComboBox*>();
+    else
+        field = dialog.findChild<QLineEdit*>();
+    if (!field) field = &dialog;
+    field->setMinimumWidth(std::max(width, field->minimumWidth()));
+}
+
+}  // namespace input_dialogs

@@ -2,6 +2,8 @@
 
 #include "platform/user_dialogs.h"
 
+class QInputDialog;
+
 // The application's dialogs: Qt message boxes, input and file dialogs, and the desktop's file
 // browser for folders.
 class QtUserDialogs : public UserDialogs {
@@ -24,3 +26,12 @@ class QtUserDialogs : public UserDialogs {
     void open_folder(const QString& path) override;
     bool run_dialog(QObject* dialog) override;
 };
+
+namespace input_dialogs {
+
+// Widens an input dialog to what it shows: its title (with room for the title bar's icon and
+// buttons), each line of its label, the text it starts with and each choice, in the dialog's font,
+// and room for a few words of typing; never wider than most of its screen.
+void fit_width(QInputDialog& dialog);
+
+}  // namespace input_dialogs

@@ -213,7 +213,7 @@ TEST_F(BookViewTest, TheSettingsTabStoresTheBookSettingsOnlyWhenTheyAreNotTheDef
     EXPECT_EQ(language->itemText(1), q("English (en)"));
     EXPECT_EQ(cover_box->text(), q("Sampul di PDF dan DOCX"));
     EXPECT_FALSE(cover_box->isChecked());
-    // Step 4's two switches sit beside them, off by default.
+    // Step 4's two switches and the PDF's right-hand openings sit beside them, off by default.
     struct Switch {
         const char* name;
         const char* text;
@@ -221,7 +221,9 @@ TEST_F(BookViewTest, TheSettingsTabStoresTheBookSettingsOnlyWhenTheyAreNotTheDef
     };
     const Switch switches[] = {{"checkbox_auto_continue", "Lanjutkan otomatis bab terpotong",
                                 "auto_continue_cut_chapters"},
-                               {"checkbox_chapter_context", "Konteks antarbab", "chapter_context"}};
+                               {"checkbox_chapter_context", "Konteks antarbab", "chapter_context"},
+                               {"checkbox_chapters_on_right", "Bab dimulai di halaman kanan (PDF)",
+                                "chapters_on_right_page"}};
     for (const Switch& sw : switches) {
         auto* box = app.find<QCheckBox>(q(sw.name));
         ASSERT_TRUE(box);

@@ -10,12 +10,20 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabWidget>
+#include <cstring>
 
 #include "app/services.h"
+#include "app/version.h"
 #include "platform/logging.h"
 #include "support/app_fixture.h"
+#include "support/fixture_files.h"
 #include "support/log_capture.h"
+#include "ui/colours.h"
 #include "ui/generator_thread.h"
 
 // Readable failures.
@@ -126,6 +134,72 @@ TEST(MainWindowFrame, WindowMenusTabsHeaderProgressAndStatus) {
     EXPECT_EQ(layout->itemAt(3)->widget(), w.status_label);
 }
 
+// The summaries' Cancel button is placed once the event loop runs: it joins the progress bar's row
+// between the bar and Stop, and the bar stays above the status line.
+TEST(MainWindowFrame, SummariesCancelJoinsTheProgressRow) {
+    AppFixture app;
+    app.start();
+    MainWindow& w = *app.window;
+    auto* cancel = app.find<QPushButton>(QStringLiteral("btn_cancel_summaries"));
+    ASSERT_TRUE(spin_until([&] {
+        cancel = app.find<QPushButton>(QStringLiteral("btn_cancel_summaries"));
+        return cancel != nullptr;
+    }));
+    QLayout* layout = w.centralWidget()->layout();
+    ASSERT_EQ(layout->count(), 4);
+    QLayout* progress_row = layout->itemAt(2)->layout();
+    ASSERT_TRUE(progress_row);
+    ASSERT_EQ(progress_row->count(), 3);
+    EXPECT_EQ(progress_row->itemAt(0)->widget(), w.progress_bar);
+    EXPECT_EQ(progress_row->itemAt(1)->widget(), cancel);
+    EXPECT_EQ(progress_row->itemAt(2)->widget(), w.btn_stop);
+    EXPECT_EQ(layout->itemAt(3)->widget(), w.status_label);
+    EXPECT_TRUE(cancel->isHidden());
+}
+
+// The scrolled pages' bars draw their handle in its own colour on a lighter track: the handle, not
+// the track, reads as the thing to drag.
+TEST(MainWindowFrame, ScrolledPagesShowTheHandleOnTheTrack) {
+    EXPECT_NE(QColor(QLatin1String(colours::handle)), QColor(QLatin1String(colours::cloud)));
+    AppFixture app;
+    app.start();
+    MainWindow& w = *app.window;
+    w.resize(w.minimumSize());
+    w.show();
+    for (int index : {0, 2, 3}) {  // wizard, settings, monitor
+        w.tabs->setCurrentIndex(index);
+        QApplication::processEvents();
+        auto* area = w.tabs->widget(index)->findChild<QScrollArea*>();
+        ASSERT_TRUE(area) << index;
+        QScrollBar* bar = area->verticalScrollBar();
+        for (const char* colour : {colours::handle, colours::cloud}) {
+            EXPECT_TRUE(bar->styleSheet().contains(QLatin1String(colour))) << index << colour;
+        }
+        // Drawn: the middle of the handle and the track's far end have those two colours.
+        ASSERT_TRUE(bar->isVisible()) << "page " << index << " does not scroll at the least size";
+        bar->setValue(bar->minimum());
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->value();
+        option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                          QStyle::SC_ScrollBarSlider, bar);
+        const QImage image = bar->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        auto pixel = [&](QPoint at) {
+            return image.pixelColor(QPoint(int(at.x() * ratio), int(at.y() * ratio)));
+        };
+        EXPECT_EQ(pixel(handle.center()), QColor(QLatin1String(colours::handle))) << index;
+        EXPECT_EQ(pixel(QPoint(bar->width() / 2, bar->height() - 3)),
+                  QColor(QLatin1String(colours::cloud)))
+            << index;
+    }
+}
+
 TEST(MainWindowFrame, AboutBoxShowsItsRichText) {
     AppFixture app;
     app.start();
@@ -137,16 +211,28 @@ TEST(MainWindowFrame, AboutBoxShowsItsRichText) {
     EXPECT_EQ(about.parent, app.window.get());
     EXPECT_EQ(about.text,
               QStringLiteral(
-                  "<h2>Liravon Pro</h2><p><b>Version:</b> 1.0.1</p><p><b>Description:</b><br>"
+                  "<h2>Liravon Pro</h2><p><b>Version:</b> " LIRAVON_VERSION
+                  "</p><p><b>Description:</b><br>"
                   "Aplikasi desktop untuk membuat ebook lengkap secara otomatis menggunakan AI "
                   "(OpenAI GPT).</p><p><b>Features:</b></p><ul>"
                   "<li>✅ Generate judul otomatis</li><li>✅ Analisis niche & target audience</li>"
                   "<li>✅ Generate daftar isi</li><li>✅ Generate konten lengkap per bab</li>"
                   "<li>✅ Edit & regenerate konten</li><li>✅ Enhance & improve content (AI)</li>"
-                  "<li>✅ Export ke PDF, DOCX, TXT</li><li>✅ Save & load project</li>"
+                  "<li>✅ Export ke PDF, DOCX, EPUB, TXT</li><li>✅ Save & load project</li>"
                   "<li>✅ API Monitor & Cost Estimator</li><li>✅ Logging & validation</li>"
                   "<li>✅ Preview and Tools</li></ul>"));
-    EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral("1.0.0"));
+    EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral(LIRAVON_VERSION));
+}
+
+// The box, the application object and the package name one version: project()'s.
+TEST(MainWindowFrame, TheVersionIsThePackagesVersion) {
+    const QByteArray metainfo =
+        fixture_files::read(QStringLiteral("../../packaging/com.tessmark.Liravon.metainfo.xml"));
+    const qsizetype release = metainfo.indexOf("<release version=\"");
+    ASSERT_GE(release, 0);
+    const qsizetype start = release + qsizetype(std::strlen("<release version=\""));
+    const QByteArray packaged = metainfo.mid(start, metainfo.indexOf('"', start) - start);
+    EXPECT_EQ(packaged, QByteArray(LIRAVON_VERSION));
 }
 
 TEST(MainWindowFrame, ExitAsksOnlyWhenAProjectIsCurrent) {

@@ -74,7 +74,7 @@ TEST(SettingsTab, WidgetsTextsAndRanges) {
                      QStringLiteral("Temperature (Kreativitas):"),
                      QStringLiteral("Cadangan token penalaran:"), QStringLiteral("Gaya Penulisan:"),
                      QStringLiteral("Bab paralel:"), app.find<QLabel>("parallel_hint")->text(),
-                     QStringLiteral("Bahasa buku:")}));
+                     QStringLiteral("Bahasa buku:"), QStringLiteral("Nama penulis default:")}));
     EXPECT_TRUE(app.find<QLabel>("parallel_hint")->text().contains(QStringLiteral("rate limit")));
 
     EXPECT_EQ(w.key->echoMode(), QLineEdit::Password);

@@ -588,8 +588,8 @@ TEST_F(ToolsFlowTest, IntroductionAndConclusionAreJoinedAndSaved) {
     app.dialogs.expect_dialog([&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), q("Introduction & Conclusion"));
         EXPECT_EQ(d.minimumSize(), QSize(800, 600));
-        EXPECT_EQ(button_texts(d),
-                  (QStringList{q("💾 Save to File"), q("📋 Copy All"), q("✅ Close")}));
+        EXPECT_EQ(button_texts(d), (QStringList{q("💾 Save to File"), q("📋 Copy All"),
+                                                q("📖 Masukkan ke buku"), q("✅ Close")}));
         EXPECT_EQ(result(d).current_text(), joined);
         press(d, "btn_save");
         press(d, "btn_close");

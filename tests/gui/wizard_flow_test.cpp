@@ -2,6 +2,7 @@
 // step's checks and failures, and the completions the worker hands back.
 
 #include "support/wizard_fixture.h"
+#include "ui/pages/wizard_page.h"
 
 using namespace wizard_fixture;
 
@@ -218,11 +219,12 @@ TEST_F(WizardTest, WholeRoadFromIdeaToPdfDocxAndEpub) {
     const QString book = pandoc(epub, QStringLiteral("epub"),
                                 {QStringLiteral("-s"), QStringLiteral("-t"),
                                  QStringLiteral("plain"), QStringLiteral("--wrap=none")});
-    for (const char* piece :
-         {"Kebun Mini untuk Pemula", "Niche: Berkebun Rumahan",
-          "Target pembaca: Pemilik rumah tanpa lahan luas.", "Bab 1: Mengenal Tanah",
-          "Bab 5: Panen", "Bagian 3", "Isi bab nomor 5 tentang kebun."})
+    for (const char* piece : {"Kebun Mini untuk Pemula", "Bab 1: Mengenal Tanah", "Bab 5: Panen",
+                              "Bagian 3", "Isi bab nomor 5 tentang kebun."})
         EXPECT_TRUE(book.contains(QString::fromUtf8(piece))) << piece;
+    // Our notes on the niche and the audience stay in the project, out of the book.
+    for (const char* note : {"Berkebun Rumahan", "Pemilik rumah tanpa lahan luas."})
+        EXPECT_FALSE(book.contains(QString::fromUtf8(note))) << note;
 }
 
 TEST_F(WizardTest, StartsAtStepOneWithTheDefinedWidgets) {
@@ -443,12 +445,12 @@ TEST(NicheSummary, ListsTheAnalysisAndEscapesItsValues) {
                        {"target_audience", "Pemula"},
                        {"seo_keywords", {"kebun", "sayur"}}};
     EXPECT_EQ(
-        MainWindow::_niche_summary(full),
+        WizardPage::_niche_summary(full),
         QStringLiteral("\n<b>Niche Utama:</b> Kebun &lt;Rumah&gt;<br><br>\n<b>Sub-Niche:</b><br>\n"
                        "• Sayur<br>• Buah &amp; Bunga<br><br>\n<b>Target Audiens:</b><br>\n"
                        "Pemula<br><br>\n<b>SEO Keywords:</b><br>\nkebun, sayur\n"));
     EXPECT_EQ(
-        MainWindow::_niche_summary(Json::object()),
+        WizardPage::_niche_summary(Json::object()),
         QStringLiteral("\n<b>Niche Utama:</b> N/A<br><br>\n<b>Sub-Niche:</b><br>\n<br>\n"
                        "<b>Target Audiens:</b><br>\nN/A<br><br>\n<b>SEO Keywords:</b><br>\n\n"));
 }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <optional>
 
 #include "platform/json_io.h"
 #include "platform/text_utils.h"
@@ -165,9 +166,70 @@ QString cut_note(qsizetype left_out) {
 
 }  // namespace book_text
 
+namespace {
+
+// Parses a text into blocks, drops its first heading when it repeats one of `titles`, and cuts it
+// to the layout budget.
+void fill(PreparedChapter& prepared, const QString& text, long long number,
+          const QStringList& titles, qsizetype longest_chapter, const CutNote& note) {
+    prepared.blocks = book_markdown::parse(text);
+    for (const QString& title : titles) {
+        const size_t before = prepared.blocks.size();
+        book_markdown::drop_repeated_title(prepared.blocks, number, title);
+        if (prepared.blocks.size() != before) break;
+    }
+    if (Fitter fitter(longest_chapter); longest_chapter > 0 && fitter.fit(prepared.blocks)) {
+        Block cut;
+        cut.inlines.push_back(
+            {note(std::max<qsizetype>(fitter.dropped, 1)), book_markdown::kItalic});
+        prepared.blocks.push_back(std::move(cut));
+    }
+    prepared.top_heading = book_markdown::top_heading_level(prepared.blocks);
+}
+
+// The front or back matter, when it has any text to print.
+std::optional<PreparedChapter> matter(const QString& text, PreparedChapter::Kind kind,
+                                      const QString& name, const QString& indonesian_name,
+                                      qsizetype longest_chapter, const CutNote& note) {
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    PreparedChapter prepared;
+    prepared.kind = kind;
+    prepared.label = name;
+    fill(prepared, text, 0, {name, indonesian_name}, longest_chapter, note);
+    if (prepared.blocks.empty()) return std::nullopt;
+    return prepared;
+}
+
+QString left_out_label(const BookChapter& chapter) {
+    return QStringLiteral("Bab ") + QString::number(chapter.number);
+}
+
+}  // namespace
+
+bool has_book_text(const BookChapter& chapter) { return !chapter.text.trimmed().isEmpty(); }
+
+QStringList chapters_left_out(const BookContent& book) {
+    QStringList labels;
+    for (const BookChapter& chapter : book.chapters) {
+        if (!has_book_text(chapter)) labels << left_out_label(chapter);
+    }
+    return labels;
+}
+
+PreparedChapter prepare_one(const BookChapter& chapter, qsizetype longest_chapter, CutNote note) {
+    PreparedChapter prepared;
+    const QString title = one_line(chapter.title);
+    prepared.label = book_words(QString::fromLatin1(setting::book_language.fallback))
+                         .chapter_heading(chapter.number, title);
+    if (!chapter.text.trimmed().isEmpty())
+        fill(prepared, chapter.text, chapter.number, {title}, longest_chapter, note);
+    return prepared;
+}
+
 PreparedBook prepare(const BookContent& book, qsizetype longest_chapter, CutNote note) {
     PreparedBook out;
     out.language = book.language;
+    out.words = book_words(book.language);
     out.title = one_line(book.title);
     out.subtitle = one_line(book.subtitle).trimmed();
     out.author = one_line(book.author).trimmed();
@@ -176,26 +238,25 @@ PreparedBook prepare(const BookContent& book, qsizetype longest_chapter, CutNote
     out.chapters_on_right_page = book.chapters_on_right_page;
     out.niche = one_line(book.niche).trimmed();
     out.audience = one_line(book.target_audience).trimmed();
-    out.chapters.reserve(book.chapters.size());
+    out.chapters.reserve(book.chapters.size() + 2);
+    const BookWords& indonesian = book_words(QStringLiteral("id"));
+    if (auto intro = matter(book.introduction, PreparedChapter::Kind::Introduction,
+                            out.words.introduction, indonesian.introduction, longest_chapter, note))
+        out.chapters.push_back(std::move(*intro));
     for (const BookChapter& chapter : book.chapters) {
         PreparedChapter prepared;
         const QString title = one_line(chapter.title);
-        prepared.label =
-            QStringLiteral("Bab ") + QString::number(chapter.number) + QStringLiteral(": ") + title;
-        if (!chapter.text.trimmed().isEmpty()) {
-            prepared.blocks = book_markdown::parse(chapter.text);
-            book_markdown::drop_repeated_title(prepared.blocks, chapter.number, title);
-            if (Fitter fitter(longest_chapter);
-                longest_chapter > 0 && fitter.fit(prepared.blocks)) {
-                Block cut;
-                cut.inlines.push_back(
-                    {note(std::max<qsizetype>(fitter.dropped, 1)), book_markdown::kItalic});
-                prepared.blocks.push_back(std::move(cut));
-            }
-            prepared.top_heading = book_markdown::top_heading_level(prepared.blocks);
+        prepared.label = out.words.chapter_heading(chapter.number, title);
+        if (!has_book_text(chapter)) {
+            out.left_out << left_out_label(chapter);
+            continue;
         }
+        fill(prepared, chapter.text, chapter.number, {title}, longest_chapter, note);
         out.chapters.push_back(std::move(prepared));
     }
+    if (auto end = matter(book.conclusion, PreparedChapter::Kind::Conclusion, out.words.conclusion,
+                          indonesian.conclusion, longest_chapter, note))
+        out.chapters.push_back(std::move(*end));
     return out;
 }
 

@@ -8,13 +8,18 @@
 
 #include "modules/book_output/book_markdown.h"
 #include "modules/book_output/book_renderers.h"
+#include "modules/book_output/book_words.h"
 
 // The book as every writer sees it: each text cleaned, each chapter's Markdown parsed once, so the
 // PDF, the DOCX and the EPUB show the same structure.
 struct PreparedChapter {
-    QString label;                 // "Bab {n}: {title}", or the front or back matter's name
-    book_markdown::Blocks blocks;  // empty: the placeholder is shown
+    enum class Kind { Chapter, Introduction, Conclusion };
+    // The heading: "Bab {n}: {title}" in the book's language (BookWords::chapter), or the front
+    // or back matter's name.
+    QString label;
+    book_markdown::Blocks blocks;  // empty: the placeholder is shown (the chapter view's only)
     int top_heading = 7;
+    Kind kind = Kind::Chapter;
 };
 
 struct PreparedBook {
@@ -31,6 +36,8 @@ struct PreparedBook {
     // The labels of the chapters left out of the book for want of text ("Bab 3").
     QStringList left_out;
     bool chapters_on_right_page = false;
+    // The fixed words in the book's language.
+    BookWords words = book_words(QString::fromLatin1(setting::book_language.fallback));
 };
 
 // Qt lays a table out in worse than linear time in its rows and its columns (5,000 rows take
@@ -52,6 +59,10 @@ inline const QString kApplication = QStringLiteral("Liravon Pro");
 QString cut_note(qsizetype left_out);
 }  // namespace book_text
 
+// The book as its readers get it: a chapter without text (has_book_text) is left out, its label
+// "Bab {n}" in `left_out`; the introduction and the conclusion, when set, are the first and the
+// last chapter.
+//
 // With `longest_chapter` > 0, a chapter that would cost a page layout more than that many
 // characters' worth (its text, plus a fixed amount per block and per table cell) keeps what fits,
 // in reading order, followed by `note` of the characters left out: for a layout that cannot take
@@ -59,6 +70,9 @@ QString cut_note(qsizetype left_out);
 using CutNote = std::function<QString(qsizetype left_out)>;
 PreparedBook prepare(const BookContent& book, qsizetype longest_chapter = -1,
                      CutNote note = book_text::cut_note);
+
+// The one chapter as the preview's book view shows it, with the placeholder when it has no text.
+PreparedChapter prepare_one(const BookChapter& chapter, qsizetype longest_chapter, CutNote note);
 
 // Headings inside a chapter sit under the chapter's own level-1 heading, whatever level the model
 // started at: its shallowest level becomes 2, deeper ones follow down to 4.

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "config/setting_members.h"
@@ -38,6 +39,12 @@ struct BookContent {
     // Every chapter opens on a right-hand (odd) page of the PDF.
     bool chapters_on_right_page = false;
 };
+
+// Whether a chapter goes into the compiled books: one whose text is empty or only white space is
+// left out of them and of their contents.
+bool has_book_text(const BookChapter& chapter);
+// The labels ("Bab 3", as the window names chapters) of the chapters the books leave out.
+QStringList chapters_left_out(const BookContent& book);
 
 // The three book writers. Each runs on the worker thread (no widgets), writes the whole file to a
 // temporary file beside `path` and renames it into place only when complete, so a failure never

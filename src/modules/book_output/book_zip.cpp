@@ -4,7 +4,15 @@
 
 #include <memory>
 
+void clear_upper_vector_state() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool has_avx = __builtin_cpu_supports("avx");
+    if (has_avx) asm volatile("vzeroupper" ::: "memory");
+#endif
+}
+
 bool zip_parts(const std::vector<ZipPart>& parts, QByteArray* archive_bytes, QString* error) {
+    clear_upper_vector_state();
     zip_error_t zerr;
     zip_error_init(&zerr);
     zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &zerr);
@@ -28,13 +36,12 @@ bool zip_parts(const std::vector<ZipPart>& parts, QByteArray* archive_bytes, QSt
                                                  static_cast<zip_uint64_t>(part.data.size()), 0);
         const zip_int64_t index =
             source ? zip_file_add(archive, part.name, source, ZIP_FL_ENC_UTF_8) : -1;
-        // A part of many megabytes (a book of hostile size) is deflated at the fastest level: the
-        // default level spends seconds on it for a few percent of size. Ordinary parts keep it.
-        constexpr qsizetype kLargePart = 8 * 1024 * 1024;
+        // Every part is deflated at the fastest level: libzip's default (the strongest) takes
+        // most of a DOCX's making, and seconds for a book of hostile size, for a fifth of a small
+        // file's size.
         const zip_int32_t method = part.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
-        const bool set = part.stored || part.data.size() > kLargePart;
-        if (index < 0 || (set && zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-                                                          method, part.stored ? 0 : 1) < 0)) {
+        if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), method,
+                                                  part.stored ? 0 : 1) < 0) {
             if (source && index < 0) zip_source_free(source);
             *error = QString::fromUtf8(zip_strerror(archive));
             zip_discard(archive);

@@ -53,10 +53,12 @@ QString cut_note(qsizetype left_out) {
         .arg(text::grouped(left_out));
 }
 
-void show(QTextDocument& doc, const BookChapter& chapter) {
-    BookContent book;
-    book.chapters.push_back(chapter);
-    QString& source = book.chapters.front().text;
+namespace {
+
+// The chapter as shown, with `heading` in place of its label when given.
+void show_with(QTextDocument& doc, const BookChapter& chapter, const QString& heading) {
+    BookChapter copy = chapter;
+    QString& source = copy.text;
     qsizetype unread = 0;
     if (source.size() > kLongestRead) {
         qsizetype end = source.lastIndexOf(u'\n', kLongestRead - 1) + 1;
@@ -66,11 +68,11 @@ void show(QTextDocument& doc, const BookChapter& chapter) {
         source.truncate(end);
     }
     bool noted = false;
-    PreparedBook prepared = prepare(book, kLongestShown, [&](qsizetype left_out) {
+    PreparedChapter shown = prepare_one(copy, kLongestShown, [&](qsizetype left_out) {
         noted = true;
         return cut_note(left_out + unread);
     });
-    PreparedChapter& shown = prepared.chapters.front();
+    if (!heading.isEmpty()) shown.label = heading;
     if (unread > 0 && !noted) {
         Block note;
         note.inlines.push_back({cut_note(unread), book_markdown::kItalic});
@@ -81,6 +83,15 @@ void show(QTextDocument& doc, const BookChapter& chapter) {
     edit.beginEditBlock();
     write_chapter(doc, shown);
     edit.endEditBlock();
+}
+
+}  // namespace
+
+void show(QTextDocument& doc, const BookChapter& chapter) { show_with(doc, chapter, QString()); }
+
+void show_matter(QTextDocument& doc, const QString& name, const QString& text) {
+    // Its own repeat of the name at the top is dropped, as a chapter's repeat of its title is.
+    show_with(doc, BookChapter{0, name, text}, name);
 }
 
 }  // namespace chapter_view

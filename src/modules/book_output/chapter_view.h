@@ -21,6 +21,8 @@ inline constexpr qsizetype kLongestRead = 1000000;
 
 // Replaces the document's content with the chapter, in one edit so it is laid out once.
 void show(QTextDocument& doc, const BookChapter& chapter);
+// The same for the book's introduction or conclusion, under its name.
+void show_matter(QTextDocument& doc, const QString& name, const QString& text);
 
 // What closes a chapter shown cut; `left_out` counts the characters left out (UTF-16 units): of
 // its text, and of the Markdown not read as written.

@@ -1,11 +1,11 @@
 // DOCX: WordprocessingML written by hand, zipped in memory. The parts that never change are
 // resources; the document, its numbering and its properties are written here.
-#include <QDateTime>
 #include <algorithm>
 
 #include "modules/book_output/book_prepared.h"
 #include "modules/book_output/book_renderers.h"
 #include "modules/book_output/book_zip.h"
+#include "modules/book_output/docx_package.h"
 #include "modules/book_output/epub_cover.h"
 #include "modules/book_output/xml_writer.h"
 
@@ -18,24 +18,13 @@ using book_markdown::Inlines;
 using book_markdown::Span;
 using namespace book_text;
 using xml::append_escaped;
-
-QByteArray escaped(const QString& text) {
-    QByteArray out;
-    append_escaped(out, text);
-    return out;
-}
-
-constexpr const char* kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-constexpr const char* kWordNs =
-    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+using namespace docx_package;
 
 // A5 in twentieths of a point, and the margins around the text.
 constexpr int kPageWidthTw = 8391;
 constexpr int kPageHeightTw = 11906;
 constexpr int kMarginSideTw = 1021;
 constexpr int kTextWidthTw = kPageWidthTw - 2 * kMarginSideTw;
-constexpr int kListIndentTw = 432;
 constexpr int kQuoteIndentTw = 425;
 
 // The cover's page: its own section with narrow margins and no footer, the picture as tall as the
@@ -48,50 +37,6 @@ constexpr const char* kDrawingNs =
     " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
     " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
 constexpr const char* kCoverRelationship = "rId5";
-
-QByteArray numbering_xml(const std::vector<std::pair<bool, std::pair<int, int>>>& nums) {
-    static const char* const kBullets[] = {"\xE2\x80\xA2", "\xE2\x80\x93", "\xE2\x96\xAA"};
-    QByteArray out = kXmlHead;
-    out += "<w:numbering ";
-    out += kWordNs;
-    out += ">\n";
-    for (int abstract = 0; abstract < 2; ++abstract) {
-        out += "<w:abstractNum w:abstractNumId=\"" + QByteArray::number(abstract) +
-               "\"><w:multiLevelType w:val=\"multilevel\"/>";
-        for (int level = 0; level < 9; ++level) {
-            const QByteArray lvl = QByteArray::number(level);
-            out += "<w:lvl w:ilvl=\"" + lvl + "\"><w:start w:val=\"1\"/>";
-            if (abstract == 0) {
-                out += "<w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"";
-                out += kBullets[level % 3];
-            } else {
-                // Decimal at every level: the numbers the model wrote, as the PDF shows them.
-                out += "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%" +
-                       QByteArray::number(level + 1) + ".";
-            }
-            out += "\"/><w:lvlJc w:val=\"left\"/><w:pPr><w:ind w:left=\"" +
-                   QByteArray::number(kListIndentTw * (level + 1)) +
-                   "\" w:hanging=\"360\"/></w:pPr></w:lvl>";
-        }
-        out += "</w:abstractNum>\n";
-    }
-    for (size_t i = 0; i < nums.size(); ++i) {
-        const bool ordered = nums[i].first;
-        out += "<w:num w:numId=\"" + QByteArray::number(static_cast<qulonglong>(i + 1)) +
-               "\"><w:abstractNumId w:val=\"" + QByteArray(ordered ? "1" : "0") + "\"/>";
-        // Every ordered list counts from its own start instead of continuing the previous one.
-        if (ordered) {
-            out += "<w:lvlOverride w:ilvl=\"" + QByteArray::number(nums[i].second.first) +
-                   "\"><w:startOverride w:val=\"" + QByteArray::number(nums[i].second.second) +
-                   "\"/></w:lvlOverride>";
-        }
-        out += "</w:num>\n";
-    }
-    out += "</w:numbering>\n";
-    return out;
-}
-
-QByteArray utc_stamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8(); }
 
 class DocxBuilder {
   public:
@@ -239,43 +184,49 @@ class DocxBuilder {
             "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>\n";
     }
 
+    // The title, the subtitle and the author: what the book's reader and a store expect, nothing
+    // of our notes.
     void title_page() {
-        Para title;
-        title.style = "Title";
-        open_paragraph(title);
-        run(book_.title.trimmed().isEmpty() ? kUntitled : book_.title, 0,
-            book_.title.isRightToLeft());
-        close_paragraph();
-        Para sub;
-        sub.style = "Subtitle";
-        if (!book_.niche.isEmpty()) {
-            open_paragraph(sub);
-            run(kNicheLabel + book_.niche, 0, false);
+        const auto line = [&](const QByteArray& style, const QString& text) {
+            Para p;
+            p.style = style;
+            p.bidi = text.isRightToLeft();
+            open_paragraph(p);
+            run(text, 0, p.bidi);
             close_paragraph();
-        }
-        if (!book_.audience.isEmpty()) {
-            open_paragraph(sub);
-            run(kAudienceLabel + book_.audience, 0, false);
-            close_paragraph();
-        }
+        };
+        line("Title", book_.title.trimmed().isEmpty() ? book_.words.untitled : book_.title);
+        if (!book_.subtitle.isEmpty()) line("Subtitle", book_.subtitle);
+        if (!book_.author.isEmpty()) line("Author", book_.author);
     }
 
+    // Each entry links to its chapter and ends, past a dot leader at the right margin, with the
+    // page the chapter starts on: a PAGEREF field a word processor computes when it opens the
+    // file (LibreOffice on loading; Word on the settings' updateFields).
     void contents() {
         Para heading;
         heading.style = "TOCHeading";
         heading.page_break = true;
         open_paragraph(heading);
-        run(kContentsHeading, 0, false);
+        run(book_.words.contents, 0, false);
         close_paragraph();
         Para entry;
         entry.style = "TOC1";
         for (size_t i = 0; i < book_.chapters.size(); ++i) {
+            const QByteArray name = anchor(i);
             open_paragraph(entry);
-            out_ += "<w:hyperlink w:anchor=\"" + anchor(i) + "\" w:history=\"1\">";
+            out_ += "<w:hyperlink w:anchor=\"" + name + "\" w:history=\"1\">";
             out_ +=
                 "<w:r><w:rPr><w:rStyle w:val=\"Hyperlink\"/></w:rPr><w:t xml:space=\"preserve\">";
             append_escaped(out_, book_.chapters[i].label);
-            out_ += "</w:t></w:r></w:hyperlink>";
+            out_ +=
+                "</w:t></w:r><w:r><w:tab/></w:r>"
+                "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+                "<w:r><w:instrText xml:space=\"preserve\"> PAGEREF " +
+                name +
+                " \\h </w:instrText></w:r>"
+                "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+                "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:hyperlink>";
             close_paragraph();
         }
     }
@@ -296,12 +247,6 @@ class DocxBuilder {
         run(ch.label, 0, false);
         out_ += "<w:bookmarkEnd w:id=\"" + id + "\"/>";
         close_paragraph();
-        if (ch.blocks.empty()) {
-            open_paragraph(Para{});
-            run(kPlaceholder, book_markdown::kItalic, false);
-            close_paragraph();
-            return;
-        }
         Context ctx;
         ctx.top_heading = ch.top_heading;
         blocks(ch.blocks, ctx);
@@ -443,8 +388,9 @@ class DocxBuilder {
         out_ += "</w:tblGrid>\n";
         for (size_t r = 0; r < b.rows.size(); ++r) {
             const bool header = r == 0;
-            out_ += "<w:tr>";
-            if (header) out_ += "<w:trPr><w:tblHeader/></w:trPr>";
+            // A row never breaks across pages; the header row repeats on each page of the table.
+            out_ += header ? "<w:tr><w:trPr><w:cantSplit/><w:tblHeader/></w:trPr>"
+                           : "<w:tr><w:trPr><w:cantSplit/></w:trPr>";
             for (int c = 0; c < columns; ++c) {
                 out_ += "<w:tc><w:tcPr><w:tcW w:w=\"" + cell_width + "\" w:type=\"dxa\"/>";
                 if (header) out_ += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"E7E7E7\"/>";
@@ -473,41 +419,8 @@ class DocxBuilder {
     const PreparedBook& book_;
     const bool cover_;
     QByteArray out_;
-    // Per list: ordered, and (level, start) of its numbering.
-    std::vector<std::pair<bool, std::pair<int, int>>> nums_;
+    Numbering nums_;
 };
-
-QByteArray core_xml(const PreparedBook& book) {
-    const QByteArray now = utc_stamp();
-    QByteArray out = kXmlHead;
-    out +=
-        "<cp:coreProperties "
-        "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
-        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
-        "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" "
-        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
-    out += "<dc:title>" + escaped(book.title) + "</dc:title>";
-    if (!book.niche.isEmpty()) out += "<dc:subject>" + escaped(book.niche) + "</dc:subject>";
-    if (!book.audience.isEmpty())
-        out += "<dc:description>" + escaped(kAudienceLabel + book.audience) + "</dc:description>";
-    if (book.language != QLatin1String(setting::book_language.fallback))
-        out += "<dc:language>" + escaped(book.language) + "</dc:language>";
-    out += "<dcterms:created xsi:type=\"dcterms:W3CDTF\">" + now + "</dcterms:created>";
-    out += "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + now + "</dcterms:modified>";
-    out += "</cp:coreProperties>\n";
-    return out;
-}
-
-QByteArray app_xml() {
-    QByteArray out = kXmlHead;
-    out +=
-        "<Properties "
-        "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
-        "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
-        "<Application>" +
-        escaped(kApplication) + "</Application></Properties>\n";
-    return out;
-}
 
 // A fixed part with one line more before its closing tag or after a line of it.
 QByteArray with_line(QByteArray part, const QByteArray& at, const QByteArray& line, bool after) {
@@ -521,8 +434,7 @@ QByteArray with_line(QByteArray part, const QByteArray& at, const QByteArray& li
 bool build_docx(const BookContent& book, QByteArray* archive, QString* reason) {
     const PreparedBook prepared = prepare(book);
     QByteArray cover;
-    if (book.cover_first && !draw_cover(prepared.title, prepared.niche, &cover, reason))
-        return false;
+    if (book.cover_first && !draw_cover(prepared, &cover, reason)) return false;
     DocxBuilder builder(prepared, book.cover_first);
     const QByteArray document = builder.document();
     QByteArray content_types = fixed_part("docx/content_types.xml");
@@ -551,6 +463,20 @@ bool build_docx(const BookContent& book, QByteArray* archive, QString* reason) {
         {"docProps/app.xml", app_xml()},
     };
     if (book.cover_first) parts.push_back({"word/media/cover.png", cover, true});
+    const QByteArray custom = custom_xml(prepared);
+    if (!custom.isEmpty()) {
+        parts[0].data = with_line(parts[0].data, "</Types>",
+                                  "<Override PartName=\"/docProps/custom.xml\" ContentType=\""
+                                  "application/vnd.openxmlformats-officedocument.custom-"
+                                  "properties+xml\"/>\n",
+                                  false);
+        parts[1].data = with_line(parts[1].data, "</Relationships>",
+                                  "<Relationship Id=\"rId4\" Type=\"http://schemas."
+                                  "openxmlformats.org/officeDocument/2006/relationships/custom-"
+                                  "properties\" Target=\"docProps/custom.xml\"/>\n",
+                                  false);
+        parts.push_back({"docProps/custom.xml", custom});
+    }
     return zip_parts(parts, archive, reason);
 }
 

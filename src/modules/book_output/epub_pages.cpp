@@ -190,7 +190,7 @@ QString chapter_file(size_t index) {
 }
 
 QString display_title(const PreparedBook& book) {
-    return book.title.trimmed().isEmpty() ? book_text::kUntitled : book.title;
+    return book.title.trimmed().isEmpty() ? book.words.untitled : book.title;
 }
 
 QByteArray cover_page(const PreparedBook& book) {
@@ -211,28 +211,28 @@ QByteArray title_page(const PreparedBook& book) {
     Page page(book.language, display_title(book));
     XmlWriter& w = page.w();
     // No "titlepage" type on it: converters such as pandoc take a page so marked for metadata and
-    // drop the niche and audience it shows.
+    // drop what it shows.
     w.start("section").attribute("class", "titlepage");
     w.raw("\n").start("h1").attribute("class", "title");
     if (book.title.isRightToLeft()) w.attribute("dir", "rtl");
     w.text(display_title(book)).end().raw("\n");
-    if (!book.niche.isEmpty()) {
-        w.start("p").attribute("class", "subtitle").text(book_text::kNicheLabel + book.niche);
-        w.end().raw("\n");
-    }
-    if (!book.audience.isEmpty()) {
-        w.start("p").attribute("class", "subtitle").text(book_text::kAudienceLabel + book.audience);
-        w.end().raw("\n");
-    }
+    const auto line = [&](const char* css_class, const QString& text) {
+        if (text.isEmpty()) return;
+        w.start("p").attribute("class", css_class);
+        if (text.isRightToLeft()) w.attribute("dir", "rtl");
+        w.text(text).end().raw("\n");
+    };
+    line("subtitle", book.subtitle);
+    line("author", book.author);
     w.end().raw("\n");
     return page.finish();
 }
 
 QByteArray contents_page(const PreparedBook& book) {
-    Page page(book.language, book_text::kContentsHeading);
+    Page page(book.language, book.words.contents);
     XmlWriter& w = page.w();
     w.start("nav").attribute("epub:type", "toc").attribute("id", "toc").raw("\n");
-    w.element("h1", book_text::kContentsHeading).raw("\n").start("ol").raw("\n");
+    w.element("h1", book.words.contents).raw("\n").start("ol").raw("\n");
     for (size_t i = 0; i < book.chapters.size(); ++i) {
         w.start("li").start("a").attribute("href", chapter_file(i));
         w.text(book.chapters[i].label).end().end().raw("\n");
@@ -250,11 +250,15 @@ QByteArray contents_page(const PreparedBook& book) {
         w.start("li").start("a").attribute("epub:type", type).attribute("href", href);
         w.text(label).end().end().raw("\n");
     };
-    landmark("cover", QString::fromLatin1(kCoverPage), QStringLiteral("Sampul"));
+    landmark("cover", QString::fromLatin1(kCoverPage), book.words.cover);
     landmark("toc", QStringLiteral("%1#toc").arg(QLatin1String(kContentsPage)),
-             book_text::kContentsHeading);
-    if (!book.chapters.empty())
-        landmark("bodymatter", chapter_file(0), book.chapters.front().label);
+             book.words.contents);
+    // The body starts at the first chapter, after the introduction.
+    for (size_t i = 0; i < book.chapters.size(); ++i) {
+        if (book.chapters[i].kind == PreparedChapter::Kind::Introduction) continue;
+        landmark("bodymatter", chapter_file(i), book.chapters[i].label);
+        break;
+    }
     w.end().raw("\n").end().raw("\n");  // ol, nav
     return page.finish();
 }
@@ -262,14 +266,12 @@ QByteArray contents_page(const PreparedBook& book) {
 QByteArray chapter_page(const PreparedChapter& chapter, const QString& language) {
     Page page(language, chapter.label);
     XmlWriter& w = page.w();
-    w.start("section").attribute("epub:type", "chapter").raw("\n");
+    const char* type = chapter.kind == PreparedChapter::Kind::Introduction ? "introduction"
+                       : chapter.kind == PreparedChapter::Kind::Conclusion ? "conclusion"
+                                                                           : "chapter";
+    w.start("section").attribute("epub:type", type).raw("\n");
     w.start("h1").attribute("class", "chapter").text(chapter.label).end().raw("\n");
-    if (chapter.blocks.empty()) {
-        w.start("p").attribute("class", "placeholder").text(book_text::kPlaceholder).end();
-        w.raw("\n");
-    } else {
-        ChapterBody(w, chapter.top_heading).blocks(chapter.blocks);
-    }
+    ChapterBody(w, chapter.top_heading).blocks(chapter.blocks);
     w.end().raw("\n");
     return page.finish();
 }

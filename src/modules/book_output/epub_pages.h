@@ -6,8 +6,8 @@
 #include "modules/book_output/book_prepared.h"
 
 // The XHTML pages of the EPUB, each a whole document in the book's language: the cover, the title
-// page (niche and audience as the PDF shows them), the navigation document that is the book's table
-// of contents, and one page per chapter.
+// page (title, subtitle, author), the navigation document that is the book's table of contents,
+// and one page per chapter (the introduction and the conclusion among them).
 namespace epub_pages {
 
 // The files the pages link to, named by position: chapter numbers may repeat or be huge.
@@ -18,7 +18,7 @@ inline constexpr char kTitlePage[] = "title.xhtml";
 inline constexpr char kContentsPage[] = "nav.xhtml";
 inline constexpr char kStylesheet[] = "style.css";
 
-// The title shown and stored: "(Tanpa judul)" for a blank one.
+// The title shown and stored: the language's untitled text ("(Tanpa judul)") for a blank one.
 QString display_title(const PreparedBook& book);
 
 QByteArray cover_page(const PreparedBook& book);

@@ -38,22 +38,31 @@ QByteArray package_document(const PreparedBook& book, const QString& id) {
         .raw("\n");
     w.start("metadata").attribute("xmlns:dc", "http://purl.org/dc/elements/1.1/").raw("\n");
     w.start("dc:identifier").attribute("id", "book-id").text(id).end().raw("\n");
-    w.element("dc:title", display_title(book)).raw("\n");
+    w.start("dc:title").attribute("id", "title").text(display_title(book)).end().raw("\n");
+    const auto refine = [&](const char* id, const char* property, const QString& value,
+                            const char* scheme = nullptr) {
+        w.start("meta").attribute("refines", id).attribute("property", property);
+        if (scheme) w.attribute("scheme", scheme);
+        w.text(value).end().raw("\n");
+    };
+    if (!book.subtitle.isEmpty()) {
+        refine("#title", "title-type", QStringLiteral("main"));
+        w.start("dc:title").attribute("id", "subtitle").text(book.subtitle).end().raw("\n");
+        refine("#subtitle", "title-type", QStringLiteral("subtitle"));
+    }
+    if (!book.author.isEmpty()) {
+        w.start("dc:creator").attribute("id", "author").text(book.author).end().raw("\n");
+        refine("#author", "role", QStringLiteral("aut"), "marc:relators");
+    }
     w.element("dc:language", book.language).raw("\n");
-    if (!book.niche.isEmpty()) w.element("dc:subject", book.niche).raw("\n");
-    if (!book.audience.isEmpty())
-        w.element("dc:description", book_text::kAudienceLabel + book.audience).raw("\n");
+    if (!book.date.isEmpty()) w.element("dc:date", book.date).raw("\n");
+    // Only what the user wrote: our notes on the niche and the audience stay in the project.
+    if (!book.description.isEmpty()) w.element("dc:description", book.description).raw("\n");
     // The program made the book; it is not its author. The book producer's role says so, and the
     // generator entry is what older readers look for.
     w.start("dc:contributor").attribute("id", "producer").text(book_text::kApplication).end();
     w.raw("\n");
-    w.start("meta")
-        .attribute("refines", "#producer")
-        .attribute("property", "role")
-        .attribute("scheme", "marc:relators")
-        .text(QStringLiteral("bkp"))
-        .end()
-        .raw("\n");
+    refine("#producer", "role", QStringLiteral("bkp"), "marc:relators");
     w.start("meta").attribute("name", "generator").attribute("content", book_text::kApplication);
     w.end().raw("\n");
     w.start("meta")
@@ -136,7 +145,7 @@ bool build_epub(const BookContent& book, QByteArray* archive, QString* reason, i
     const PreparedBook prepared = prepare(book);
     const QString id = identifier(book);
     QByteArray cover;
-    if (!draw_cover(prepared.title, prepared.niche, &cover, reason, cover_width)) return false;
+    if (!draw_cover(prepared, &cover, reason, cover_width)) return false;
     std::vector<ZipPart> parts = {
         // First and uncompressed, so a reader can tell the file type from its first bytes.
         {"mimetype", QByteArrayLiteral("application/epub+zip"), true},

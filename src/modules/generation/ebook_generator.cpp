@@ -10,6 +10,7 @@
 #include "modules/content_tools/ebook_tools.h"
 #include "modules/generation/ai_engine.h"
 #include "modules/generation/chapter_context.h"
+#include "modules/generation/project_book.h"
 #include "modules/generation/project_sections.h"
 #include "platform/folders.h"
 #include "platform/logging.h"
@@ -87,6 +88,12 @@ std::shared_ptr<EbookProject> EbookGenerator::create_new_project(
         auto project = std::make_shared<EbookProject>(claim_working_folder());
         current_project = project;
         project->metadata["idea"] = json_io::sstr(stored_idea);
+        // A new book starts with the settings' author and language; a book in the default
+        // language records none and is written as before.
+        project->set_author(settings_.value(setting::default_author));
+        if (const QString language = settings_.book_language();
+            language != QLatin1String(setting::book_language.fallback))
+            project->set_language(language);
         project->save_project();
         logging::info(QStringLiteral("New project created: %1 (Idea: %2)")
                           .arg(project->project_name(), stored_idea));
@@ -484,6 +491,7 @@ QString EbookGenerator::step5_compile_ebook(const QString& output_format) {
         if (!p.table_of_contents.is_array() || p.table_of_contents.empty())
             fail("TOC belum di-generate");
         if (!json_io::truthy(p.chapters_content)) fail("Chapters belum di-generate");
+        compiled_left_out_.clear();
 
         const QString safe_title = text::safe_name(book_title(p));
         const QString stamp = text::compact_format(text::now());
@@ -506,6 +514,9 @@ QString EbookGenerator::step5_compile_ebook(const QString& output_format) {
             _compile_to_docx(path);
         else
             _compile_to_epub(path);
+        if (!compiled_left_out_.isEmpty())
+            logging::warning(QStringLiteral("Belum ditulis, tidak dimasukkan: %1")
+                                 .arg(compiled_left_out_.join(QStringLiteral(", "))));
         logging::info(QStringLiteral("Ebook compiled to: %1").arg(path));
         return path;
     });
@@ -513,54 +524,30 @@ QString EbookGenerator::step5_compile_ebook(const QString& output_format) {
 
 namespace {
 
-BookContent book_content(const EbookProject& p, const Settings& settings) {
-    BookContent book;
-    book.language = settings.book_language();
-    book.cover_first = settings.value(setting::cover_in_pdf_docx);
-    book.title = book_title(p);
-    book.niche = text_member(p.metadata, "niche", QString());
-    book.target_audience = text_member(p.metadata, "target_audience", QString());
-    // Neither changes over the project's life; a hand-made file without them falls back to the
-    // title.
-    const QString created_at = text_member(p.metadata, "created_at", QString());
-    const QString idea = text_member(p.metadata, "idea", QString());
-    if (!created_at.isEmpty() || !idea.isEmpty())
-        book.identity = created_at + QLatin1Char('\n') + idea;
-    for (const auto& entry : entries_of(p.table_of_contents)) {
-        BookChapter chapter;
-        const auto number = chapter_number_of(entry);
-        chapter.number = number ? *number : 0;
-        chapter.title = chapter_title(entry);
-        if (number)
-            chapter.text =
-                stored_text(p.chapters_content, QString::number(*number)).value_or(QString());
-        book.chapters.push_back(std::move(chapter));
-    }
-    return book;
-}
-
 using Renderer = bool (*)(const BookContent&, const QString&, QString*);
 
+// Writes the book; *left_out gets the labels of the chapters it left out.
 void compile_with(Renderer render, const std::shared_ptr<EbookProject>& project,
-                  const Settings& settings, const QString& output_path) {
+                  const Settings& settings, const QString& output_path, QStringList* left_out) {
     if (!project) throw PipelineError("No active project");
+    const BookContent book = book_content(*project, settings);
     QString error;
-    if (!render(book_content(*project, settings), output_path, &error))
-        throw PipelineError(error.toStdString());
+    if (!render(book, output_path, &error)) throw PipelineError(error.toStdString());
+    *left_out = chapters_left_out(book);
 }
 
 }  // namespace
 
 void EbookGenerator::_compile_to_pdf(const QString& output_path) {
-    compile_with(render_pdf, current_project, settings_, output_path);
+    compile_with(render_pdf, current_project, settings_, output_path, &compiled_left_out_);
 }
 
 void EbookGenerator::_compile_to_docx(const QString& output_path) {
-    compile_with(render_docx, current_project, settings_, output_path);
+    compile_with(render_docx, current_project, settings_, output_path, &compiled_left_out_);
 }
 
 void EbookGenerator::_compile_to_epub(const QString& output_path) {
-    compile_with(render_epub, current_project, settings_, output_path);
+    compile_with(render_epub, current_project, settings_, output_path, &compiled_left_out_);
 }
 
 QString EbookGenerator::get_all_chapters_text() const {

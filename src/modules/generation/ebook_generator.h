@@ -113,8 +113,12 @@ class EbookGenerator {
     void _compile_to_docx(const QString& output_path);
     void _compile_to_epub(const QString& output_path);
     QString get_all_chapters_text() const;
+    // The labels ("Bab 3") of the chapters the last compilation left out for want of text; set by
+    // step 5 on the worker, read once its completion has been handled.
+    const QStringList& compiled_left_out() const { return compiled_left_out_; }
 
   private:
+    QStringList compiled_left_out_;
     // Step 4's helpers, shared by both walks (ebook_generator.cpp).
     // Rewrites the working file; throws WorkingFileNotSaved when it cannot.
     static void save_or_throw(EbookProject& p);

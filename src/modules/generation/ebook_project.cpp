@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "config/settings.h"
 #include "modules/generation/chapter_context.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
@@ -88,6 +89,8 @@ Json EbookProject::to_document() const {
     doc["chapters_content"] = chapters_content;
     doc["generation_status"] = generation_status;
     if (!chapter_notes.is_object() || !chapter_notes.empty()) doc["chapter_notes"] = chapter_notes;
+    if (!introduction.is_null()) doc["introduction"] = introduction;
+    if (!conclusion.is_null()) doc["conclusion"] = conclusion;
     return doc;
 }
 
@@ -101,7 +104,69 @@ void EbookProject::set_from_document(Json document) {
     chapters_content = take("chapters_content", Json::object());
     generation_status = take("generation_status", Json::object());
     chapter_notes = take("chapter_notes", Json::object());
+    introduction = take("introduction", Json());
+    conclusion = take("conclusion", Json());
 }
+
+namespace {
+
+// A text member, or empty when it is absent or holds another type.
+QString text_of(const Json& object, const char* key) {
+    if (!object.is_object()) return QString();
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return QString();
+    return json_io::qstr(it->get_ref<const std::string&>());
+}
+
+// Sets or (for an empty text) removes a metadata member; a metadata that is no map is left alone
+// rather than replaced, and logged.
+void set_member(Json& metadata, const char* key, const QString& value) {
+    if (metadata.is_null()) metadata = Json::object();
+    if (!metadata.is_object()) {
+        logging::warning(
+            QStringLiteral("metadata is not a JSON object; %1 not set").arg(QLatin1String(key)));
+        return;
+    }
+    if (value.isEmpty())
+        metadata.erase(key);
+    else
+        metadata[key] = json_io::sstr(value);
+}
+
+QString matter_text(const Json& member) {
+    if (!member.is_string()) return QString();
+    return json_io::qstr(member.get_ref<const std::string&>());
+}
+
+void set_matter(Json& member, const QString& text) {
+    if (text.trimmed().isEmpty())
+        member = Json();
+    else
+        member = json_io::sstr(text);
+}
+
+}  // namespace
+
+QString EbookProject::author() const { return text_of(metadata, "author").trimmed(); }
+void EbookProject::set_author(const QString& author) {
+    set_member(metadata, "author", author.trimmed());
+}
+QString EbookProject::subtitle() const { return text_of(metadata, "subtitle").trimmed(); }
+void EbookProject::set_subtitle(const QString& subtitle) {
+    set_member(metadata, "subtitle", subtitle.trimmed());
+}
+QString EbookProject::language() const {
+    const QString tag = text_of(metadata, "language");
+    return Settings::is_language_tag(tag) ? tag : QString();
+}
+void EbookProject::set_language(const QString& tag) {
+    set_member(metadata, "language", Settings::is_language_tag(tag) ? tag : QString());
+}
+
+QString EbookProject::introduction_text() const { return matter_text(introduction); }
+void EbookProject::set_introduction(const QString& text) { set_matter(introduction, text); }
+QString EbookProject::conclusion_text() const { return matter_text(conclusion); }
+void EbookProject::set_conclusion(const QString& text) { set_matter(conclusion, text); }
 
 bool EbookProject::is_chapter_cut(const QString& key) const {
     if (!chapter_notes.is_object()) return false;

@@ -20,6 +20,11 @@ class EbookProject {
     // Written to the files only when it holds something, so a book without notes is written as
     // before, and a file without the member reads as "no notes".
     Json chapter_notes = Json::object();
+    // The front and back matter the user put into the book (texts of Markdown), top-level members
+    // written only when set. A file without them, or with another type there, reads as "none";
+    // a value of another type is kept as it is until the user sets a text.
+    Json introduction;
+    Json conclusion;
     // The library file this book was loaded from or last saved to by name, if any. Kept in memory
     // only: neither the working file nor the library file records it.
     std::optional<QString> library_file;
@@ -46,6 +51,25 @@ class EbookProject {
     // exactly `text`: a summary of an older text reads as none.
     std::optional<QString> chapter_summary(const QString& key, const QString& text) const;
     void set_chapter_summary(const QString& key, const QString& text, const QString& summary);
+
+    // The book's own data in `metadata`, members of ours written only when set: `author`,
+    // `subtitle` and `language`. A member absent or of another type reads as empty (a hand-edited
+    // value is kept until the user sets one); setting an empty text removes the member.
+    QString author() const;
+    void set_author(const QString& author);
+    QString subtitle() const;
+    void set_subtitle(const QString& subtitle);
+    // The language the book declares, when it names a valid one (a BCP 47 tag); empty: the
+    // setting's.
+    QString language() const;
+    void set_language(const QString& tag);
+
+    // The introduction and the conclusion put into the book; empty: none. Setting an empty (or
+    // blank) text removes the member.
+    QString introduction_text() const;
+    void set_introduction(const QString& text);
+    QString conclusion_text() const;
+    void set_conclusion(const QString& text);
 };
 
 // The one chapter-number rule: a table-of-contents entry's `chapter_number` is a JSON integer that

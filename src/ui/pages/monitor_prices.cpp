@@ -4,22 +4,23 @@
 #include "app/services.h"
 #include "modules/checks/model_prices.h"
 #include "platform/logging.h"
-#include "ui/main_window.h"
+#include "ui/page_context.h"
+#include "ui/pages/monitor_page.h"
 #include "ui/price_entry.h"
 
-void MainWindow::_refresh_price_entries() {
-    const Settings& settings = services_.app_settings;
+void MonitorPage::_refresh_price_entries() {
+    const Settings& settings = context_.services.app_settings;
     const QString configured = settings.value(setting::model);
     status_price_entry->show_for(configured, model_prices::entered(settings, configured));
     const QString typed = cost_model_combo->currentText();
     cost_price_entry->show_for(typed, model_prices::entered(settings, typed));
 }
 
-void MainWindow::_on_save_price(const PriceEntry& entry) {
+void MonitorPage::_on_save_price(const PriceEntry& entry) {
     const QString model = entry.model();
     const cost::Price price = entry.price();
     // The boxes hold only usable amounts; a refusal here would be a model name gone empty.
-    if (!model_prices::store(services_.app_settings, model, price)) return;
+    if (!model_prices::store(context_.services.app_settings, model, price)) return;
     logging::info(QStringLiteral("Price saved for %1: $%2 (input) / $%3 (output) per 1M tokens")
                       .arg(model, cost::dollar_text(price.input), cost::dollar_text(price.output)));
     _refresh_price_entries();

@@ -14,7 +14,9 @@
 
 #include "app/services.h"
 #include "platform/text_utils.h"
-#include "ui/main_window.h"
+#include "ui/page_context.h"
+#include "ui/page_helpers.h"
+#include "ui/pages/preview_page.h"
 #include "ui/worker_tasks.h"
 
 namespace {
@@ -42,11 +44,11 @@ std::pair<qsizetype, qsizetype> line_lengths(qsizetype tail, QStringView added) 
 
 }  // namespace
 
-void MainWindow::_start_live_chapter(const QString& task_name) {
+void PreviewPage::_start_live_chapter(const QString& task_name) {
     const bool writes_chapters = task_name == worker_task::generate_all_chapters ||
                                  task_name == worker_task::regenerate_chapter;
-    if (!writes_chapters || !services_.ai_engine.snapshot().stream) return;
-    const auto project = services_.ebook_generator.current_project;
+    if (!writes_chapters || !context_.services.ai_engine.snapshot().stream) return;
+    const auto project = context_.services.ebook_generator.current_project;
     if (!project) return;
     // Read before the task starts: from then on the worker alone touches the project.
     live_chapters_before_ = project->chapters_content;
@@ -55,7 +57,7 @@ void MainWindow::_start_live_chapter(const QString& task_name) {
         // chapter written last until the user picks one.
         const QSignalBlocker blocker(preview_chapter_combo);
         preview_chapter_combo->clear();
-        preview_chapter_combo->addItems(_chapter_labels(project->table_of_contents));
+        preview_chapter_combo->addItems(pages::chapter_labels(project->table_of_contents));
         preview_chapter_combo->setCurrentIndex(preview_chapter_combo->count() > 0 ? 0 : -1);
         preview_shown_index_ = preview_chapter_combo->currentIndex();
         preview_word_count->clear();
@@ -68,12 +70,12 @@ void MainWindow::_start_live_chapter(const QString& task_name) {
     if (!live_timer_) {
         live_timer_ = new QTimer(this);
         live_timer_->setInterval(kRedrawIntervalMs);
-        connect(live_timer_, &QTimer::timeout, this, &MainWindow::_on_live_chapter_tick);
+        connect(live_timer_, &QTimer::timeout, this, &PreviewPage::_on_live_chapter_tick);
     }
     live_timer_->start();
 }
 
-void MainWindow::_stop_live_chapter() {
+void PreviewPage::_stop_live_chapter() {
     if (!live_active_) return;
     live_active_ = false;
     live_timer_->stop();
@@ -83,10 +85,11 @@ void MainWindow::_stop_live_chapter() {
     if (!preview_chapter_combo->currentText().isEmpty()) _on_preview_chapter_changed();
 }
 
-void MainWindow::_on_live_chapter_tick() {
+void PreviewPage::_on_live_chapter_tick() {
     if (!live_active_) return;
     if (live_follow_) {
-        if (const auto latest = services_.ebook_generator.chapters_in_flight().latest_writing()) {
+        if (const auto latest =
+                context_.services.ebook_generator.chapters_in_flight().latest_writing()) {
             for (int i = 0; i < preview_chapter_combo->count(); ++i) {
                 if (text::chapter_number_from_label(preview_chapter_combo->itemText(i)) != latest)
                     continue;
@@ -102,10 +105,10 @@ void MainWindow::_on_live_chapter_tick() {
     _show_live_chapter(false);
 }
 
-void MainWindow::_show_live_chapter(bool force) {
+void PreviewPage::_show_live_chapter(bool force) {
     const auto number = text::chapter_number_from_label(preview_chapter_combo->currentText());
     if (!number) return;
-    const ChaptersInFlight& chapters = services_.ebook_generator.chapters_in_flight();
+    const ChaptersInFlight& chapters = context_.services.ebook_generator.chapters_in_flight();
     const quint64 changes = chapters.changes();
     const auto view = chapters.view(*number);
     const bool same_chapter = !force && live_shown_.number == *number;

@@ -9,7 +9,8 @@
 #include "app/services.h"
 #include "platform/curl_support.h"
 #include "platform/user_dialogs.h"
-#include "ui/main_window.h"
+#include "ui/page_context.h"
+#include "ui/pages/settings_page.h"
 
 namespace {
 
@@ -32,22 +33,22 @@ QString shown_host(const QString& base_url) {
 
 }  // namespace
 
-void MainWindow::_on_api_base_url_edited() {
+void SettingsPage::_on_api_base_url_edited() {
     _bind_key_field(field_address(api_base_url_input->text()));
 }
 
-void MainWindow::_bind_key_field(const QString& base_url) {
+void SettingsPage::_bind_key_field(const QString& base_url) {
     const QString entry = Settings::credential_entry_for(base_url);
     // An address without a host is refused on saving; until then the field stays as it is.
     if (entry.isEmpty()) return;
     if (entry != api_key_entry_) {
-        api_key_input->setText(services_.app_settings.key_for(base_url));
+        api_key_input->setText(context_.services.app_settings.key_for(base_url));
         api_key_entry_ = entry;
     }
     _show_key_owner(base_url);
 }
 
-void MainWindow::_show_key_owner(const QString& base_url) {
+void SettingsPage::_show_key_owner(const QString& base_url) {
     if (Settings::is_default_service(base_url)) {
         api_key_label->setText(QStringLiteral("OpenAI API Key:"));
         api_key_input->setPlaceholderText(Settings::key_prefix + QStringLiteral("proj-..."));
@@ -64,8 +65,8 @@ void MainWindow::_show_key_owner(const QString& base_url) {
     }
 }
 
-void MainWindow::_store_service_key(const QString& base_url) {
-    Settings& settings = services_.app_settings;
+void SettingsPage::_store_service_key(const QString& base_url) {
+    Settings& settings = context_.services.app_settings;
     _bind_key_field(base_url);
     QString key = api_key_input->text().trimmed();
     const bool elsewhere =
@@ -73,8 +74,8 @@ void MainWindow::_store_service_key(const QString& base_url) {
     if (key.isEmpty() && elsewhere) {
         // The default service's key (or another host's) is never sent here in its place.
         const QString host = shown_host(base_url);
-        const std::optional<QString> answer = dialogs_.get_secret(
-            this, QStringLiteral("API Key untuk %1").arg(host),
+        const std::optional<QString> answer = context_.dialogs.get_secret(
+            context_.window, QStringLiteral("API Key untuk %1").arg(host),
             QStringLiteral("Layanan di %1 memerlukan API key-nya sendiri.\n"
                            "API key layanan lain tidak dikirim ke alamat ini.\n\n"
                            "API key untuk %1:")

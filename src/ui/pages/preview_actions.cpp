@@ -19,8 +19,11 @@
 #include "ui/colours.h"
 #include "ui/edit_dialog.h"
 #include "ui/enhance_options_dialog.h"
-#include "ui/main_window.h"
+#include "ui/page_context.h"
 #include "ui/page_helpers.h"
+#include "ui/pages/preview_page.h"
+#include "ui/pages/tools_menu.h"
+#include "ui/task_runner.h"
 #include "ui/worker_tasks.h"
 
 namespace {
@@ -68,32 +71,32 @@ QByteArray exported_text(QString text) {
 
 }  // namespace
 
-void MainWindow::_create_preview_actions() {
+void PreviewPage::_create_preview_actions() {
     auto* row = new QHBoxLayout;
     auto* edit = plain_button(QStringLiteral("✏️ Edit"), "btn_edit_chapter");
-    connect(edit, &QPushButton::clicked, this, &MainWindow::_on_edit_current_chapter);
+    connect(edit, &QPushButton::clicked, this, &PreviewPage::_on_edit_current_chapter);
     auto* regenerate = plain_button(QStringLiteral("🔄 Regenerate"), "btn_regenerate_chapter");
-    connect(regenerate, &QPushButton::clicked, this, &MainWindow::_on_regenerate_current_chapter);
+    connect(regenerate, &QPushButton::clicked, this, &PreviewPage::_on_regenerate_current_chapter);
     auto* go_on = plain_button(QStringLiteral("⏩ Lanjutkan"), "btn_continue_chapter");
     go_on->setToolTip(
         QStringLiteral("Lanjutkan bab ini dari tempat teksnya berhenti (misalnya "
                        "bab yang terpotong di batas token)."));
-    connect(go_on, &QPushButton::clicked, this, &MainWindow::_on_continue_current_chapter);
+    connect(go_on, &QPushButton::clicked, this, &PreviewPage::_on_continue_current_chapter);
     auto* enhance = coloured_button(QStringLiteral("🎨 Enhance"), "btn_enhance_content",
                                     colours::purple, colours::purple_dark);
-    connect(enhance, &QPushButton::clicked, this, &MainWindow::_on_enhance_content);
+    connect(enhance, &QPushButton::clicked, this, &PreviewPage::_on_enhance_content);
     auto* improve = plain_button(QStringLiteral("✅ Improve"), "btn_quick_improve");
-    connect(improve, &QPushButton::clicked, this, &MainWindow::_on_quick_improve);
+    connect(improve, &QPushButton::clicked, this, &PreviewPage::_on_quick_improve);
     auto* tools = coloured_button(QStringLiteral("🔧 Tools ▼"), "btn_tools", colours::orange,
                                   colours::orange_dark);
-    tools_menu = new QMenu(this);
-    tools_menu->setObjectName(QStringLiteral("tools_menu"));
-    tools->setMenu(tools_menu);
-    _create_tools_menu();
+    tools_menu_ = new ToolsMenu(context_, *this);
+    tools->setMenu(tools_menu_);
+    connect(tools_menu_, &ToolsMenu::book_matter_changed, this,
+            &PreviewPage::_on_book_matter_changed);
     auto* export_txt = plain_button(QStringLiteral("💾 Export TXT"), "btn_export_txt");
-    connect(export_txt, &QPushButton::clicked, this, &MainWindow::_on_export_to_txt);
+    connect(export_txt, &QPushButton::clicked, this, &PreviewPage::_on_export_to_txt);
     auto* refresh = plain_button(QStringLiteral("🔄 Refresh"), "btn_refresh_preview");
-    connect(refresh, &QPushButton::clicked, this, &MainWindow::_refresh_preview);
+    connect(refresh, &QPushButton::clicked, this, &PreviewPage::_refresh_preview);
     for (QPushButton* button :
          {edit, regenerate, go_on, enhance, improve, tools, export_txt, refresh}) {
         row->addWidget(button);
@@ -104,17 +107,23 @@ void MainWindow::_create_preview_actions() {
 
 // The common start of the chapter actions: a project, a chosen label, its number (throws when the
 // label holds none), and as asked the chapter's entry (no entry: stop without a word) and text.
-std::optional<MainWindow::ChapterPick> MainWindow::_pick_chapter(const QString& no_chapter_text,
-                                                                 PickCheck check) {
-    const auto project = services_.ebook_generator.current_project;
+std::optional<ChapterPick> PreviewPage::_pick_chapter(const QString& no_chapter_text,
+                                                      PickCheck check) {
+    const auto project = context_.services.ebook_generator.current_project;
     if (!project) {
-        dialogs_.warning(this, QStringLiteral("Tidak Ada Proyek"),
-                         QStringLiteral("Tidak ada proyek aktif!"));
+        context_.dialogs.warning(context_.window, QStringLiteral("Tidak Ada Proyek"),
+                                 QStringLiteral("Tidak ada proyek aktif!"));
         return std::nullopt;
     }
     const QString label = preview_chapter_combo->currentText();
     if (label.isEmpty()) {
-        dialogs_.warning(this, QStringLiteral("Tidak Ada Bab"), no_chapter_text);
+        context_.dialogs.warning(context_.window, QStringLiteral("Tidak Ada Bab"), no_chapter_text);
+        return std::nullopt;
+    }
+    if (_current_matter() != Matter::None) {
+        context_.dialogs.warning(
+            context_.window, QStringLiteral("Tidak Ada Bab"),
+            tr("%1 bukan bab: di sini hanya bisa dibaca dan diedit (✏️ Edit).").arg(label));
         return std::nullopt;
     }
     const auto number = text::chapter_number_from_label(label);
@@ -129,23 +138,23 @@ std::optional<MainWindow::ChapterPick> MainWindow::_pick_chapter(const QString& 
     if (!entry) return std::nullopt;
     // An entry without a title (a hand-edited file) counts as an empty title.
     pick.title = json_io::string_or(*entry, "chapter_title", QString());
-    pick.text = services_.ebook_generator.get_chapter_content(*number).value_or(QString());
+    pick.text = context_.services.ebook_generator.get_chapter_content(*number).value_or(QString());
     if (check == PickCheck::EntryAndText && pick.text.isEmpty()) {
-        dialogs_.warning(this, QStringLiteral("Konten Kosong"),
-                         QStringLiteral("Bab ini belum memiliki konten!"));
+        context_.dialogs.warning(context_.window, QStringLiteral("Konten Kosong"),
+                                 QStringLiteral("Bab ini belum memiliki konten!"));
         return std::nullopt;
     }
     return pick;
 }
 
-bool MainWindow::_store_chapter_text(const ChapterPick& pick, const QString& text, QString* error,
-                                     std::optional<bool> cut) {
+bool PreviewPage::_store_chapter_text(const ChapterPick& pick, const QString& text, QString* error,
+                                      std::optional<bool> cut) {
     EbookProject& project = *pick.project;
     if (!project.chapters_content.is_object()) project.chapters_content = Json::object();
     project.chapters_content[std::to_string(pick.number)] = json_io::sstr(text);
     if (cut) project.set_chapter_cut(QString::number(pick.number), *cut);
     const bool saved = project.save_project(error);
-    if (services_.ebook_generator.current_project == pick.project &&
+    if (context_.services.ebook_generator.current_project == pick.project &&
         text::chapter_number_from_label(preview_chapter_combo->currentText()) == pick.number) {
         _update_preview_label();
         _show_in_preview(text);
@@ -156,23 +165,24 @@ bool MainWindow::_store_chapter_text(const ChapterPick& pick, const QString& tex
     return saved || !project.project_path;
 }
 
-void MainWindow::_run_model_call(const QString& status,
-                                 std::function<std::function<void()>(const CancelToken&)> work) {
-    status_label->setText(status);
-    setCursor(Qt::WaitCursor);
-    busy_saved_progress_ = progress_bar->value();
-    progress_bar->setRange(0, 0);  // a busy indicator: the call's length is unknown
-    model_call->start(
+void PreviewPage::_run_model_call(const QString& status,
+                                  std::function<std::function<void()>(const CancelToken&)> work) {
+    context_.status_label->setText(status);
+    context_.window->setCursor(Qt::WaitCursor);
+    busy_saved_progress_ = context_.progress_bar->value();
+    context_.progress_bar->setRange(0, 0);  // a busy indicator: the call's length is unknown
+    context_.model_call.start(
         [this, work = std::move(work)](const CancelToken& cancel, const BackgroundCall::Post&) {
             std::function<void()> apply = work(cancel);
             return std::function<void()>([this, apply = std::move(apply), cancel] {
-                progress_bar->setRange(0, 100);
-                progress_bar->setValue(busy_saved_progress_);
-                setCursor(Qt::ArrowCursor);
-                if (closing_) return;
+                context_.progress_bar->setRange(0, 100);
+                context_.progress_bar->setValue(busy_saved_progress_);
+                context_.window->setCursor(Qt::ArrowCursor);
+                if (context_.closing) return;
                 // Stopped: whatever came back is not applied, so nothing changed.
                 if (cancel && cancel->load()) {
-                    _report_stopped(QStringLiteral("Dihentikan: tidak ada hasil yang disimpan."));
+                    context_.report_stopped(
+                        QStringLiteral("Dihentikan: tidak ada hasil yang disimpan."));
                     return;
                 }
                 if (apply) apply();
@@ -180,21 +190,23 @@ void MainWindow::_run_model_call(const QString& status,
         });
 }
 
-void MainWindow::_report_model_failure(const QString& action, const ChapterPick& pick,
-                                       const EnhanceOutcome& outcome) {
+void PreviewPage::_report_model_failure(const QString& action, const ChapterPick& pick,
+                                        const EnhanceOutcome& outcome) {
     if (!outcome.usable) {
-        status_label->setText(QStringLiteral("❌ %1 Bab %2 gagal!").arg(action).arg(pick.number));
-        dialogs_.warning(this, QStringLiteral("%1 Gagal").arg(action),
-                         QStringLiteral("Bab %1 tidak berubah: model tidak memberi teks baru.\n\n"
-                                        "Alasan: %2")
-                             .arg(pick.number)
-                             .arg(outcome.error));
+        context_.status_label->setText(
+            QStringLiteral("❌ %1 Bab %2 gagal!").arg(action).arg(pick.number));
+        context_.dialogs.warning(
+            context_.window, QStringLiteral("%1 Gagal").arg(action),
+            QStringLiteral("Bab %1 tidak berubah: model tidak memberi teks baru.\n\n"
+                           "Alasan: %2")
+                .arg(pick.number)
+                .arg(outcome.error));
         return;
     }
-    status_label->setText(
+    context_.status_label->setText(
         QStringLiteral("⚠️ %1 Bab %2 terpotong di batas token!").arg(action).arg(pick.number));
-    dialogs_.warning(
-        this, QStringLiteral("Balasan Terpotong"),
+    context_.dialogs.warning(
+        context_.window, QStringLiteral("Balasan Terpotong"),
         QStringLiteral("Balasan model untuk Bab %1 terpotong di batas token, jadi teks "
                        "bab tetap seperti semula.\n\nCoba lagi dengan bab yang lebih "
                        "pendek atau tipe enhancement lain.")
@@ -203,15 +215,19 @@ void MainWindow::_report_model_failure(const QString& action, const ChapterPick&
 
 // ---- Edit
 
-void MainWindow::_on_edit_current_chapter() {
-    if (_warn_if_task_running()) return;
+void PreviewPage::_on_edit_current_chapter() {
+    if (context_.tasks.warn_if_running()) return;
+    if (const Matter matter = _current_matter(); matter != Matter::None) {
+        _edit_matter(matter);
+        return;
+    }
     try {
         const auto pick =
             _pick_chapter(QStringLiteral("Pilih bab yang ingin diedit!"), PickCheck::Entry);
         if (!pick) return;
         // A chapter not written yet opens an empty editor.
-        EditDialog dialog(pick->number, pick->title, pick->text, dialogs_, this);
-        if (!dialogs_.run_dialog(&dialog)) return;
+        EditDialog dialog(pick->number, pick->title, pick->text, context_.dialogs, context_.window);
+        if (!context_.dialogs.run_dialog(&dialog)) return;
         const QString edited = dialog.get_edited_content();
         // The mark says where the model stopped: it stays while the chapter still ends there, and
         // goes once the user has written an ending of their own.
@@ -219,52 +235,56 @@ void MainWindow::_on_edit_current_chapter() {
                                ends_alike(edited, pick->text);
         QString error;
         if (_store_chapter_text(*pick, edited, &error, still_cut)) {
-            dialogs_.information(this, QStringLiteral("Sukses"),
-                                 QStringLiteral("Bab %1 berhasil diupdate!").arg(pick->number));
+            context_.dialogs.information(
+                context_.window, QStringLiteral("Sukses"),
+                QStringLiteral("Bab %1 berhasil diupdate!").arg(pick->number));
         } else {
-            dialogs_.warning(this, QStringLiteral("File Tidak Tersimpan"),
-                             QStringLiteral("Bab %1 berhasil diupdate di memori, tetapi file kerja "
-                                            "tidak bisa ditulis:\n%2\n\nSimpan proyek lewat File › "
-                                            "Save Project agar perubahan tidak hilang.")
-                                 .arg(pick->number)
-                                 .arg(error));
+            context_.dialogs.warning(
+                context_.window, QStringLiteral("File Tidak Tersimpan"),
+                QStringLiteral("Bab %1 berhasil diupdate di memori, tetapi file kerja "
+                               "tidak bisa ditulis:\n%2\n\nSimpan proyek lewat File › "
+                               "Save Project agar perubahan tidak hilang.")
+                    .arg(pick->number)
+                    .arg(error));
         }
         logging::info(QStringLiteral("Chapter %1 edited manually").arg(pick->number));
-        services_.project_manager.auto_save_project(*pick->project);
+        context_.services.project_manager.auto_save_project(*pick->project);
     } catch (const std::exception& e) {
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Error editing chapter: %1").arg(error_text(e)));
+        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
+                                  QStringLiteral("Error editing chapter: %1").arg(error_text(e)));
     }
 }
 
 // ---- Regenerate
 
-void MainWindow::_on_regenerate_current_chapter() {
-    if (_warn_if_task_running()) return;
+void PreviewPage::_on_regenerate_current_chapter() {
+    if (context_.tasks.warn_if_running()) return;
     try {
         const auto pick = _pick_chapter(QStringLiteral("Pilih bab yang ingin di-regenerate!"),
                                         PickCheck::LabelOnly);
         if (!pick) return;
-        const bool go_on = dialogs_.question(
-            this, QStringLiteral("Konfirmasi"),
+        const bool go_on = context_.dialogs.question(
+            context_.window, QStringLiteral("Konfirmasi"),
             QStringLiteral("Regenerate Bab %1?\n\nKonten lama akan diganti dengan yang baru dari "
                            "AI.\n\nLanjutkan?")
                 .arg(pick->number));
         if (!go_on) return;
-        status_label->setText(QStringLiteral("🔄 Sedang regenerate Bab %1...").arg(pick->number));
+        context_.status_label->setText(
+            QStringLiteral("🔄 Sedang regenerate Bab %1...").arg(pick->number));
         // A number without an entry is the worker's to report ("Chapter {n} not found").
-        _start_task(worker_task::regenerate_chapter,
-                    {{QStringLiteral("chapter_number"), QVariant::fromValue(pick->number)}});
+        context_.tasks.start(
+            worker_task::regenerate_chapter,
+            {{QStringLiteral("chapter_number"), QVariant::fromValue(pick->number)}});
     } catch (const std::exception& e) {
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Error: %1").arg(error_text(e)));
+        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
+                                  QStringLiteral("Error: %1").arg(error_text(e)));
     }
 }
 
 // ---- Continue
 
-void MainWindow::_on_continue_current_chapter() {
-    if (_warn_if_task_running()) return;
+void PreviewPage::_on_continue_current_chapter() {
+    if (context_.tasks.warn_if_running()) return;
     try {
         const auto pick = _pick_chapter(QStringLiteral("Pilih bab yang ingin dilanjutkan!"),
                                         PickCheck::EntryAndText);
@@ -272,10 +292,10 @@ void MainWindow::_on_continue_current_chapter() {
         const Json entry = *find_entry(*pick->project, pick->number);
         const QString style = json_io::string_or(pick->project->metadata, "writing_style",
                                                  QStringLiteral("professional"));
-        AIEngine& engine = services_.ai_engine;
+        AIEngine& engine = context_.services.ai_engine;
         // With "Konteks antarbab" on, the book's context as the chapter was written with it: read
         // from the project here, made on the call's thread, and a summary made for it stored here.
-        const EbookGenerator& generator = services_.ebook_generator;
+        const EbookGenerator& generator = context_.services.ebook_generator;
         auto inputs = generator.chapter_context_inputs(*pick->project, pick->number);
         _run_model_call(
             QStringLiteral("⏩ Melanjutkan Bab %1...").arg(pick->number),
@@ -290,10 +310,10 @@ void MainWindow::_on_continue_current_chapter() {
                 return std::function<void()>([this, pick, reply, notice, inputs] {
                     if (inputs) EbookGenerator::keep_made_summary(*pick.project, *inputs);
                     if (!reply.text) {
-                        status_label->setText(
+                        context_.status_label->setText(
                             QStringLiteral("❌ Lanjutkan Bab %1 gagal!").arg(pick.number));
-                        dialogs_.warning(
-                            this, QStringLiteral("Lanjutkan Gagal"),
+                        context_.dialogs.warning(
+                            context_.window, QStringLiteral("Lanjutkan Gagal"),
                             notice.isEmpty()
                                 ? QStringLiteral("Bab %1 tidak berubah: model tidak memberi "
                                                  "lanjutan.")
@@ -306,14 +326,14 @@ void MainWindow::_on_continue_current_chapter() {
                     // The chapter is whole once a continuation ends of itself.
                     QString error;
                     const bool saved = _store_chapter_text(pick, *reply.text, &error, reply.cut());
-                    status_label->setText(
+                    context_.status_label->setText(
                         reply.cut()
                             ? QStringLiteral("⚠️ Bab %1 dilanjutkan, masih terpotong.")
                                   .arg(pick.number)
                             : QStringLiteral("✅ Bab %1 selesai dilanjutkan!").arg(pick.number));
                     if (!saved) {
-                        dialogs_.warning(
-                            this, QStringLiteral("File Tidak Tersimpan"),
+                        context_.dialogs.warning(
+                            context_.window, QStringLiteral("File Tidak Tersimpan"),
                             QStringLiteral("Bab %1 berhasil dilanjutkan di memori, tetapi file "
                                            "kerja tidak bisa ditulis:\n%2\n\nSimpan proyek lewat "
                                            "File › Save Project agar perubahan tidak hilang.")
@@ -324,28 +344,28 @@ void MainWindow::_on_continue_current_chapter() {
                                       .arg(pick.number)
                                       .arg(reply.cut() ? QStringLiteral("still cut")
                                                        : QStringLiteral("whole")));
-                    services_.project_manager.auto_save_project(*pick.project);
+                    context_.services.project_manager.auto_save_project(*pick.project);
                 });
             });
     } catch (const std::exception& e) {
-        setCursor(Qt::ArrowCursor);
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Error: %1").arg(error_text(e)));
+        context_.window->setCursor(Qt::ArrowCursor);
+        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
+                                  QStringLiteral("Error: %1").arg(error_text(e)));
     }
 }
 
 // ---- Enhance and Improve
 
-void MainWindow::_on_enhance_content() {
-    if (_warn_if_task_running()) return;
+void PreviewPage::_on_enhance_content() {
+    if (context_.tasks.warn_if_running()) return;
     try {
         const auto pick = _pick_chapter(QStringLiteral("Pilih bab yang ingin di-enhance!"),
                                         PickCheck::EntryAndText);
         if (!pick) return;
-        EnhanceOptionsDialog options(this);
-        if (!dialogs_.run_dialog(&options)) return;
+        EnhanceOptionsDialog options(context_.window);
+        if (!context_.dialogs.run_dialog(&options)) return;
         const QString type = options.enhancement_type();
-        ContentEnhancer& enhancer = services_.content_enhancer;
+        ContentEnhancer& enhancer = context_.services.content_enhancer;
         _run_model_call(
             QStringLiteral("🎨 Enhancing content for Bab %1...").arg(pick->number),
             [this, &enhancer, pick = *pick, type](const CancelToken& cancel) {
@@ -362,18 +382,18 @@ void MainWindow::_on_enhance_content() {
                     QString error;
                     // A whole new text that came back complete: no longer cut.
                     const bool saved = _store_chapter_text(pick, result, &error, false);
-                    status_label->setText(
+                    context_.status_label->setText(
                         QStringLiteral("✅ Bab %1 enhanced successfully!").arg(pick.number));
                     if (saved) {
-                        dialogs_.information(
-                            this, QStringLiteral("Success"),
+                        context_.dialogs.information(
+                            context_.window, QStringLiteral("Success"),
                             QStringLiteral("Bab %1 berhasil di-enhance dengan tipe: %2!\n\n"
                                            "Content sekarang lebih rich dan engaging.")
                                 .arg(pick.number)
                                 .arg(type));
                     } else {
-                        dialogs_.warning(
-                            this, QStringLiteral("File Tidak Tersimpan"),
+                        context_.dialogs.warning(
+                            context_.window, QStringLiteral("File Tidak Tersimpan"),
                             QStringLiteral("Bab %1 berhasil di-enhance di memori, tetapi file "
                                            "kerja tidak bisa ditulis:\n%2\n\nSimpan proyek lewat "
                                            "File › Save Project agar perubahan tidak hilang.")
@@ -386,31 +406,31 @@ void MainWindow::_on_enhance_content() {
                 });
             });
     } catch (const std::exception& e) {
-        setCursor(Qt::ArrowCursor);
+        context_.window->setCursor(Qt::ArrowCursor);
         const QString error = error_text(e);
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Error enhancing content:\n%1").arg(error));
+        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
+                                  QStringLiteral("Error enhancing content:\n%1").arg(error));
         logging::error(QStringLiteral("Error in enhance content: %1").arg(error));
     }
 }
 
-void MainWindow::_on_quick_improve() {
-    if (_warn_if_task_running()) return;
+void PreviewPage::_on_quick_improve() {
+    if (context_.tasks.warn_if_running()) return;
     try {
         const auto pick = _pick_chapter(QStringLiteral("Pilih bab yang ingin di-improve!"),
                                         PickCheck::EntryAndText);
         if (!pick) return;
-        const bool go_on =
-            dialogs_.question(this, QStringLiteral("Quick Improve"),
-                              QStringLiteral("Improve readability & grammar untuk Bab %1?\n\n"
-                                             "Akan memperbaiki:\n"
-                                             "✅ Grammar & typos\n"
-                                             "✅ Sentence structure\n"
-                                             "✅ Flow & transition\n\n"
-                                             "Lanjutkan?")
-                                  .arg(pick->number));
+        const bool go_on = context_.dialogs.question(
+            context_.window, QStringLiteral("Quick Improve"),
+            QStringLiteral("Improve readability & grammar untuk Bab %1?\n\n"
+                           "Akan memperbaiki:\n"
+                           "✅ Grammar & typos\n"
+                           "✅ Sentence structure\n"
+                           "✅ Flow & transition\n\n"
+                           "Lanjutkan?")
+                .arg(pick->number));
         if (!go_on) return;
-        ContentEnhancer& enhancer = services_.content_enhancer;
+        ContentEnhancer& enhancer = context_.services.content_enhancer;
         _run_model_call(
             QStringLiteral("✅ Improving Bab %1...").arg(pick->number),
             [this, &enhancer, pick = *pick](const CancelToken& cancel) {
@@ -424,14 +444,15 @@ void MainWindow::_on_quick_improve() {
                     QString error;
                     // A whole new text that came back complete: no longer cut.
                     const bool saved = _store_chapter_text(pick, result, &error, false);
-                    status_label->setText(QStringLiteral("✅ Bab %1 improved!").arg(pick.number));
+                    context_.status_label->setText(
+                        QStringLiteral("✅ Bab %1 improved!").arg(pick.number));
                     if (saved) {
-                        dialogs_.information(
-                            this, QStringLiteral("Success"),
+                        context_.dialogs.information(
+                            context_.window, QStringLiteral("Success"),
                             QStringLiteral("Bab %1 berhasil di-improve!").arg(pick.number));
                     } else {
-                        dialogs_.warning(
-                            this, QStringLiteral("File Tidak Tersimpan"),
+                        context_.dialogs.warning(
+                            context_.window, QStringLiteral("File Tidak Tersimpan"),
                             QStringLiteral("Bab %1 berhasil di-improve di memori, tetapi file "
                                            "kerja tidak bisa ditulis:\n%2\n\nSimpan proyek lewat "
                                            "File › Save Project agar perubahan tidak hilang.")
@@ -442,38 +463,39 @@ void MainWindow::_on_quick_improve() {
                 });
             });
     } catch (const std::exception& e) {
-        setCursor(Qt::ArrowCursor);
+        context_.window->setCursor(Qt::ArrowCursor);
         const QString error = error_text(e);
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Error improving content:\n%1").arg(error));
+        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
+                                  QStringLiteral("Error improving content:\n%1").arg(error));
         logging::error(QStringLiteral("Error in quick improve: %1").arg(error));
     }
 }
 
 // ---- Export TXT
 
-void MainWindow::_on_export_to_txt() {
-    if (_warn_if_task_running(true)) return;
-    const auto project = services_.ebook_generator.current_project;
+void PreviewPage::_on_export_to_txt() {
+    if (context_.tasks.warn_if_running(true)) return;
+    const auto project = context_.services.ebook_generator.current_project;
     if (!project) {
-        dialogs_.warning(this, QStringLiteral("Tidak Ada Proyek"),
-                         QStringLiteral("Tidak ada proyek aktif!"));
+        context_.dialogs.warning(context_.window, QStringLiteral("Tidak Ada Proyek"),
+                                 QStringLiteral("Tidak ada proyek aktif!"));
         return;
     }
-    const QString path = dialogs_.save_file_name(this, QStringLiteral("Simpan ke TXT"),
-                                                 project->project_name() + QStringLiteral(".txt"),
-                                                 QStringLiteral("Text Files (*.txt)"));
+    const QString path = context_.dialogs.save_file_name(
+        context_.window, QStringLiteral("Simpan ke TXT"),
+        project->project_name() + QStringLiteral(".txt"), QStringLiteral("Text Files (*.txt)"));
     if (path.isEmpty()) return;
     QString error;
     // Written whole through a temporary file: a failed write leaves an existing file as it was.
-    if (!json_io::write_file(path, exported_text(services_.ebook_generator.get_all_chapters_text()),
-                             &error)) {
+    if (!json_io::write_file(
+            path, exported_text(context_.services.ebook_generator.get_all_chapters_text()),
+            &error)) {
         logging::error(QStringLiteral("Error saving file: %1").arg(error));
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Error saving file: %1").arg(error));
+        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
+                                  QStringLiteral("Error saving file: %1").arg(error));
         return;
     }
-    dialogs_.information(this, QStringLiteral("Sukses"),
-                         QStringLiteral("File berhasil disimpan:\n%1").arg(path));
+    context_.dialogs.information(context_.window, QStringLiteral("Sukses"),
+                                 QStringLiteral("File berhasil disimpan:\n%1").arg(path));
     logging::info(QStringLiteral("Project exported to TXT: %1").arg(path));
 }

@@ -1,7 +1,9 @@
 // The Tools menu under the preview: a summary or a translation of the chosen chapter, summaries of
 // every chapter, marketing copy, an introduction with a conclusion. Each entry checks what it
 // needs, asks before costly work, and runs its model calls off the GUI thread; what comes back is
-// shown by main_window_tool_results.cpp.
+// shown by tool_results.cpp.
+#include "ui/pages/tools_menu.h"
+
 #include <QAction>
 #include <QBoxLayout>
 #include <QComboBox>
@@ -17,7 +19,8 @@
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
 #include "ui/background_call.h"
-#include "ui/main_window.h"
+#include "ui/page_context.h"
+#include "ui/task_runner.h"
 
 namespace {
 
@@ -44,60 +47,67 @@ EbookProject reading_copy(const EbookProject& project, bool with_chapters) {
 
 }  // namespace
 
-void MainWindow::_create_tools_menu() {
-    auto add = [this](const char* text, const char* name, void (MainWindow::*handler)()) {
-        QAction* action = tools_menu->addAction(text::ui_text(QString::fromUtf8(text)));
+ToolsMenu::ToolsMenu(PageContext& context, ChapterSource& chapters)
+    : QMenu(context.window), context_(context), chapters_(chapters) {
+    setObjectName(QStringLiteral("tools_menu"));
+    _create_tools_menu();
+}
+
+void ToolsMenu::_create_tools_menu() {
+    auto add = [this](const char* text, const char* name, void (ToolsMenu::*handler)()) {
+        QAction* action = addAction(text::ui_text(QString::fromUtf8(text)));
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this, handler);
     };
-    add("📝 Generate Summary", "action_generate_summary", &MainWindow::_on_generate_summary);
-    add("🌍 Translate Chapter", "action_translate_chapter", &MainWindow::_on_translate_chapter);
-    tools_menu->addSeparator();
+    add("📝 Generate Summary", "action_generate_summary", &ToolsMenu::_on_generate_summary);
+    add("🌍 Translate Chapter", "action_translate_chapter", &ToolsMenu::_on_translate_chapter);
+    addSeparator();
     add("📋 Generate ALL Summaries", "action_generate_all_summaries",
-        &MainWindow::_on_generate_all_summaries);
+        &ToolsMenu::_on_generate_all_summaries);
     add("📢 Generate Marketing Copy", "action_generate_marketing",
-        &MainWindow::_on_generate_marketing);
+        &ToolsMenu::_on_generate_marketing);
     add("📖 Generate Intro & Conclusion", "action_generate_intro_conclusion",
-        &MainWindow::_on_generate_intro_conclusion);
+        &ToolsMenu::_on_generate_intro_conclusion);
     // The Cancel button of the summaries goes beside the progress bar, which the frame makes
     // after this page: placed once the window is built, so that no run pays for a new layout.
     QTimer::singleShot(0, this, [this] { _summaries_cancel_button(); });
 }
 
-bool MainWindow::_warn_if_tool_busy() {
+bool ToolsMenu::_warn_if_tool_busy() {
     // While a model call runs, nothing may start another: the check then is the writers' one.
-    return _warn_if_task_running(!model_call->running());
+    return context_.tasks.warn_if_running(!context_.model_call.running());
 }
 
-void MainWindow::_run_tool_call(const QString& status, ToolWork work, bool reports_own_stop) {
-    status_label->setText(status);
-    setCursor(Qt::WaitCursor);
-    tools_saved_progress_ = progress_bar->value();
-    tools_saved_format_ = progress_bar->format();
-    progress_bar->setRange(0, 0);  // a busy indicator until there are steps to count
+void ToolsMenu::_run_tool_call(const QString& status, ToolWork work, bool reports_own_stop) {
+    context_.status_label->setText(status);
+    context_.window->setCursor(Qt::WaitCursor);
+    tools_saved_progress_ = context_.progress_bar->value();
+    tools_saved_format_ = context_.progress_bar->format();
+    context_.progress_bar->setRange(0, 0);  // a busy indicator until there are steps to count
     auto restore = [this] {
-        progress_bar->setRange(0, 100);
-        progress_bar->setValue(tools_saved_progress_);
-        progress_bar->setFormat(tools_saved_format_);
+        context_.progress_bar->setRange(0, 100);
+        context_.progress_bar->setValue(tools_saved_progress_);
+        context_.progress_bar->setFormat(tools_saved_format_);
         if (btn_cancel_summaries) btn_cancel_summaries->hide();
-        setCursor(Qt::ArrowCursor);
+        context_.window->setCursor(Qt::ArrowCursor);
     };
     const bool started =
-        model_call->start([this, restore, reports_own_stop, work = std::move(work)](
-                              const CancelToken& cancel, const BackgroundCall::Post& post) {
+        context_.model_call.start([this, restore, reports_own_stop, work = std::move(work)](
+                                      const CancelToken& cancel, const BackgroundCall::Post& post) {
             std::function<void()> apply = work(cancel, post);
-            return std::function<void()>([this, restore, reports_own_stop, cancel,
-                                          apply = std::move(apply)] {
-                restore();
-                if (closing_) return;
-                // Stopped: the request was aborted, so what came back is a failure of our
-                // own making, not the model's.
-                if (!reports_own_stop && cancel && cancel->load()) {
-                    _report_stopped(QStringLiteral("Dihentikan: tidak ada hasil yang disimpan."));
-                    return;
-                }
-                if (apply) apply();
-            });
+            return std::function<void()>(
+                [this, restore, reports_own_stop, cancel, apply = std::move(apply)] {
+                    restore();
+                    if (context_.closing) return;
+                    // Stopped: the request was aborted, so what came back is a failure of our
+                    // own making, not the model's.
+                    if (!reports_own_stop && cancel && cancel->load()) {
+                        context_.report_stopped(
+                            QStringLiteral("Dihentikan: tidak ada hasil yang disimpan."));
+                        return;
+                    }
+                    if (apply) apply();
+                });
         });
     // Callers check first; a refused start must not leave the window looking busy.
     if (!started) restore();
@@ -105,13 +115,13 @@ void MainWindow::_run_tool_call(const QString& status, ToolWork work, bool repor
 
 // ---- the chosen chapter
 
-void MainWindow::_on_generate_summary() {
+void ToolsMenu::_on_generate_summary() {
     if (_warn_if_tool_busy()) return;
     try {
-        const auto pick = _pick_chapter(QStringLiteral("Pilih bab yang ingin di-summarize!"),
-                                        PickCheck::EntryAndText);
+        const auto pick = chapters_._pick_chapter(
+            QStringLiteral("Pilih bab yang ingin di-summarize!"), PickCheck::EntryAndText);
         if (!pick) return;
-        EbookTools& tools = services_.ebook_tools;
+        EbookTools& tools = context_.services.ebook_tools;
         _run_tool_call(QStringLiteral("📝 Generating summary for Bab %1...").arg(pick->number),
                        [this, &tools, pick = *pick](const CancelToken& cancel, const auto&) {
                            ToolOutcome outcome;
@@ -122,23 +132,23 @@ void MainWindow::_on_generate_summary() {
                            });
                        });
     } catch (const std::exception& e) {
-        setCursor(Qt::ArrowCursor);
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Error: %1").arg(error_text(e)));
+        context_.window->setCursor(Qt::ArrowCursor);
+        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
+                                  QStringLiteral("Error: %1").arg(error_text(e)));
     }
 }
 
-void MainWindow::_on_translate_chapter() {
+void ToolsMenu::_on_translate_chapter() {
     if (_warn_if_tool_busy()) return;
     try {
-        const auto pick = _pick_chapter(QStringLiteral("Pilih bab yang ingin ditranslate!"),
-                                        PickCheck::EntryAndText);
+        const auto pick = chapters_._pick_chapter(
+            QStringLiteral("Pilih bab yang ingin ditranslate!"), PickCheck::EntryAndText);
         if (!pick) return;
         const auto language =
-            dialogs_.get_item(this, QStringLiteral("Select Language"),
-                              QStringLiteral("Translate ke bahasa:"), languages(), 0);
+            context_.dialogs.get_item(context_.window, QStringLiteral("Select Language"),
+                                      QStringLiteral("Translate ke bahasa:"), languages(), 0);
         if (!language) return;
-        EbookTools& tools = services_.ebook_tools;
+        EbookTools& tools = context_.services.ebook_tools;
         _run_tool_call(
             QStringLiteral("🌍 Translating Bab %1 to %2...")
                 .arg(QString::number(pick->number), *language),
@@ -152,37 +162,38 @@ void MainWindow::_on_translate_chapter() {
                 });
             });
     } catch (const std::exception& e) {
-        setCursor(Qt::ArrowCursor);
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Error: %1").arg(error_text(e)));
+        context_.window->setCursor(Qt::ArrowCursor);
+        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
+                                  QStringLiteral("Error: %1").arg(error_text(e)));
     }
 }
 
 // ---- the whole project
 
-void MainWindow::_on_generate_all_summaries() {
+void ToolsMenu::_on_generate_all_summaries() {
     if (_warn_if_tool_busy()) return;
     try {
-        const auto project = services_.ebook_generator.current_project;
+        const auto project = context_.services.ebook_generator.current_project;
         if (!project) {
-            dialogs_.warning(this, QStringLiteral("Tidak Ada Proyek"),
-                             QStringLiteral("Tidak ada proyek aktif!"));
+            context_.dialogs.warning(context_.window, QStringLiteral("Tidak Ada Proyek"),
+                                     QStringLiteral("Tidak ada proyek aktif!"));
             return;
         }
         // A map that holds only empty texts passes: its chapters are skipped one by one.
         if (!project->chapters_content.is_object() || project->chapters_content.empty()) {
-            dialogs_.warning(this, QStringLiteral("Tidak Ada Konten"),
-                             QStringLiteral("Generate konten bab dulu!"));
+            context_.dialogs.warning(context_.window, QStringLiteral("Tidak Ada Konten"),
+                                     QStringLiteral("Generate konten bab dulu!"));
             return;
         }
         const size_t count =
             project->table_of_contents.is_array() ? project->table_of_contents.size() : 0;
-        if (!dialogs_.question(this, QStringLiteral("Generate All Summaries"),
-                               QStringLiteral("Generate summary untuk semua %1 bab?\n\n"
-                                              "⏱️ Proses ini memakan waktu beberapa menit.\n"
-                                              "💵 Akan menggunakan API credits.\n\n"
-                                              "Lanjutkan?")
-                                   .arg(count))) {
+        if (!context_.dialogs.question(
+                context_.window, QStringLiteral("Generate All Summaries"),
+                QStringLiteral("Generate summary untuk semua %1 bab?\n\n"
+                               "⏱️ Proses ini memakan waktu beberapa menit.\n"
+                               "💵 Akan menggunakan API credits.\n\n"
+                               "Lanjutkan?")
+                    .arg(count))) {
             return;
         }
         const QString name = project->project_name();
@@ -190,7 +201,7 @@ void MainWindow::_on_generate_all_summaries() {
         QPushButton* cancel_button = _summaries_cancel_button();
         cancel_button->setEnabled(true);
         cancel_button->show();
-        EbookTools& tools = services_.ebook_tools;
+        EbookTools& tools = context_.services.ebook_tools;
         _run_tool_call(
             QStringLiteral("📝 Generating all summaries..."),
             [this, &tools, copy = reading_copy(*project, true), stop = summaries_stop_, name](
@@ -209,69 +220,65 @@ void MainWindow::_on_generate_all_summaries() {
             },
             true);
     } catch (const std::exception& e) {
-        setCursor(Qt::ArrowCursor);
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Error: %1").arg(error_text(e)));
+        context_.window->setCursor(Qt::ArrowCursor);
+        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
+                                  QStringLiteral("Error: %1").arg(error_text(e)));
     }
 }
 
-void MainWindow::_show_summaries_progress(int done, int total) {
-    progress_bar->setRange(0, total);
-    progress_bar->setValue(done);
-    progress_bar->setFormat(QStringLiteral("%v of %m"));
+void ToolsMenu::_show_summaries_progress(int done, int total) {
+    context_.progress_bar->setRange(0, total);
+    context_.progress_bar->setValue(done);
+    context_.progress_bar->setFormat(QStringLiteral("%v of %m"));
 }
 
 // Beside the progress bar, hidden but while summaries run.
-QPushButton* MainWindow::_summaries_cancel_button() {
+QPushButton* ToolsMenu::_summaries_cancel_button() {
     if (btn_cancel_summaries) return btn_cancel_summaries;
-    auto* layout = qobject_cast<QBoxLayout*>(centralWidget()->layout());
-    const int index = layout->indexOf(progress_bar);
-    layout->removeWidget(progress_bar);
-    auto* row = new QHBoxLayout;
-    layout->insertLayout(index, row);
-    row->addWidget(progress_bar, 1);
     btn_cancel_summaries = new QPushButton(text::ui_text(QStringLiteral("⏹️ Cancel")));
     btn_cancel_summaries->setObjectName(QStringLiteral("btn_cancel_summaries"));
     btn_cancel_summaries->setToolTip(
         QStringLiteral("Berhenti setelah bab yang sedang diringkas; summary yang sudah jadi tetap "
                        "ditampilkan."));
-    row->addWidget(btn_cancel_summaries);
+    // Between the bar and Stop: the bar keeps its place above the status line.
+    context_.progress_row->insertWidget(1, btn_cancel_summaries);
     btn_cancel_summaries->hide();
     connect(btn_cancel_summaries, &QPushButton::clicked, this, [this] {
         if (summaries_stop_) summaries_stop_->store(true);
         btn_cancel_summaries->setEnabled(false);
-        status_label->setText(
+        context_.status_label->setText(
             QStringLiteral("⏹️ Menghentikan setelah bab yang sedang diringkas..."));
     });
     return btn_cancel_summaries;
 }
 
-void MainWindow::_on_generate_marketing() {
+void ToolsMenu::_on_generate_marketing() {
     if (_warn_if_tool_busy()) return;
     try {
-        const auto project = services_.ebook_generator.current_project;
+        const auto project = context_.services.ebook_generator.current_project;
         if (!project) {
-            dialogs_.warning(this, QStringLiteral("Tidak Ada Proyek"),
-                             QStringLiteral("Tidak ada proyek aktif!"));
+            context_.dialogs.warning(context_.window, QStringLiteral("Tidak Ada Proyek"),
+                                     QStringLiteral("Tidak ada proyek aktif!"));
             return;
         }
         if (!project->table_of_contents.is_array() || project->table_of_contents.empty()) {
-            dialogs_.warning(this, QStringLiteral("Tidak Ada TOC"),
-                             QStringLiteral("Generate daftar isi dulu!"));
+            context_.dialogs.warning(context_.window, QStringLiteral("Tidak Ada TOC"),
+                                     QStringLiteral("Generate daftar isi dulu!"));
             return;
         }
-        if (!dialogs_.question(this, QStringLiteral("Generate Marketing Copy"),
-                               QStringLiteral("Generate marketing materials untuk ebook ini?\n\n"
-                                              "Akan membuat:\n"
-                                              "✅ Product Description\n"
-                                              "✅ Tagline\n"
-                                              "✅ Bullet Points\n"
-                                              "✅ Email Subject Lines\n"
-                                              "✅ Social Media Posts\n\n"
-                                              "Lanjutkan?"))) {
+        if (!context_.dialogs.question(
+                context_.window, QStringLiteral("Generate Marketing Copy"),
+                QStringLiteral("Generate marketing materials untuk ebook ini?\n\n"
+                               "Akan membuat:\n"
+                               "✅ Product Description\n"
+                               "✅ Tagline\n"
+                               "✅ Bullet Points\n"
+                               "✅ Email Subject Lines\n"
+                               "✅ Social Media Posts\n\n"
+                               "Lanjutkan?"))) {
             return;
         }
-        EbookTools& tools = services_.ebook_tools;
+        EbookTools& tools = context_.services.ebook_tools;
         _run_tool_call(QStringLiteral("📢 Generating marketing copy..."),
                        [this, &tools, copy = reading_copy(*project, false),
                         name = project->project_name()](const CancelToken& cancel, const auto&) {
@@ -282,35 +289,35 @@ void MainWindow::_on_generate_marketing() {
                            });
                        });
     } catch (const std::exception& e) {
-        setCursor(Qt::ArrowCursor);
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Error: %1").arg(error_text(e)));
+        context_.window->setCursor(Qt::ArrowCursor);
+        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
+                                  QStringLiteral("Error: %1").arg(error_text(e)));
     }
 }
 
-void MainWindow::_on_generate_intro_conclusion() {
+void ToolsMenu::_on_generate_intro_conclusion() {
     if (_warn_if_tool_busy()) return;
     try {
-        const auto project = services_.ebook_generator.current_project;
+        const auto project = context_.services.ebook_generator.current_project;
         if (!project) {
-            dialogs_.warning(this, QStringLiteral("Tidak Ada Proyek"),
-                             QStringLiteral("Tidak ada proyek aktif!"));
+            context_.dialogs.warning(context_.window, QStringLiteral("Tidak Ada Proyek"),
+                                     QStringLiteral("Tidak ada proyek aktif!"));
             return;
         }
         if (!project->table_of_contents.is_array() || project->table_of_contents.empty()) {
-            dialogs_.warning(this, QStringLiteral("Tidak Ada TOC"),
-                             QStringLiteral("Generate daftar isi dulu!"));
+            context_.dialogs.warning(context_.window, QStringLiteral("Tidak Ada TOC"),
+                                     QStringLiteral("Generate daftar isi dulu!"));
             return;
         }
-        if (!dialogs_.question(
-                this, QStringLiteral("Generate Intro & Conclusion"),
+        if (!context_.dialogs.question(
+                context_.window, QStringLiteral("Generate Intro & Conclusion"),
                 QStringLiteral("Generate Introduction dan Conclusion untuk ebook?\n\n"
                                "✅ Professional Introduction (400-600 words)\n"
                                "✅ Powerful Conclusion (300-500 words)\n\n"
                                "Lanjutkan?"))) {
             return;
         }
-        EbookTools& tools = services_.ebook_tools;
+        EbookTools& tools = context_.services.ebook_tools;
         _run_tool_call(QStringLiteral("📖 Generating intro & conclusion..."),
                        [this, &tools, copy = reading_copy(*project, false),
                         name = project->project_name()](const CancelToken& cancel, const auto&) {
@@ -327,8 +334,8 @@ void MainWindow::_on_generate_intro_conclusion() {
                                });
                        });
     } catch (const std::exception& e) {
-        setCursor(Qt::ArrowCursor);
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Error: %1").arg(error_text(e)));
+        context_.window->setCursor(Qt::ArrowCursor);
+        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
+                                  QStringLiteral("Error: %1").arg(error_text(e)));
     }
 }

@@ -1,19 +1,21 @@
-// The Settings tab's book settings: the language the compiled book declares, whether the PDF and
-// the DOCX open with the cover, and how step 4 writes the chapters (going on with cut ones, the
-// book as context).
+// The Settings tab's book settings: the language and the author new books start with, whether the
+// PDF and the DOCX open with the cover and the PDF's chapters on a right-hand page, and how step 4
+// writes the chapters (going on with cut ones, the book as context).
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "app/services.h"
 #include "platform/text_utils.h"
 #include "ui/colours.h"
-#include "ui/main_window.h"
+#include "ui/page_context.h"
 #include "ui/page_helpers.h"
+#include "ui/pages/settings_page.h"
 
-void MainWindow::_create_book_settings(QVBoxLayout* layout) {
-    Settings& settings = services_.app_settings;
+void SettingsPage::_create_book_settings(QVBoxLayout* layout) {
+    Settings& settings = context_.services.app_settings;
     QVBoxLayout* book_layout = pages::add_group(layout, QStringLiteral("📚 Pengaturan Buku"), 10);
 
     book_language_combo = new QComboBox;
@@ -33,6 +35,13 @@ void MainWindow::_create_book_settings(QVBoxLayout* layout) {
     book_layout->addLayout(
         pages::labelled_row(QStringLiteral("Bahasa buku:"), book_language_combo));
 
+    default_author_input = new QLineEdit;
+    default_author_input->setObjectName(QStringLiteral("default_author_input"));
+    default_author_input->setText(settings.value(setting::default_author));
+    default_author_input->setToolTip(
+        tr("Penulis yang diisikan untuk setiap buku baru; bisa diubah per buku di Wizard."));
+    book_layout->addLayout(pages::labelled_row(tr("Nama penulis default:"), default_author_input));
+
     checkbox_cover_in_book = new QCheckBox(text::ui_text(QStringLiteral("Sampul di PDF dan DOCX")));
     checkbox_cover_in_book->setObjectName(QStringLiteral("checkbox_cover_in_book"));
     checkbox_cover_in_book->setToolTip(
@@ -40,6 +49,15 @@ void MainWindow::_create_book_settings(QVBoxLayout* layout) {
                        "sebelum halaman judul."));
     checkbox_cover_in_book->setChecked(settings.value(setting::cover_in_pdf_docx));
     book_layout->addWidget(checkbox_cover_in_book);
+
+    checkbox_chapters_on_right =
+        new QCheckBox(text::ui_text(tr("Bab dimulai di halaman kanan (PDF)")));
+    checkbox_chapters_on_right->setObjectName(QStringLiteral("checkbox_chapters_on_right"));
+    checkbox_chapters_on_right->setToolTip(
+        tr("Setiap bab PDF dimulai di halaman bernomor ganjil, seperti buku cetak; halaman "
+           "sebelumnya dibiarkan kosong bila perlu."));
+    checkbox_chapters_on_right->setChecked(settings.value(setting::chapters_on_right_page));
+    book_layout->addWidget(checkbox_chapters_on_right);
 
     checkbox_auto_continue =
         new QCheckBox(text::ui_text(QStringLiteral("Lanjutkan otomatis bab terpotong")));
@@ -61,8 +79,8 @@ void MainWindow::_create_book_settings(QVBoxLayout* layout) {
     book_layout->addWidget(checkbox_chapter_context);
 }
 
-void MainWindow::_save_book_settings() {
-    Settings& settings = services_.app_settings;
+void SettingsPage::_save_book_settings() {
+    Settings& settings = context_.services.app_settings;
     // Members of our own, written only when they differ from the default.
     const QString language = book_language_combo->currentData().toString();
     const QString language_key = QString::fromLatin1(setting::book_language.key);
@@ -70,8 +88,15 @@ void MainWindow::_save_book_settings() {
         settings.remove(language_key);
     else
         settings.set(language_key, json_io::sstr(language));
+    const QString author = default_author_input->text().trimmed();
+    const QString author_key = QString::fromLatin1(setting::default_author.key);
+    if (author.isEmpty())
+        settings.remove(author_key);
+    else
+        settings.set(author_key, json_io::sstr(author));
     const std::pair<QCheckBox*, std::string_view> switches[] = {
         {checkbox_cover_in_book, setting::cover_in_pdf_docx.key},
+        {checkbox_chapters_on_right, setting::chapters_on_right_page.key},
         {checkbox_auto_continue, setting::auto_continue_cut_chapters.key},
         {checkbox_chapter_context, setting::chapter_context.key}};
     for (const auto& [box, key] : switches) {

@@ -1,3 +1,5 @@
+#include "ui/pages/wizard_page.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -18,11 +20,10 @@
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "platform/user_dialogs.h"
-#include "ui/background_call.h"
 #include "ui/colours.h"
-#include "ui/generator_thread.h"
-#include "ui/main_window.h"
+#include "ui/page_context.h"
 #include "ui/page_helpers.h"
+#include "ui/task_runner.h"
 #include "ui/worker_tasks.h"
 
 namespace {
@@ -74,7 +75,7 @@ QStringList member_list(const Json& metadata, const char* key) {
 
 }  // namespace
 
-QString MainWindow::_niche_summary(const Json& metadata) {
+QString WizardPage::_niche_summary(const Json& metadata) {
     // The values come from the model; escaped so that markup in them shows as text.
     QString html = QStringLiteral("\n<b>Niche Utama:</b> ") +
                    member_text(metadata, "niche").toHtmlEscaped() +
@@ -91,9 +92,9 @@ QString MainWindow::_niche_summary(const Json& metadata) {
     return html;
 }
 
-QWidget* MainWindow::_create_wizard_tab() {
+WizardPage::WizardPage(PageContext& context, QWidget* parent) : QWidget(parent), context_(context) {
     const pages::ScrollPage page = pages::scroll_page(
-        QStringLiteral("QScrollArea { border: none; background: transparent; }"));
+        QStringLiteral("QScrollArea { border: none; background: transparent; }"), this);
     page.content->setObjectName(QStringLiteral("wizard_content"));
     page.content->setStyleSheet(
         QStringLiteral("QWidget#wizard_content { background: transparent; }"));
@@ -120,7 +121,7 @@ QWidget* MainWindow::_create_wizard_tab() {
     step1->addLayout(pages::labelled_row(QStringLiteral("Jumlah judul:"), num_titles_spin));
     btn_generate_titles = make_step_button(QStringLiteral("🤖 Generate Judul"),
                                            "btn_generate_titles", small_blue, true);
-    connect(btn_generate_titles, &QPushButton::clicked, this, &MainWindow::_on_generate_titles);
+    connect(btn_generate_titles, &QPushButton::clicked, this, &WizardPage::_on_generate_titles);
     step1->addWidget(btn_generate_titles);
     titles_list = new QListWidget;
     titles_list->setObjectName(QStringLiteral("titles_list"));
@@ -134,7 +135,7 @@ QWidget* MainWindow::_create_wizard_tab() {
         pages::add_group(layout, QStringLiteral("📊 STEP 2: Pilih Judul & Analisis Niche"), 10);
     btn_select_title = make_step_button(QStringLiteral("✅ Pilih Judul & Analisis"),
                                         "btn_select_title", small_green, false);
-    connect(btn_select_title, &QPushButton::clicked, this, &MainWindow::_on_select_title);
+    connect(btn_select_title, &QPushButton::clicked, this, &WizardPage::_on_select_title);
     step2->addWidget(btn_select_title);
     niche_result = new QTextEdit;
     niche_result->setObjectName(QStringLiteral("niche_result"));
@@ -143,6 +144,17 @@ QWidget* MainWindow::_create_wizard_tab() {
     niche_result->setMinimumHeight(120);
     niche_result->setMaximumHeight(200);
     step2->addWidget(niche_result);
+    author_input = new QLineEdit;
+    author_input->setObjectName(QStringLiteral("author_input"));
+    author_input->setText(context_.services.app_settings.value(setting::default_author));
+    author_input->setToolTip(tr("Nama penulis di halaman judul, sampul dan metadata buku."));
+    step2->addLayout(pages::labelled_row(tr("Penulis:"), author_input));
+    subtitle_input = new QLineEdit;
+    subtitle_input->setObjectName(QStringLiteral("subtitle_input"));
+    subtitle_input->setToolTip(tr("Subjudul di bawah judul, di halaman judul dan metadata buku."));
+    step2->addLayout(pages::labelled_row(tr("Subjudul:"), subtitle_input));
+    for (QLineEdit* field : {author_input, subtitle_input})
+        connect(field, &QLineEdit::editingFinished, this, &WizardPage::_store_book_data);
 
     // Step 3
     QVBoxLayout* step3 =
@@ -151,7 +163,7 @@ QWidget* MainWindow::_create_wizard_tab() {
     step3->addLayout(pages::labelled_row(QStringLiteral("Jumlah bab:"), num_chapters_spin));
     btn_generate_toc = make_step_button(QStringLiteral("📋 Generate Daftar Isi"), "btn_generate_toc",
                                         small_orange, false);
-    connect(btn_generate_toc, &QPushButton::clicked, this, &MainWindow::_on_generate_toc);
+    connect(btn_generate_toc, &QPushButton::clicked, this, &WizardPage::_on_generate_toc);
     step3->addWidget(btn_generate_toc);
     toc_list = new QListWidget;
     toc_list->setObjectName(QStringLiteral("toc_list"));
@@ -174,7 +186,7 @@ QWidget* MainWindow::_create_wizard_tab() {
     btn_generate_chapters =
         make_step_button(QStringLiteral("🚀 Generate Semua Bab (Proses Panjang!)"),
                          "btn_generate_chapters", big_purple, false);
-    connect(btn_generate_chapters, &QPushButton::clicked, this, &MainWindow::_on_generate_chapters);
+    connect(btn_generate_chapters, &QPushButton::clicked, this, &WizardPage::_on_generate_chapters);
     step4->addWidget(btn_generate_chapters);
 
     // Step 5
@@ -187,7 +199,7 @@ QWidget* MainWindow::_create_wizard_tab() {
     step5->addLayout(pages::labelled_row(QStringLiteral("Format output:"), format_combo));
     btn_compile =
         make_step_button(QStringLiteral("📥 Compile Ebook"), "btn_compile", big_red, false);
-    connect(btn_compile, &QPushButton::clicked, this, &MainWindow::_on_compile_ebook);
+    connect(btn_compile, &QPushButton::clicked, this, &WizardPage::_on_compile_ebook);
     step5->addWidget(btn_compile);
 
     layout->addStretch(1);
@@ -195,282 +207,179 @@ QWidget* MainWindow::_create_wizard_tab() {
     // the tab behind it instead.
     page.scroll->viewport()->setAutoFillBackground(false);
     page.content->setAutoFillBackground(false);
-    return page.tab;
-}
-
-// ---- the worker and the project it owns
-
-bool MainWindow::_project_busy() const {
-    return task_active_ || (model_call && model_call->running());
-}
-
-bool MainWindow::_warn_if_task_running(bool reading_only) {
-    if (!_project_busy()) return false;
-    // A compilation only reads the project; a model call works on copies and writes only on this
-    // thread when it ends: reading beside either is safe.
-    if (reading_only && (!task_active_ || active_task_ == worker_task::compile_ebook)) {
-        return false;
-    }
-    dialogs_.warning(this, QStringLiteral("Proses Berjalan"),
-                     QStringLiteral("Masih ada proses yang berjalan. Tunggu hingga selesai."));
-    return true;
-}
-
-void MainWindow::_start_task(const QString& task_name, const QVariantMap& params) {
-    if (_project_busy()) return;  // one task or model call at a time
-    // The previous task has sent its completion and may still be writing its last log line; the
-    // start must not be lost to that moment.
-    if (generator_thread->isRunning()) generator_thread->wait();
-    task_cancel_ = make_cancel_token();
-    generator_thread->set_task(task_name, params, task_cancel_);
-    _start_live_chapter(task_name);
-    task_active_ = true;
-    active_task_ = task_name;
-    generator_thread->start();
-    _update_stop_button();
 }
 
 // ---- handlers
 
-void MainWindow::_on_generate_titles() {
-    if (_warn_if_task_running()) return;
+void WizardPage::_on_generate_titles() {
+    if (context_.tasks.warn_if_running()) return;
     const QString idea = idea_input->text().trimmed();
     if (idea.isEmpty()) {
-        dialogs_.warning(this, QStringLiteral("Error"),
-                         QStringLiteral("❌ Masukkan ide ebook terlebih dahulu!"));
+        context_.dialogs.warning(context_.window, QStringLiteral("Error"),
+                                 QStringLiteral("❌ Masukkan ide ebook terlebih dahulu!"));
         return;
     }
     if (text::code_point_count(idea) < 10) {
-        dialogs_.warning(this, QStringLiteral("Error"),
-                         QStringLiteral("❌ Ide terlalu pendek!\n\nJelaskan lebih detail tentang "
-                                        "ebook yang ingin Anda buat."));
+        context_.dialogs.warning(
+            context_.window, QStringLiteral("Error"),
+            QStringLiteral("❌ Ide terlalu pendek!\n\nJelaskan lebih detail tentang "
+                           "ebook yang ingin Anda buat."));
         return;
     }
     try {
         const int num_titles = num_titles_spin->value();
-        services_.ebook_generator.create_new_project(idea);
+        context_.services.ebook_generator.create_new_project(idea);
+        // The new book takes the author and the subtitle as the fields hold them.
+        _store_book_data();
         // The preview shows the new book (no chapters yet), nothing of the one before.
-        preview_text->clear();
-        _refresh_preview();
+        emit new_book_started();
         btn_generate_titles->setEnabled(false);
-        status_label->setText(QStringLiteral("🔄 Generating titles..."));
-        progress_bar->setValue(10);
-        _start_task(worker_task::generate_titles,
-                    {{QStringLiteral("idea"), idea}, {QStringLiteral("num_titles"), num_titles}});
+        context_.status_label->setText(QStringLiteral("🔄 Generating titles..."));
+        context_.progress_bar->setValue(10);
+        context_.tasks.start(
+            worker_task::generate_titles,
+            {{QStringLiteral("idea"), idea}, {QStringLiteral("num_titles"), num_titles}});
     } catch (const std::exception& e) {
         const QString error = QString::fromUtf8(e.what());
         logging::error(QStringLiteral("Error in _on_generate_titles: %1").arg(error));
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("❌ Error generating titles:\n\n%1").arg(error));
+        context_.dialogs.critical(context_.window, QStringLiteral("Error"),
+                                  QStringLiteral("❌ Error generating titles:\n\n%1").arg(error));
         btn_generate_titles->setEnabled(true);
-        status_label->setText(QStringLiteral("❌ Error!"));
+        context_.status_label->setText(QStringLiteral("❌ Error!"));
     }
 }
 
-void MainWindow::_on_titles_received(const QStringList& titles) {
-    if (closing_) return;
+void WizardPage::_on_titles_received(const QStringList& titles) {
+    if (context_.closing) return;
     titles_list->clear();
     titles_list->addItems(titles);
 }
 
-void MainWindow::_on_select_title() {
-    if (_warn_if_task_running()) return;
+void WizardPage::_on_select_title() {
+    if (context_.tasks.warn_if_running()) return;
     const QList<QListWidgetItem*> selected = titles_list->selectedItems();
     if (selected.isEmpty()) {
-        dialogs_.warning(this, QStringLiteral("Tidak Ada Pilihan"),
-                         QStringLiteral("Silakan pilih salah satu judul dari list!"));
+        context_.dialogs.warning(context_.window, QStringLiteral("Tidak Ada Pilihan"),
+                                 QStringLiteral("Silakan pilih salah satu judul dari list!"));
         return;
     }
     const QString title = selected.first()->text();
     btn_select_title->setEnabled(false);
-    status_label->setText(QStringLiteral("📊 Sedang analisis niche..."));
-    progress_bar->setValue(25);
-    _start_task(worker_task::analyze_niche, {{QStringLiteral("title"), title}});
+    context_.status_label->setText(QStringLiteral("📊 Sedang analisis niche..."));
+    context_.progress_bar->setValue(25);
+    context_.tasks.start(worker_task::analyze_niche, {{QStringLiteral("title"), title}});
 }
 
-void MainWindow::_on_generate_toc() {
-    if (_warn_if_task_running()) return;
+void WizardPage::_on_generate_toc() {
+    if (context_.tasks.warn_if_running()) return;
     btn_generate_toc->setEnabled(false);
-    status_label->setText(QStringLiteral("📚 Sedang membuat daftar isi..."));
-    progress_bar->setValue(40);
-    _start_task(worker_task::generate_toc,
-                {{QStringLiteral("num_chapters"), num_chapters_spin->value()}});
+    context_.status_label->setText(QStringLiteral("📚 Sedang membuat daftar isi..."));
+    context_.progress_bar->setValue(40);
+    context_.tasks.start(worker_task::generate_toc,
+                         {{QStringLiteral("num_chapters"), num_chapters_spin->value()}});
 }
 
-void MainWindow::_on_generate_chapters() {
-    if (_warn_if_task_running()) return;
-    const bool go_on = dialogs_.question(this, QStringLiteral("Konfirmasi"),
-                                         QStringLiteral("Proses ini akan memakan waktu lama (5-30 "
-                                                        "menit).\n\n"
-                                                        "Pastikan:\n"
-                                                        "✅ Koneksi internet stabil\n"
-                                                        "✅ API key memiliki saldo cukup\n"
-                                                        "✅ Laptop tidak sleep mode\n\n"
-                                                        "Lanjutkan?"));
+void WizardPage::_on_generate_chapters() {
+    if (context_.tasks.warn_if_running()) return;
+    const bool go_on =
+        context_.dialogs.question(context_.window, QStringLiteral("Konfirmasi"),
+                                  QStringLiteral("Proses ini akan memakan waktu lama (5-30 "
+                                                 "menit).\n\n"
+                                                 "Pastikan:\n"
+                                                 "✅ Koneksi internet stabil\n"
+                                                 "✅ API key memiliki saldo cukup\n"
+                                                 "✅ Laptop tidak sleep mode\n\n"
+                                                 "Lanjutkan?"));
     if (!go_on) return;
     btn_generate_chapters->setEnabled(false);
-    status_label->setText(QStringLiteral("✍️ Sedang menulis semua bab..."));
-    progress_bar->setValue(50);
-    _start_task(worker_task::generate_all_chapters,
-                {{QStringLiteral("add_tables"), checkbox_add_tables->isChecked()},
-                 {QStringLiteral("add_quotes"), checkbox_add_quotes->isChecked()}});
+    context_.status_label->setText(QStringLiteral("✍️ Sedang menulis semua bab..."));
+    context_.progress_bar->setValue(50);
+    context_.tasks.start(worker_task::generate_all_chapters,
+                         {{QStringLiteral("add_tables"), checkbox_add_tables->isChecked()},
+                          {QStringLiteral("add_quotes"), checkbox_add_quotes->isChecked()}});
 }
 
-void MainWindow::_on_compile_ebook() {
-    if (_warn_if_task_running()) return;
+void WizardPage::_on_compile_ebook() {
+    if (context_.tasks.warn_if_running()) return;
     // Without any project the check reports everything as missing.
     const EbookProject empty;
-    const auto project = services_.ebook_generator.current_project;
+    const auto project = context_.services.ebook_generator.current_project;
     const auto [valid, missing] = Validator::validate_project_data(project ? *project : empty);
     if (!valid) {
         QStringList lines;
         for (const QString& item : missing) lines << QStringLiteral("• ") + item;
-        dialogs_.warning(this, QStringLiteral("Data Tidak Lengkap"),
-                         QStringLiteral("Proyek tidak lengkap!\n\nYang kurang:\n") +
-                             lines.join(QLatin1Char('\n')));
+        context_.dialogs.warning(context_.window, QStringLiteral("Data Tidak Lengkap"),
+                                 QStringLiteral("Proyek tidak lengkap!\n\nYang kurang:\n") +
+                                     lines.join(QLatin1Char('\n')));
         return;
     }
+    _store_book_data();
     const QString output_format = format_combo->currentText();
     btn_compile->setEnabled(false);
-    status_label->setText(
+    context_.status_label->setText(
         QStringLiteral("📦 Sedang kompilasi ebook (%1)...").arg(output_format.toUpper()));
-    progress_bar->setValue(92);
-    _start_task(worker_task::compile_ebook, {{QStringLiteral("output_format"), output_format}});
+    context_.progress_bar->setValue(92);
+    context_.tasks.start(worker_task::compile_ebook,
+                         {{QStringLiteral("output_format"), output_format}});
 }
 
-void MainWindow::_on_progress_update(const QString& message, int percent) {
-    if (closing_) return;
-    status_label->setText(message);
-    progress_bar->setValue(percent);
-}
-
-void MainWindow::_enable_all_buttons() {
+void WizardPage::_enable_all_buttons() {
     for (QPushButton* button : {btn_generate_titles, btn_select_title, btn_generate_toc,
                                 btn_generate_chapters, btn_compile}) {
         button->setEnabled(true);
     }
 }
 
-void MainWindow::_fill_toc_list() {
+void WizardPage::_fill_toc_list() {
     toc_list->clear();
-    const auto project = services_.ebook_generator.current_project;
-    if (project) toc_list->addItems(_chapter_labels(project->table_of_contents));
+    const auto project = context_.services.ebook_generator.current_project;
+    if (project) toc_list->addItems(pages::chapter_labels(project->table_of_contents));
 }
 
-void MainWindow::_on_generation_complete(bool success, const QString& message) {
-    if (closing_) return;
-    // The task no longer touches the project: from here on the window reads and writes it freely.
-    const QString finished_task = active_task_;
-    task_active_ = false;
-    active_task_.clear();
-    _update_stop_button();
-    _stop_live_chapter();
-    if (finished_task == worker_task::generate_all_chapters) _show_last_run();
-
-    if (!success && GeneratorThread::is_stop_message(message)) {
-        // Buttons as after a failure; what step 4 wrote before the stop is on disk and shown.
-        progress_bar->setValue(0);
-        _enable_all_buttons();
-        if (finished_task == worker_task::generate_all_chapters) {
-            _refresh_preview();
-            _auto_save_current_project();
-        }
-        _report_stopped(message);
-        return;
-    }
-
-    if (!success && message.startsWith(completion::not_saved_prefix)) {
-        _on_not_saved(message.mid(completion::not_saved_prefix.size()));
-        return;
-    }
-
-    if (!success) {
-        // Chapters a failed run did write are in the project: shown, never another book's.
-        if (finished_task == worker_task::generate_all_chapters) _refresh_preview();
-        dialogs_.critical(this, QStringLiteral("Error"), message);
-        status_label->setText(QStringLiteral("❌ Error!"));
-        progress_bar->setValue(0);
-        _enable_all_buttons();
-        return;
-    }
-
-    // One handler per completion message; a message of no task (none is sent) changes nothing.
-    if (message == completion::titles_generated) {
-        _on_titles_generated();
-    } else if (message == completion::niche_analyzed) {
-        _on_niche_analyzed();
-    } else if (message == completion::toc_generated) {
-        _on_toc_generated();
-    } else if (message == completion::chapters_generated) {
-        _on_chapters_generated();
-    } else if (message.startsWith(completion::ebook_compiled_prefix)) {
-        _on_ebook_compiled(message.mid(completion::ebook_compiled_prefix.size()));
-    } else if (message.startsWith(completion::chapter_regenerated_prefix)) {
-        _on_chapter_regenerated(
-            message.mid(completion::chapter_regenerated_prefix.size()).toLongLong());
-    }
-}
-
-void MainWindow::_on_not_saved(const QString& text) {
-    // A failure like any other, except that what the task made is in memory and shown, and the
-    // library copy is one more place that may keep it while the working file is behind.
-    status_label->setText(QStringLiteral("❌ File kerja tidak tersimpan"));
-    progress_bar->setValue(0);
-    _enable_all_buttons();
-    _refresh_preview();
-    dialogs_.warning(this, QStringLiteral("File Tidak Tersimpan"), text);
-    _auto_save_current_project();
-}
-
-void MainWindow::_auto_save_current_project() {
-    if (auto project = services_.ebook_generator.current_project) {
-        services_.project_manager.auto_save_project(*project);
-    }
-}
-
-void MainWindow::_on_titles_generated() {
+void WizardPage::_on_titles_generated() {
     btn_select_title->setEnabled(true);
     btn_generate_titles->setEnabled(true);
-    status_label->setText(QStringLiteral("✅ Judul berhasil digenerate!"));
-    progress_bar->setValue(20);
-    dialogs_.information(
-        this, QStringLiteral("Sukses"),
+    context_.status_label->setText(QStringLiteral("✅ Judul berhasil digenerate!"));
+    context_.progress_bar->setValue(20);
+    context_.dialogs.information(
+        context_.window, QStringLiteral("Sukses"),
         QStringLiteral("Judul berhasil digenerate!\n\nPilih salah satu dari list."));
 }
 
-void MainWindow::_on_niche_analyzed() {
-    if (auto project = services_.ebook_generator.current_project) {
+void WizardPage::_on_niche_analyzed() {
+    if (auto project = context_.services.ebook_generator.current_project) {
         niche_result->setHtml(_niche_summary(project->metadata));
     }
     btn_generate_toc->setEnabled(true);
     btn_select_title->setEnabled(true);
-    status_label->setText(QStringLiteral("✅ Analisis niche selesai!"));
-    progress_bar->setValue(35);
-    _auto_save_current_project();
+    context_.status_label->setText(QStringLiteral("✅ Analisis niche selesai!"));
+    context_.progress_bar->setValue(35);
+    context_.auto_save_current_project();
 }
 
-void MainWindow::_on_toc_generated() {
+void WizardPage::_on_toc_generated() {
     _fill_toc_list();
     btn_generate_chapters->setEnabled(true);
     btn_generate_toc->setEnabled(true);
-    status_label->setText(QStringLiteral("✅ Daftar isi berhasil dibuat!"));
-    progress_bar->setValue(50);
-    dialogs_.information(this, QStringLiteral("Sukses"),
-                         QStringLiteral("Daftar isi berhasil dibuat!\n\nLanjut ke Step 4."));
-    _auto_save_current_project();
+    context_.status_label->setText(QStringLiteral("✅ Daftar isi berhasil dibuat!"));
+    context_.progress_bar->setValue(50);
+    context_.dialogs.information(
+        context_.window, QStringLiteral("Sukses"),
+        QStringLiteral("Daftar isi berhasil dibuat!\n\nLanjut ke Step 4."));
+    context_.auto_save_current_project();
 }
 
-void MainWindow::_on_chapters_generated() {
+void WizardPage::_on_chapters_generated() {
     btn_compile->setEnabled(true);
     btn_generate_chapters->setEnabled(true);
-    _refresh_preview();
-    status_label->setText(QStringLiteral("✅ Semua bab berhasil ditulis!"));
-    progress_bar->setValue(100);
-    const auto project = services_.ebook_generator.current_project;
+    emit chapters_written();
+    context_.status_label->setText(QStringLiteral("✅ Semua bab berhasil ditulis!"));
+    context_.progress_bar->setValue(100);
+    const auto project = context_.services.ebook_generator.current_project;
     const qsizetype count =
         project && project->table_of_contents.is_array() ? project->table_of_contents.size() : 0;
     const qsizetype words =
-        project ? word_stats::count_book(*project, _chapter_token_budget()).total_words : 0;
+        project ? word_stats::count_book(*project, context_.chapter_token_budget()).total_words : 0;
     const int cut = project ? project->cut_chapter_count() : 0;
     // Only a run with cut chapters says so: the message of a whole run is as it always was.
     const QString cut_line = cut == 0
@@ -479,43 +388,93 @@ void MainWindow::_on_chapters_generated() {
                                        "✂ Terpotong: %1 bab (ditandai \"✂ terpotong\" di Preview; "
                                        "⏩ Lanjutkan meneruskannya)\n")
                                        .arg(cut);
-    dialogs_.information(this, QStringLiteral("✅ Generation Complete!"),
-                         QStringLiteral("🎉 Semua bab berhasil ditulis!\n\n"
-                                        "📊 Total: %1 bab\n"
-                                        "📝 Total: %2 kata\n"
-                                        "%3"
-                                        "✅ Preview tersedia di tab 'Preview'\n"
-                                        "✅ Proyek otomatis tersimpan\n"
-                                        "✅ Siap untuk compile ke PDF/DOCX\n\n"
-                                        "Lanjut ke STEP 5: Compile Ebook!")
-                             .arg(count)
-                             .arg(text::grouped(words), cut_line));
-    _auto_save_current_project();
+    context_.dialogs.information(context_.window, QStringLiteral("✅ Generation Complete!"),
+                                 QStringLiteral("🎉 Semua bab berhasil ditulis!\n\n"
+                                                "📊 Total: %1 bab\n"
+                                                "📝 Total: %2 kata\n"
+                                                "%3"
+                                                "✅ Preview tersedia di tab 'Preview'\n"
+                                                "✅ Proyek otomatis tersimpan\n"
+                                                "✅ Siap untuk compile ke PDF/DOCX\n\n"
+                                                "Lanjut ke STEP 5: Compile Ebook!")
+                                     .arg(count)
+                                     .arg(text::grouped(words), cut_line));
+    context_.auto_save_current_project();
 }
 
-void MainWindow::_on_ebook_compiled(const QString& path) {
+void WizardPage::_on_ebook_compiled(const QString& path) {
     const qsizetype cut =
         std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     const QString file = cut < 0 ? path : path.mid(cut + 1);
     const QString folder = cut < 0 ? QString() : path.left(cut);
     btn_compile->setEnabled(true);
-    status_label->setText(QStringLiteral("✅ Ebook berhasil dibuat!"));
-    progress_bar->setValue(100);
-    const bool open = dialogs_.question(
-        this, QStringLiteral("Sukses!"),
-        QStringLiteral("🎉 Ebook berhasil dibuat!\n\n📁 File: %1\n📂 Lokasi: %2\n\nBuka folder "
+    context_.status_label->setText(QStringLiteral("✅ Ebook berhasil dibuat!"));
+    context_.progress_bar->setValue(100);
+    // Chapters without text are not in the book: the box names them.
+    const QStringList& left_out = context_.services.ebook_generator.compiled_left_out();
+    const QString left_out_line =
+        left_out.isEmpty()
+            ? QString()
+            : tr("⚠ Belum ditulis, tidak dimasukkan: %1").arg(left_out.join(QStringLiteral(", "))) +
+                  QLatin1Char('\n');
+    const bool open = context_.dialogs.question(
+        context_.window, QStringLiteral("Sukses!"),
+        QStringLiteral("🎉 Ebook berhasil dibuat!\n\n📁 File: %1\n📂 Lokasi: %2\n%3\nBuka folder "
                        "output?")
-            .arg(file, folder));
+            .arg(file, folder, left_out_line));
     if (open) {
-        dialogs_.open_folder(
-            QDir::current().absoluteFilePath(services_.ebook_generator.output_dir));
+        context_.dialogs.open_folder(
+            QDir::current().absoluteFilePath(context_.services.ebook_generator.output_dir));
     }
 }
 
-void MainWindow::_on_chapter_regenerated(qint64 number) {
-    _refresh_preview();
-    status_label->setText(QStringLiteral("✅ Bab %1 berhasil di-regenerate!").arg(number));
-    dialogs_.information(this, QStringLiteral("Sukses"),
-                         QStringLiteral("Bab %1 berhasil di-regenerate!").arg(number));
-    _auto_save_current_project();
+// ---- the project as a whole
+
+void WizardPage::clear_book() {
+    idea_input->clear();
+    titles_list->clear();
+    niche_result->clear();
+    toc_list->clear();
+    // The next book starts as a new one does.
+    author_input->setText(context_.services.app_settings.value(setting::default_author));
+    subtitle_input->clear();
+}
+
+void WizardPage::_store_book_data() {
+    const auto project = context_.services.ebook_generator.current_project;
+    if (!project || context_.tasks.project_busy()) return;
+    const QString author = author_input->text().trimmed();
+    const QString subtitle = subtitle_input->text().trimmed();
+    if (author == project->author() && subtitle == project->subtitle()) return;
+    project->set_author(author);
+    project->set_subtitle(subtitle);
+    // A failed write is logged; the edit lives in memory and goes out with the next save.
+    project->save_project();
+    context_.auto_save_current_project();
+}
+
+void WizardPage::show_project(const EbookProject& project) {
+    const Json& metadata = project.metadata;
+    // Nothing of the previous book stays on screen: a title picked from its list would retitle
+    // this one, and its analysis would pass for this book's.
+    idea_input->setText(json_io::string_or(metadata, "idea", QString()));
+    titles_list->clear();
+    if (metadata.is_object() && metadata.contains("niche") &&
+        json_io::truthy(metadata.at("niche"))) {
+        niche_result->setHtml(_niche_summary(metadata));
+    } else {
+        niche_result->clear();
+    }
+    toc_list->clear();
+    toc_list->addItems(pages::chapter_labels(project.table_of_contents));
+    author_input->setText(project.author());
+    subtitle_input->setText(project.subtitle());
+
+    // Only enabled here, never disabled: the steps reached before stay reachable.
+    const Json& toc = project.table_of_contents;
+    if (toc.is_array() && !toc.empty()) btn_generate_chapters->setEnabled(true);
+    const Json& chapters = project.chapters_content;
+    if ((chapters.is_object() || chapters.is_array()) && !chapters.empty()) {
+        btn_compile->setEnabled(true);
+    }
 }

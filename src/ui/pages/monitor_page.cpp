@@ -1,11 +1,12 @@
 // The API monitor tab: live status of the stored key, the cost estimator, tips and prices.
+#include "ui/pages/monitor_page.h"
+
 #include <QComboBox>
 #include <QCompleter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -16,7 +17,7 @@
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 #include "ui/colours.h"
-#include "ui/main_window.h"
+#include "ui/page_context.h"
 #include "ui/page_helpers.h"
 #include "ui/price_entry.h"
 
@@ -203,8 +204,9 @@ QString cost_html(const Json& estimate, const QString& note = QString()) {
 
 }  // namespace
 
-QWidget* MainWindow::_create_monitor_tab() {
-    const pages::ScrollPage page = pages::scroll_page();
+MonitorPage::MonitorPage(PageContext& context, QWidget* parent)
+    : QWidget(parent), context_(context) {
+    const pages::ScrollPage page = pages::scroll_page(pages::plain_scroll_style, this);
     QVBoxLayout* layout = page.layout;
     pages::add_header(layout, QStringLiteral("💰 API Monitor & Cost Estimator"));
 
@@ -231,7 +233,7 @@ QWidget* MainWindow::_create_monitor_tab() {
                                               QStringLiteral("btn_check_api_status"),
                                               button_style(colours::blue, colours::blue_dark));
     check_button->setMinimumHeight(35);
-    connect(check_button, &QPushButton::clicked, this, &MainWindow::_on_check_api_status);
+    connect(check_button, &QPushButton::clicked, this, &MonitorPage::_on_check_api_status);
     status_layout->addWidget(check_button);
     status_price_entry = new PriceEntry(QStringLiteral("status"));
     connect(status_price_entry, &PriceEntry::save_requested, this,
@@ -272,14 +274,14 @@ QWidget* MainWindow::_create_monitor_tab() {
     connect(cost_price_entry, &PriceEntry::save_requested, this,
             [this] { _on_save_price(*cost_price_entry); });
     connect(cost_model_combo, &QComboBox::currentTextChanged, this,
-            &MainWindow::_refresh_price_entries);
+            &MonitorPage::_refresh_price_entries);
     cost_layout->addWidget(cost_price_entry);
 
     auto* cost_button = pages::styled_button(QStringLiteral("🧮 Hitung Estimasi Biaya"),
                                              QStringLiteral("btn_calculate_cost"),
                                              button_style(colours::green, colours::green_dark));
     cost_button->setMinimumHeight(35);
-    connect(cost_button, &QPushButton::clicked, this, &MainWindow::_on_calculate_cost);
+    connect(cost_button, &QPushButton::clicked, this, &MonitorPage::_on_calculate_cost);
     cost_layout->addWidget(cost_button);
 
     cost_result_text = new QTextEdit;
@@ -318,17 +320,13 @@ QWidget* MainWindow::_create_monitor_tab() {
 
     layout->addStretch(1);
     _refresh_price_entries();
-    // The configured model may have changed on the Settings tab: the rows follow when the tab
-    // is shown.
-    connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::_refresh_price_entries);
-    return page.tab;
 }
 
-void MainWindow::_on_check_api_status() {
+void MonitorPage::_on_check_api_status() {
     api_status_label->setText(QStringLiteral("Status: <i>⏳ Checking...</i>"));
     api_details_text->clear();
 
-    const Json record = services_.validator.get_api_usage_info();
+    const Json record = context_.services.validator.get_api_usage_info();
     const QString status = json_io::string_or(record, "status", QString());
     const QString message = record_text(record, "message", QString());
     api_status_label->setText(status_label_text(status, message));
@@ -338,16 +336,16 @@ void MainWindow::_on_check_api_status() {
     _refresh_price_entries();  // the check names the configured model: its price may be missing
 }
 
-void MainWindow::_on_calculate_cost() {
+void MonitorPage::_on_calculate_cost() {
     const int chapters = cost_chapters_spin->value();
     const int tokens = cost_tokens_spin->value();
     const QString model = cost_model_combo->currentText();
-    Json estimate = services_.validator.estimate_cost(chapters, tokens, model);
+    Json estimate = context_.services.validator.estimate_cost(chapters, tokens, model);
     QString note;
     cost::Price price{};
     if (!cost::price_of(model, &price)) {
         // A model outside the table: the price the user entered for it, else the tokens alone.
-        const auto entered = model_prices::entered(services_.app_settings, model);
+        const auto entered = model_prices::entered(context_.services.app_settings, model);
         if (!entered) {
             cost_result_text->setHtml(unpriced_html(model, estimate));
             logging::info(QStringLiteral("Cost estimated: %1 chapters, %2, harga tidak diketahui")
@@ -368,10 +366,10 @@ void MainWindow::_on_calculate_cost() {
                       .arg(QString::number(chapters), model, cost::dollar_text(total_usd)));
 }
 
-void MainWindow::_show_last_run() {
-    const auto project = services_.ebook_generator.current_project;
+void MonitorPage::_show_last_run() {
+    const auto project = context_.services.ebook_generator.current_project;
     if (!project) return;
-    const int budget = _chapter_token_budget();
+    const int budget = context_.chapter_token_budget();
     const word_stats::Book book = word_stats::count_book(*project, budget);
     QString line = QStringLiteral("📈 Run terakhir: %1 dari %2 bab ditulis, %3 kata")
                        .arg(book.written)

@@ -1,5 +1,7 @@
 // The Settings tab: API key, service address, model, token budget, temperature, writing style,
 // auto-save.
+#include "ui/pages/settings_page.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -20,7 +22,7 @@
 #include "platform/user_dialogs.h"
 #include "ui/background_call.h"
 #include "ui/colours.h"
-#include "ui/main_window.h"
+#include "ui/page_context.h"
 #include "ui/page_helpers.h"
 
 namespace {
@@ -50,10 +52,11 @@ int index_of(const QStringList& items, const Json& stored) {
 
 }  // namespace
 
-QWidget* MainWindow::_create_settings_tab() {
-    Settings& settings = services_.app_settings;
+SettingsPage::SettingsPage(PageContext& context, QWidget* parent)
+    : QWidget(parent), context_(context), model_list_call(std::make_unique<BackgroundCall>()) {
+    Settings& settings = context_.services.app_settings;
 
-    const pages::ScrollPage page = pages::scroll_page();
+    const pages::ScrollPage page = pages::scroll_page(pages::plain_scroll_style, this);
     QVBoxLayout* layout = page.layout;
     pages::add_header(layout, QStringLiteral("⚙️ Pengaturan Aplikasi"));
 
@@ -74,7 +77,7 @@ QWidget* MainWindow::_create_settings_tab() {
     checkbox_show_key = new QCheckBox(text::ui_text(QStringLiteral("Tampilkan API Key")));
     checkbox_show_key->setObjectName(QStringLiteral("checkbox_show_key"));
     connect(checkbox_show_key, &QCheckBox::stateChanged, this,
-            &MainWindow::_on_toggle_api_key_visibility);
+            &SettingsPage::_on_toggle_api_key_visibility);
     api_layout->addWidget(checkbox_show_key);
 
     // Any server that speaks the same chat-completion protocol: a local one or a hosted router.
@@ -93,7 +96,7 @@ QWidget* MainWindow::_create_settings_tab() {
     api_key_entry_ = Settings::credential_entry_for(settings.api_base_url());
     _show_key_owner(settings.api_base_url());
     connect(api_base_url_input, &QLineEdit::editingFinished, this,
-            &MainWindow::_on_api_base_url_edited);
+            &SettingsPage::_on_api_base_url_edited);
 
     // Known models first; names typed and saved earlier follow, so a stored one shows again. A
     // stored name that is neither shows the first item.
@@ -119,7 +122,7 @@ QWidget* MainWindow::_create_settings_tab() {
         btn_fetch_models->setObjectName(QStringLiteral("btn_fetch_models"));
         btn_fetch_models->setToolTip(
             QStringLiteral("Isi daftar model dari layanan di Base URL di atas (GET /models)."));
-        connect(btn_fetch_models, &QPushButton::clicked, this, &MainWindow::_on_fetch_models);
+        connect(btn_fetch_models, &QPushButton::clicked, this, &SettingsPage::_on_fetch_models);
         row->insertWidget(2, btn_fetch_models);
         api_layout->addLayout(row);
     }
@@ -223,18 +226,21 @@ QWidget* MainWindow::_create_settings_tab() {
             "font-size: 13px; padding: 12px; border-radius: 5px; }"
             "QPushButton:hover { background-color: @green_dark; }")));
     save_button->setMinimumHeight(45);
-    connect(save_button, &QPushButton::clicked, this, &MainWindow::_on_save_settings);
+    connect(save_button, &QPushButton::clicked, this, &SettingsPage::_on_save_settings);
     layout->addWidget(save_button);
 
     layout->addStretch(1);
-    return page.tab;
 }
 
-void MainWindow::_on_toggle_api_key_visibility(int state) {
+SettingsPage::~SettingsPage() = default;
+
+void SettingsPage::cancel_model_list() { model_list_call->cancel_and_wait(); }
+
+void SettingsPage::_on_toggle_api_key_visibility(int state) {
     api_key_input->setEchoMode(state == Qt::Checked ? QLineEdit::Normal : QLineEdit::Password);
 }
 
-bool MainWindow::_check_service_fields(QString* base_url, QString* model) {
+bool SettingsPage::_check_service_fields(QString* base_url, QString* model) {
     QString url = api_base_url_input->text().trimmed();
     while (url.endsWith(QLatin1Char('/'))) url.chop(1);
     if (url.isEmpty()) url = Settings::default_api_base_url;
@@ -249,17 +255,17 @@ bool MainWindow::_check_service_fields(QString* base_url, QString* model) {
                 : QStringLiteral(
                       "Alamat harus berupa URL http:// atau https:// lengkap, tanpa "
                       "nama pengguna atau kata sandi, tanpa ?query dan tanpa #fragmen.");
-        dialogs_.warning(this, QStringLiteral("Base URL Ditolak"),
-                         QStringLiteral("❌ Base URL tidak bisa dipakai:\n%1\n\n%2\n\n"
-                                        "Pengaturan belum disimpan.")
-                             .arg(api_base_url_input->text().trimmed(), reason));
+        context_.dialogs.warning(context_.window, QStringLiteral("Base URL Ditolak"),
+                                 QStringLiteral("❌ Base URL tidak bisa dipakai:\n%1\n\n%2\n\n"
+                                                "Pengaturan belum disimpan.")
+                                     .arg(api_base_url_input->text().trimmed(), reason));
         return false;
     }
     const QString name = model_combo->currentText().trimmed();
     if (name.isEmpty()) {
-        dialogs_.warning(this, QStringLiteral("Model Kosong"),
-                         QStringLiteral("❌ Nama model tidak boleh kosong!\n\n"
-                                        "Pengaturan belum disimpan."));
+        context_.dialogs.warning(context_.window, QStringLiteral("Model Kosong"),
+                                 QStringLiteral("❌ Nama model tidak boleh kosong!\n\n"
+                                                "Pengaturan belum disimpan."));
         return false;
     }
     *base_url = url;
@@ -267,8 +273,8 @@ bool MainWindow::_check_service_fields(QString* base_url, QString* model) {
     return true;
 }
 
-void MainWindow::_on_save_settings() {
-    Settings& settings = services_.app_settings;
+void SettingsPage::_on_save_settings() {
+    Settings& settings = context_.services.app_settings;
     QString base_url;
     QString model;
     // Nothing is stored when the address or the model is refused.
@@ -311,41 +317,41 @@ void MainWindow::_on_save_settings() {
         }
     }
 
-    if (services_.ai_engine.reinitialize()) {
-        dialogs_.information(
-            this, QStringLiteral("Sukses"),
+    if (context_.services.ai_engine.reinitialize()) {
+        context_.dialogs.information(
+            context_.window, QStringLiteral("Sukses"),
             QStringLiteral("✅ Pengaturan berhasil disimpan!\n\n🤖 AI Engine siap digunakan!"));
-        status_label->setText(QStringLiteral("✅ Settings saved & AI ready!"));
+        context_.status_label->setText(QStringLiteral("✅ Settings saved & AI ready!"));
         logging::info(QStringLiteral("Settings saved successfully"));
     } else {
-        dialogs_.warning(
-            this, QStringLiteral("Warning"),
+        context_.dialogs.warning(
+            context_.window, QStringLiteral("Warning"),
             QStringLiteral("⚠️ Settings tersimpan, tapi API key mungkin tidak valid.\n\n"
                            "Pastikan API key Anda benar."));
-        status_label->setText(QStringLiteral("⚠️ Settings saved, check API key"));
+        context_.status_label->setText(QStringLiteral("⚠️ Settings saved, check API key"));
     }
 }
 
-void MainWindow::_on_fetch_models() {
+void SettingsPage::_on_fetch_models() {
     if (model_list_call->running()) return;
     // The service as saved: its key belongs to that address, never to one only typed so far.
-    const Settings& settings = services_.app_settings;
+    const Settings& settings = context_.services.app_settings;
     const QString base_url = settings.api_base_url();
     const QString key = settings.api_key();
     btn_fetch_models->setEnabled(false);
-    status_label->setText(QStringLiteral("🔄 Mengambil daftar model dari layanan..."));
+    context_.status_label->setText(QStringLiteral("🔄 Mengambil daftar model dari layanan..."));
     model_list_call->start(
         [this, base_url, key](const CancelToken& cancel, const BackgroundCall::Post&) {
             model_list::Result result = model_list::fetch(base_url, key, cancel);
             return std::function<void()>([this, base_url, result = std::move(result)] {
                 btn_fetch_models->setEnabled(true);
-                if (closing_) return;
+                if (context_.closing) return;
                 _show_fetched_models(base_url, result);
             });
         });
 }
 
-void MainWindow::_show_fetched_models(const QString& base_url, const model_list::Result& result) {
+void SettingsPage::_show_fetched_models(const QString& base_url, const model_list::Result& result) {
     using Outcome = model_list::Result::Outcome;
     const QString unchanged = QStringLiteral("Daftar model tidak diubah.");
     const QString title = QStringLiteral("Daftar Model");
@@ -360,38 +366,40 @@ void MainWindow::_show_fetched_models(const QString& base_url, const model_list:
             model_combo->setCurrentIndex(index);
         else
             model_combo->setEditText(chosen);
-        status_label->setText(
+        context_.status_label->setText(
             QStringLiteral("✅ %1 model dari layanan dimuat ke daftar.").arg(models.size()));
         logging::info(QStringLiteral("Model list fetched from %1: %2 models")
                           .arg(base_url)
                           .arg(models.size()));
         return;
     }
-    status_label->setText(QStringLiteral("⚠️ Daftar model tidak bisa diambil"));
+    context_.status_label->setText(QStringLiteral("⚠️ Daftar model tidak bisa diambil"));
     switch (result.outcome) {
         case Outcome::Listed:
-            dialogs_.warning(
-                this, title,
+            context_.dialogs.warning(
+                context_.window, title,
                 QStringLiteral("Layanan di %1 tidak mencantumkan model chat apa pun.\n\n%2")
                     .arg(base_url, unchanged));
             return;
         case Outcome::NoEndpoint:
-            dialogs_.warning(
-                this, title,
+            context_.dialogs.warning(
+                context_.window, title,
                 QStringLiteral("Layanan di %1 tidak menyediakan daftar model (GET /models).\n\n%2 "
                                "Ketik nama model secara manual.")
                     .arg(base_url, unchanged));
             return;
         case Outcome::Unauthorized:
-            dialogs_.warning(this, title,
-                             QStringLiteral("Layanan di %1 menolak API key (HTTP 401).\n\n%2 "
-                                            "Periksa API key, simpan, lalu coba lagi.")
-                                 .arg(base_url, unchanged));
+            context_.dialogs.warning(
+                context_.window, title,
+                QStringLiteral("Layanan di %1 menolak API key (HTTP 401).\n\n%2 "
+                               "Periksa API key, simpan, lalu coba lagi.")
+                    .arg(base_url, unchanged));
             return;
         case Outcome::Failed:
-            dialogs_.warning(this, title,
-                             QStringLiteral("Daftar model dari %1 tidak bisa diambil:\n%2\n\n%3")
-                                 .arg(base_url, result.error, unchanged));
+            context_.dialogs.warning(
+                context_.window, title,
+                QStringLiteral("Daftar model dari %1 tidak bisa diambil:\n%2\n\n%3")
+                    .arg(base_url, result.error, unchanged));
             return;
     }
 }

@@ -1,3 +1,5 @@
+#include "ui/pages/preview_page.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -14,23 +16,12 @@
 #include "modules/book_output/epub_cover.h"
 #include "modules/generation/word_stats.h"
 #include "platform/text_utils.h"
+#include "platform/user_dialogs.h"
 #include "ui/colours.h"
-#include "ui/main_window.h"
+#include "ui/page_context.h"
 #include "ui/page_helpers.h"
+#include "ui/task_runner.h"
 #include "ui/worker_tasks.h"
-
-QStringList MainWindow::_chapter_labels(const Json& table_of_contents) {
-    QStringList labels;
-    if (!table_of_contents.is_array()) return labels;
-    for (const Json& entry : table_of_contents) {
-        // Only a hand-edited file lacks a number; such an entry cannot be shown or read back.
-        const auto number = chapter_number_of(entry);
-        if (!number) continue;
-        const QString title = json_io::string_or(entry, "chapter_title", QString());
-        labels << text::chapter_label(*number, title);
-    }
-    return labels;
-}
 
 namespace {
 
@@ -38,16 +29,16 @@ const QString kCutMark = QStringLiteral(" ✂ terpotong");
 
 }  // namespace
 
-QString MainWindow::_preview_label(const EbookProject& project, qint64 number,
-                                   const QString& title) {
+QString PreviewPage::_preview_label(const EbookProject& project, qint64 number,
+                                    const QString& title) {
     QString label = text::chapter_label(number, title);
     if (project.is_chapter_cut(QString::number(number))) label += kCutMark;
     return label;
 }
 
-void MainWindow::_update_preview_label() {
+void PreviewPage::_update_preview_label() {
     const int index = preview_chapter_combo->currentIndex();
-    const auto project = services_.ebook_generator.current_project;
+    const auto project = context_.services.ebook_generator.current_project;
     const auto number = text::chapter_number_from_label(preview_chapter_combo->currentText());
     if (index < 0 || !project || !number) return;
     const QString label =
@@ -58,9 +49,9 @@ void MainWindow::_update_preview_label() {
     }
 }
 
-QWidget* MainWindow::_create_preview_tab() {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
+PreviewPage::PreviewPage(PageContext& context, QWidget* parent)
+    : QWidget(parent), context_(context) {
+    auto* layout = new QVBoxLayout(this);
     layout->setSpacing(10);
     layout->setContentsMargins(10, 10, 10, 10);
 
@@ -78,8 +69,8 @@ QWidget* MainWindow::_create_preview_tab() {
     preview_book_view->setToolTip(
         QStringLiteral("Tampilkan bab seperti di buku jadi: judul, daftar, tabel, kutipan dan "
                        "penekanan dari Markdown-nya. Matikan untuk melihat teks aslinya."));
-    preview_book_view->setChecked(services_.app_settings.value(setting::preview_as_book));
-    connect(preview_book_view, &QCheckBox::toggled, this, &MainWindow::_on_preview_mode_changed);
+    preview_book_view->setChecked(context_.services.app_settings.value(setting::preview_as_book));
+    connect(preview_book_view, &QCheckBox::toggled, this, &PreviewPage::_on_preview_mode_changed);
     row->addWidget(preview_book_view);
     layout->addLayout(row);
 
@@ -108,15 +99,16 @@ QWidget* MainWindow::_create_preview_tab() {
     layout->addWidget(preview_word_count);
 
     connect(preview_chapter_combo, &QComboBox::currentIndexChanged, this,
-            &MainWindow::_on_preview_chapter_changed);
+            &PreviewPage::_on_preview_chapter_changed);
 
     // The row of chapter actions goes last on the page.
     preview_layout_ = layout;
     _create_preview_actions();
-    return page;
 }
 
-void MainWindow::_on_preview_chapter_changed() {
+PreviewPage::~PreviewPage() = default;
+
+void PreviewPage::_on_preview_chapter_changed() {
     const QString label = preview_chapter_combo->currentText();
     if (label.isEmpty()) {  // the box is empty or being emptied
         preview_word_count->clear();
@@ -130,23 +122,28 @@ void MainWindow::_on_preview_chapter_changed() {
         _show_live_chapter(true);
         return;
     }
-    if (_warn_if_task_running(true)) {
+    if (context_.tasks.warn_if_running(true)) {
         const QSignalBlocker blocker(preview_chapter_combo);
         if (preview_shown_index_ < preview_chapter_combo->count()) {
             preview_chapter_combo->setCurrentIndex(preview_shown_index_);
         }
         return;
     }
+    if (const Matter matter = _current_matter(); matter != Matter::None) {
+        preview_shown_index_ = preview_chapter_combo->currentIndex();
+        _show_matter(matter);
+        return;
+    }
     const auto number = text::chapter_number_from_label(label);
     if (!number) return;
     preview_shown_index_ = preview_chapter_combo->currentIndex();
-    const auto content = services_.ebook_generator.get_chapter_content(*number);
+    const auto content = context_.services.ebook_generator.get_chapter_content(*number);
     const bool written = content && !content->isEmpty();
     _show_in_preview(written ? *content : QStringLiteral("(Bab ini belum digenerate)"), written);
     _show_word_counts();
 }
 
-void MainWindow::_show_in_preview(const QString& text, bool written) {
+void PreviewPage::_show_in_preview(const QString& text, bool written) {
     if (written && preview_book_view->isChecked()) {
         // The chapter the box names: its label holds the number, its data the title the book
         // prints.
@@ -165,34 +162,35 @@ void MainWindow::_show_in_preview(const QString& text, bool written) {
     preview_text->setPlainText(text::break_long_lines(text, kLongestShownLine));
 }
 
-void MainWindow::_on_preview_mode_changed(bool as_book) {
+void PreviewPage::_on_preview_mode_changed(bool as_book) {
     // Remembered across starts; the plain view is the default, which the file does not hold.
     const QString key = QString::fromLatin1(setting::preview_as_book.key);
     if (as_book)
-        services_.app_settings.set(key, true);
+        context_.services.app_settings.set(key, true);
     else
-        services_.app_settings.remove(key);
+        context_.services.app_settings.remove(key);
     if (!preview_chapter_combo->currentText().isEmpty()) _on_preview_chapter_changed();
 }
 
-void MainWindow::_update_preview_cover() {
+void PreviewPage::_update_preview_cover() {
     // The project's title is read: not while a task writes the project (a compilation only reads).
-    if (task_active_ && active_task_ != worker_task::compile_ebook) return;
-    const auto project = services_.ebook_generator.current_project;
+    if (context_.tasks.active() && context_.tasks.active_task() != worker_task::compile_ebook)
+        return;
+    const auto project = context_.services.ebook_generator.current_project;
     BookContent book;
     if (project) {
         book.title = json_io::string_or(project->metadata, "title", QString());
-        book.niche = json_io::string_or(project->metadata, "niche", QString());
+        book.author = project->author();
     }
     const bool show_cover =
         project && preview_chapter_combo->count() == 0 && !book.title.trimmed().isEmpty();
     if (show_cover) {
         // Cleaned as the compiled book's cover gets them.
         const PreparedBook prepared = prepare(book);
-        const QString drawn_for = prepared.title + QLatin1Char('\n') + prepared.niche;
+        const QString drawn_for = prepared.title + QLatin1Char('\n') + prepared.author;
         if (drawn_for != preview_cover_drawn_for_) {
             constexpr int kShownHeight = 480;
-            const QImage cover = cover_image(prepared.title, prepared.niche);
+            const QImage cover = cover_image(prepared);
             preview_cover->setPixmap(
                 QPixmap::fromImage(cover.scaledToHeight(kShownHeight, Qt::SmoothTransformation)));
             preview_cover_drawn_for_ = drawn_for;
@@ -202,20 +200,24 @@ void MainWindow::_update_preview_cover() {
                                                 : preview_text);
 }
 
-int MainWindow::_chapter_token_budget() const {
-    return services_.app_settings.value(setting::max_tokens_per_chapter);
-}
-
-void MainWindow::_show_word_counts() {
-    const auto project = services_.ebook_generator.current_project;
+void PreviewPage::_show_word_counts() {
+    const auto project = context_.services.ebook_generator.current_project;
     const auto number = text::chapter_number_from_label(preview_chapter_combo->currentText());
+    const int budget = context_.chapter_token_budget();
+    if (const Matter matter = _current_matter(); project && matter != Matter::None) {
+        preview_word_count->setText(
+            tr("📝 %1: %2 kata | Total buku: %3 kata")
+                .arg(_matter_name(matter),
+                     text::grouped(word_stats::count_words(_matter_text(*project, matter))),
+                     text::grouped(word_stats::count_book(*project, budget).total_words)));
+        return;
+    }
     if (!project || !number) {
         preview_word_count->clear();
         return;
     }
-    const int budget = _chapter_token_budget();
     const QString chapter =
-        services_.ebook_generator.get_chapter_content(*number).value_or(QString());
+        context_.services.ebook_generator.get_chapter_content(*number).value_or(QString());
     QString line = QStringLiteral("📝 Bab %1: %2 kata")
                        .arg(*number)
                        .arg(text::grouped(word_stats::count_words(chapter)));
@@ -233,8 +235,8 @@ void MainWindow::_show_word_counts() {
     preview_word_count->setText(line);
 }
 
-void MainWindow::_refresh_preview() {
-    if (_warn_if_task_running(true)) return;
+void PreviewPage::_refresh_preview() {
+    if (context_.tasks.warn_if_running(true)) return;
     // With no chapter to choose, the book's cover takes the view's place.
     const auto cover = qScopeGuard([this] { _update_preview_cover(); });
     QStringList labels;
@@ -242,7 +244,7 @@ void MainWindow::_refresh_preview() {
         // Filled quietly, then the first chapter is shown once.
         const QSignalBlocker blocker(preview_chapter_combo);
         preview_chapter_combo->clear();
-        const auto project = services_.ebook_generator.current_project;
+        const auto project = context_.services.ebook_generator.current_project;
         if (!project) {
             preview_word_count->clear();
             return;
@@ -256,11 +258,30 @@ void MainWindow::_refresh_preview() {
                 preview_chapter_combo->addItem(labels.back(), title);
             }
         }
+        _add_matter_items(*project);
     }
-    if (labels.isEmpty()) {
+    if (preview_chapter_combo->count() == 0) {
         preview_word_count->clear();
         return;
     }
     preview_chapter_combo->setCurrentIndex(0);
     _on_preview_chapter_changed();
+}
+
+void PreviewPage::show_new_book() {
+    preview_text->clear();
+    _refresh_preview();
+}
+
+void PreviewPage::clear_book() {
+    preview_chapter_combo->clear();
+    preview_text->clear();
+}
+
+void PreviewPage::_on_chapter_regenerated(qint64 number) {
+    _refresh_preview();
+    context_.status_label->setText(QStringLiteral("✅ Bab %1 berhasil di-regenerate!").arg(number));
+    context_.dialogs.information(context_.window, QStringLiteral("Sukses"),
+                                 QStringLiteral("Bab %1 berhasil di-regenerate!").arg(number));
+    context_.auto_save_current_project();
 }
