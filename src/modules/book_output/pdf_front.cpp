@@ -7,8 +7,6 @@
 
 namespace {
 
-using namespace book_text;
-
 const QColor kInk(Qt::black);
 // The title page's greys: a missing title, the subtitle, the rule under the title.
 const QColor kUntitledInk(0x77, 0x77, 0x77);
@@ -77,7 +75,7 @@ void PdfFrontPages::title_page(const PreparedBook& book) {
     const qsizetype length = book.title.toUcs4().size();
     const qreal size = length <= 80 ? 22 : length <= 160 ? 18 : 15;
     Line title;
-    title.layout = set(untitled ? kUntitled : book.title, face(look_.sans, size, true),
+    title.layout = set(untitled ? book.words.untitled : book.title, face(look_.sans, size, true),
                        frame_.width, 0, 1.12, Qt::AlignHCenter);
     title.ink = untitled ? kUntitledInk : kInk;
     const qreal title_height = height_of(*title.layout, 1.12);
@@ -121,7 +119,7 @@ void PdfFrontPages::contents(const PreparedBook& book) {
     const qreal pt = frame_.dpi / 72.0;
     const qreal mm = frame_.dpi / 25.4;
     heading_font_ = face(look_.sans, 16, true);
-    heading_ = set(kContentsHeading, heading_font_, frame_.width, 0, 1, Qt::AlignLeft);
+    heading_ = set(book.words.contents, heading_font_, frame_.width, 0, 1, Qt::AlignLeft);
     heading_top_ = 24 * pt;
     entry_font_ = face(look_.serif, look_.body_size);
     const QFontMetricsF metrics(entry_font_, device_);

@@ -75,10 +75,7 @@ void write_chapter(QTextDocument& doc, const PreparedChapter& ch, qreal dpi) {
     const QTextCharFormat heading_font = flow.font(Face::Sans, 18, true);
     flow.new_block(heading, heading_font);
     flow.text(ch.label, heading_font);
-    if (ch.blocks.empty())
-        flow.placeholder();
-    else
-        flow.chapter_blocks(ch.blocks, ch.top_heading);
+    flow.chapter_blocks(ch.blocks, ch.top_heading);
 }
 
 // Turns the laid-out column into atoms: every line of every block, every table row.

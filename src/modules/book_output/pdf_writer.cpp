@@ -176,7 +176,7 @@ bool draw_book(const BookContent& book, const PreparedBook& prepared, PdfChapter
     writer.setDocumentXmpMetadata(pdf_xmp(prepared));
     QImage cover;
     if (book.cover_first) {
-        cover = cover_image(prepared.title, prepared.niche);
+        cover = cover_image(prepared);
         if (cover.isNull()) return failed(reason, QStringLiteral("no memory for the cover"));
     }
     // Pages before the title page: the cover's. Page numbers count it, as a reader's page box does.
