@@ -25,7 +25,9 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -57,7 +59,7 @@ QString in_work(const char* name) { return work->filePath(QString::fromUtf8(name
 
 // Runs a program to its end; false when it cannot start or fails. *peak_kb gets its tree's peak
 // resident memory.
-bool run(const std::vector<std::string>& argv, long* peak_kb) {
+bool spawn_and_wait(const std::vector<std::string>& argv, long* peak_kb) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -74,6 +76,98 @@ bool run(const std::vector<std::string>& argv, long* peak_kb) {
     if (wait4(pid, &status, 0, &usage) < 0) return false;
     *peak_kb = usage.ru_maxrss;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The contenders are started by a small process forked before this one grows. A child's peak
+// (ru_maxrss) is never below that of the process it was started from, since the exec keeps the
+// peak of the address space it replaces: started from here, after the fixture and the in-process
+// runs, every child would report at least this process's peak instead of its own.
+int launcher_requests = -1;
+int launcher_replies = -1;
+
+bool write_all(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, p, size);
+        if (n <= 0) return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool read_all(int fd, void* data, size_t size) {
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = read(fd, p, size);
+        if (n <= 0) return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// A request: the number of arguments, then each one's length and bytes. A reply: whether the
+// program succeeded, then its peak in KB.
+void serve_launches(int requests, int replies) {
+    for (;;) {
+        uint32_t count = 0;
+        if (!read_all(requests, &count, sizeof count)) _exit(0);
+        std::vector<std::string> argv(count);
+        for (std::string& arg : argv) {
+            uint32_t length = 0;
+            if (!read_all(requests, &length, sizeof length)) _exit(1);
+            arg.resize(length);
+            if (!read_all(requests, arg.data(), length)) _exit(1);
+        }
+        long peak = 0;
+        const int32_t ok = !argv.empty() && spawn_and_wait(argv, &peak);
+        const int64_t kb = peak;
+        if (!write_all(replies, &ok, sizeof ok) || !write_all(replies, &kb, sizeof kb)) _exit(1);
+    }
+}
+
+void start_launcher() {
+    int requests[2], replies[2];
+    if (pipe(requests) != 0) return;
+    if (pipe(replies) != 0) {
+        close(requests[0]);
+        close(requests[1]);
+        return;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(requests[1]);
+        close(replies[0]);
+        serve_launches(requests[0], replies[1]);
+    }
+    close(requests[0]);
+    close(replies[1]);
+    if (pid < 0) {
+        close(requests[1]);
+        close(replies[0]);
+        return;
+    }
+    launcher_requests = requests[1];
+    launcher_replies = replies[0];
+}
+
+// Runs a program to its end through the launcher (here when it could not start); false when the
+// program cannot start or fails. *peak_kb gets its tree's peak resident memory.
+bool run(const std::vector<std::string>& argv, long* peak_kb) {
+    if (launcher_requests < 0) return spawn_and_wait(argv, peak_kb);
+    bool sent = write_all(launcher_requests, std::array{uint32_t(argv.size())}.data(), 4);
+    for (const std::string& arg : argv) {
+        sent = sent && write_all(launcher_requests, std::array{uint32_t(arg.size())}.data(), 4) &&
+               write_all(launcher_requests, arg.data(), arg.size());
+    }
+    int32_t ok = 0;
+    int64_t kb = 0;
+    if (!sent || !read_all(launcher_replies, &ok, sizeof ok) ||
+        !read_all(launcher_replies, &kb, sizeof kb))
+        return false;
+    *peak_kb = long(kb);
+    return ok != 0;
 }
 
 void measure(benchmark::State& state, const std::string& name,
@@ -258,6 +352,7 @@ int main(int argc, char** argv) {
         return ok ? 0 : 1;
     }
 
+    start_launcher();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     self_path = QCoreApplication::applicationFilePath().toStdString();
