@@ -2,15 +2,18 @@
 // about 60,000 words), side by side in one run:
 //   DOCX: ours  vs  pandoc -f markdown -t docx on the same Markdown
 //   EPUB: ours  vs  pandoc -f markdown -t epub on the same Markdown
-//   PDF:  ours  vs  LibreOffice headless converting our DOCX to PDF
+//   PDF:  ours on all cores  vs  LibreOffice headless converting pandoc's DOCX of the same
+//         Markdown to PDF
 // Each contender runs as its own process, timed from start to exit, and reports its peak
 // resident memory (wait4 ru_maxrss, the largest process of its tree). Ours also run in-process
 // to show the cost of the writing alone. Install the tools with scripts/setup-bench.sh.
-// With --baseline=PATH (this benchmark built from an earlier commit), that build's DOCX and EPUB
-// run in the same session too, so a speed-up over it is measured side by side.
+// With --baseline=PATH (this benchmark built from an earlier commit; LIRAVON_BASELINE_RENDER when
+// the option is not given), that build's DOCX and EPUB run in the same session too, and its PDF on
+// one core beside ours on the same core, so a speed-up over it is measured side by side.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,7 +25,9 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -54,7 +59,7 @@ QString in_work(const char* name) { return work->filePath(QString::fromUtf8(name
 
 // Runs a program to its end; false when it cannot start or fails. *peak_kb gets its tree's peak
 // resident memory.
-bool run(const std::vector<std::string>& argv, long* peak_kb) {
+bool spawn_and_wait(const std::vector<std::string>& argv, long* peak_kb) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -71,6 +76,98 @@ bool run(const std::vector<std::string>& argv, long* peak_kb) {
     if (wait4(pid, &status, 0, &usage) < 0) return false;
     *peak_kb = usage.ru_maxrss;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The contenders are started by a small process forked before this one grows. A child's peak
+// (ru_maxrss) is never below that of the process it was started from, since the exec keeps the
+// peak of the address space it replaces: started from here, after the fixture and the in-process
+// runs, every child would report at least this process's peak instead of its own.
+int launcher_requests = -1;
+int launcher_replies = -1;
+
+bool write_all(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, p, size);
+        if (n <= 0) return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool read_all(int fd, void* data, size_t size) {
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = read(fd, p, size);
+        if (n <= 0) return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// A request: the number of arguments, then each one's length and bytes. A reply: whether the
+// program succeeded, then its peak in KB.
+void serve_launches(int requests, int replies) {
+    for (;;) {
+        uint32_t count = 0;
+        if (!read_all(requests, &count, sizeof count)) _exit(0);
+        std::vector<std::string> argv(count);
+        for (std::string& arg : argv) {
+            uint32_t length = 0;
+            if (!read_all(requests, &length, sizeof length)) _exit(1);
+            arg.resize(length);
+            if (!read_all(requests, arg.data(), length)) _exit(1);
+        }
+        long peak = 0;
+        const int32_t ok = !argv.empty() && spawn_and_wait(argv, &peak);
+        const int64_t kb = peak;
+        if (!write_all(replies, &ok, sizeof ok) || !write_all(replies, &kb, sizeof kb)) _exit(1);
+    }
+}
+
+void start_launcher() {
+    int requests[2], replies[2];
+    if (pipe(requests) != 0) return;
+    if (pipe(replies) != 0) {
+        close(requests[0]);
+        close(requests[1]);
+        return;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(requests[1]);
+        close(replies[0]);
+        serve_launches(requests[0], replies[1]);
+    }
+    close(requests[0]);
+    close(replies[1]);
+    if (pid < 0) {
+        close(requests[1]);
+        close(replies[0]);
+        return;
+    }
+    launcher_requests = requests[1];
+    launcher_replies = replies[0];
+}
+
+// Runs a program to its end through the launcher (here when it could not start); false when the
+// program cannot start or fails. *peak_kb gets its tree's peak resident memory.
+bool run(const std::vector<std::string>& argv, long* peak_kb) {
+    if (launcher_requests < 0) return spawn_and_wait(argv, peak_kb);
+    bool sent = write_all(launcher_requests, std::array{uint32_t(argv.size())}.data(), 4);
+    for (const std::string& arg : argv) {
+        sent = sent && write_all(launcher_requests, std::array{uint32_t(arg.size())}.data(), 4) &&
+               write_all(launcher_requests, arg.data(), arg.size());
+    }
+    int32_t ok = 0;
+    int64_t kb = 0;
+    if (!sent || !read_all(launcher_replies, &ok, sizeof ok) ||
+        !read_all(launcher_replies, &kb, sizeof kb))
+        return false;
+    *peak_kb = long(kb);
+    return ok != 0;
 }
 
 void measure(benchmark::State& state, const std::string& name,
@@ -138,6 +235,30 @@ void BM_Pdf_Ours(benchmark::State& state) {
     measure(state, "pdf_ours", {self_path, "--render", "pdf", in_work("ours.pdf").toStdString()});
 }
 
+// One core: the first this process may run on, for the child and everything it starts.
+std::string one_core() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &set)) return std::to_string(cpu);
+        }
+    }
+    return "0";
+}
+
+void BM_Pdf_Ours_OneCore(benchmark::State& state) {
+    measure(state, "pdf_ours_one_core",
+            {"taskset", "-c", one_core(), self_path, "--render", "pdf",
+             in_work("ours1.pdf").toStdString()});
+}
+
+void BM_Pdf_Baseline_OneCore(benchmark::State& state) {
+    measure(state, "pdf_baseline_one_core",
+            {"taskset", "-c", one_core(), baseline_path, "--render", "pdf",
+             in_work("baseline.pdf").toStdString()});
+}
+
 void BM_Pdf_LibreOffice(benchmark::State& state) {
     measure(state, "pdf_libreoffice",
             {"soffice", "-env:UserInstallation=file://" + in_work("lo-profile").toStdString(),
@@ -174,8 +295,9 @@ BENCHMARK(BM_Docx_Ours)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillis
 BENCHMARK(BM_Docx_Pandoc)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Epub_Ours)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Epub_Pandoc)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Pdf_Ours)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pdf_Ours)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pdf_LibreOffice)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pdf_Ours_OneCore)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Docx_Ours_InProcess)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Epub_Ours_InProcess)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pdf_Ours_InProcess)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -195,7 +317,7 @@ void summary() {
         const double speedup = b.seconds / a.seconds;
         const double memory_limit = memory_share > 0 ? b.peak_mb * memory_share : 200;
         std::printf(
-            "%s: ours %.0f ms, %.0f MB peak | theirs %.0f ms, %.0f MB peak | %.1fx faster "
+            "%s: ours %.0f ms, %.0f MB peak | theirs %.0f ms, %.0f MB peak | %.2fx faster "
             "(goal %.1fx: %s), %.2f of their memory (goal < %.0f MB: %s)\n",
             what, a.seconds * 1000, a.peak_mb, b.seconds * 1000, b.peak_mb, speedup, goal,
             speedup >= goal ? "met" : "MISSED", a.peak_mb / b.peak_mb, memory_limit,
@@ -204,10 +326,12 @@ void summary() {
     std::printf("\n");
     line("DOCX vs pandoc", "docx_ours", "docx_pandoc", 20);
     line("EPUB vs pandoc", "epub_ours", "epub_pandoc", 10, 1.0 / 3);
-    // Against the earlier build: at least as fast, and no more than half again its memory.
+    line("PDF vs LibreOffice", "pdf_ours", "pdf_libreoffice", 8);
+    // Against the earlier build: at least as fast, and no more than half again its memory; the PDF
+    // on one core each, so the figure is the writer's and not the machine's spare cores.
     line("DOCX vs baseline", "docx_ours", "docx_baseline", 1, 1.5);
     line("EPUB vs baseline", "epub_ours", "epub_baseline", 1.8, 1.5);
-    line("PDF vs LibreOffice", "pdf_ours", "pdf_libreoffice", 2);
+    line("PDF on one core vs baseline", "pdf_ours_one_core", "pdf_baseline_one_core", 2, 1.5);
 }
 
 }  // namespace
@@ -228,6 +352,7 @@ int main(int argc, char** argv) {
         return ok ? 0 : 1;
     }
 
+    start_launcher();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     self_path = QCoreApplication::applicationFilePath().toStdString();
@@ -240,8 +365,12 @@ int main(int argc, char** argv) {
     if (!md.open(QIODevice::WriteOnly)) return 1;
     md.write(book_fixture::as_markdown(book).toUtf8());
     md.close();
-    QString error;
-    if (!render_docx(book, in_work("input.docx"), &error)) return 1;
+    // LibreOffice converts the DOCX a general converter makes of the same Markdown.
+    long made = 0;
+    if (!run({"pandoc", "-f", "markdown", "-t", "docx", "-o", in_work("input.docx").toStdString(),
+              in_work("book.md").toStdString()},
+             &made))
+        std::fprintf(stderr, "pandoc could not make the DOCX LibreOffice converts\n");
     std::printf("fixture: %d chapters, %d words\n", static_cast<int>(book.chapters.size()),
                 book_fixture::word_count(book));
     // LibreOffice builds its profile on the first start; keep that out of the figures.
@@ -261,12 +390,18 @@ int main(int argc, char** argv) {
     }
     argc = static_cast<int>(args.size());
     argv = args.data();
+    if (baseline_path.empty())
+        baseline_path = qEnvironmentVariable("LIRAVON_BASELINE_RENDER").toStdString();
     if (!baseline_path.empty()) {
         benchmark::RegisterBenchmark("BM_Docx_Baseline", BM_Docx_Baseline)
             ->UseManualTime()
             ->Iterations(5)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_Epub_Baseline", BM_Epub_Baseline)
+            ->UseManualTime()
+            ->Iterations(5)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_Pdf_Baseline_OneCore", BM_Pdf_Baseline_OneCore)
             ->UseManualTime()
             ->Iterations(5)
             ->Unit(benchmark::kMillisecond);

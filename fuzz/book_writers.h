@@ -5,6 +5,7 @@
 
 #include "modules/book_output/book_prepared.h"
 #include "modules/book_output/book_renderers.h"
+#include "modules/book_output/pdf_writer.h"
 
 // The book writers as the fuzz targets call them: the file's bytes built in memory, nothing saved
 // (saving is the same atomic write for every format, and a save would wait for the disk). The
@@ -23,6 +24,11 @@ static_assert(kPdfLongestChapter < ::kPdfLongestChapter);
 
 inline bool pdf(const BookContent& book, QByteArray* bytes, QString* reason) {
     return build_pdf(book, bytes, reason, kPdfLongestChapter);
+}
+
+// The same with the chapters laid out on `threads` threads beside the drawing one (0: none).
+inline bool pdf_on(const BookContent& book, QByteArray* bytes, QString* reason, int threads) {
+    return build_pdf_on(book, bytes, reason, kPdfLongestChapter, threads);
 }
 
 inline bool docx(const BookContent& book, QByteArray* bytes, QString* reason) {

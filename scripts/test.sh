@@ -45,7 +45,8 @@ unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 if [ "${LIRAVON_TSAN:-1}" = "1" ]; then
   cd ..
   tsan_tests=(wizard_flow_test main_window_test chat_client_test ai_engine_test enhance_flow_test
-    tools_flow_test stop_test parallel_chapters_test wizard_sharing_test streamed_chapter_test)
+    tools_flow_test stop_test parallel_chapters_test wizard_sharing_test streamed_chapter_test
+    pdf_book_test)
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLIRAVON_BUILD_TESTS=ON \
     -DLIRAVON_WERROR="$werror" \
     -DCMAKE_CXX_FLAGS="-fsanitize=thread -g -O1" \

@@ -278,6 +278,18 @@ TEST(BookWords, TheBooksFixedWordsAreInItsLanguage) {
     }
     EXPECT_TRUE(parts.at(q("OEBPS/nav.xhtml")).contains("<h1>Contents</h1>"));
     EXPECT_TRUE(parts.at(q("OEBPS/bab-2.xhtml")).contains("Chapter 1: Pengantar</h1>"));
+
+    const QString pdf = dir.file(q("book.pdf"));
+    ASSERT_EQ(failure_of(render_pdf, book, pdf), QString());
+    const ToolRun text = run_tool(q("pdftotext"), {q("-enc"), q("UTF-8"), pdf, q("-")});
+    const QStringList pages = text.out.split(QChar(u'\f'));
+    ASSERT_GE(pages.size(), 6);
+    EXPECT_TRUE(squeezed(pages[0]).startsWith(q("(Untitled) Langkah"))) << pages[0].toStdString();
+    EXPECT_TRUE(squeezed(pages[1]).startsWith(q("Contents Introduction")))
+        << pages[1].toStdString();
+    EXPECT_TRUE(squeezed(pages[3]).startsWith(q("Chapter 1: Pengantar")));
+    for (const char* indonesian : {"Daftar Isi", "Bab ", "Pendahuluan", "Penutup", "Tanpa judul"})
+        EXPECT_FALSE(text.out.contains(q(indonesian))) << indonesian;
 }
 
 // The cover's PNG holds exactly the pixels drawn, whatever they are: a flat ground, text, noise,

@@ -9,6 +9,7 @@
 #include "config/settings.h"
 #include "modules/book_output/book_prepared.h"
 #include "modules/book_output/book_renderers.h"
+#include "modules/book_output/epub_cover.h"
 #include "modules/generation/ai_engine.h"
 #include "modules/generation/ebook_generator.h"
 #include "support/book_readback.h"
@@ -45,6 +46,26 @@ QStringList pdf_images(const QString& path) {
         if (f.size() > 4) images << f[0] + u' ' + f[3] + u' ' + f[4];
     }
     return images;
+}
+
+// How many pixels of two images of one size plainly differ, taken at an eighth of their size so a
+// JPEG's noise averages out.
+int differing_pixels(const QImage& full_a, const QImage& full_b) {
+    const auto small = [](const QImage& image) {
+        return image.scaled(image.size() / 8, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage a = small(full_a), b = small(full_b);
+    int differing = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const QRgb p = a.pixel(x, y), r = b.pixel(x, y);
+            differing += std::abs(qRed(p) - qRed(r)) + std::abs(qGreen(p) - qGreen(r)) +
+                             std::abs(qBlue(p) - qBlue(r)) >
+                         48;
+        }
+    }
+    return differing;
 }
 
 // The page each chapter starts on, as the contents page prints it.
@@ -113,21 +134,18 @@ TEST(BookLanguage, EveryFormatDeclaresTheBooksLanguage) {
 
         const QString pdf = dir.file(q("buku.pdf"));
         ASSERT_EQ(failure_of(render_pdf, book, pdf), QString());
+        // The PDF declares its language whatever it is, the default too.
         const QString meta = tool("pdfinfo", {q("-meta"), pdf}).out;
-        if (by_default) {
-            EXPECT_FALSE(meta.contains(q("xmpmeta"))) << meta.toStdString();
-        } else {
-            const qsizetype from = meta.indexOf(q("<x:xmpmeta"));
-            const qsizetype to = meta.indexOf(q("</x:xmpmeta>"));
-            ASSERT_TRUE(from >= 0 && to > from) << meta.toStdString();
-            EXPECT_TRUE(well_formed(meta.mid(from, to + 12 - from).toUtf8()));
-            EXPECT_TRUE(meta.contains(q("<dc:language><rdf:Bag><rdf:li>") + language +
-                                      q("</rdf:li></rdf:Bag></dc:language>")))
-                << meta.toStdString();
-            // The title in the metadata is escaped, never markup.
-            EXPECT_TRUE(meta.contains(q("Panduan &lt;Lengkap&gt; &amp; &quot;Praktis&quot;")))
-                << meta.toStdString();
-        }
+        const qsizetype from = meta.indexOf(q("<x:xmpmeta"));
+        const qsizetype to = meta.indexOf(q("</x:xmpmeta>"));
+        ASSERT_TRUE(from >= 0 && to > from) << meta.toStdString();
+        EXPECT_TRUE(well_formed(meta.mid(from, to + 12 - from).toUtf8()));
+        EXPECT_TRUE(meta.contains(q("<dc:language><rdf:Bag><rdf:li>") + language +
+                                  q("</rdf:li></rdf:Bag></dc:language>")))
+            << meta.toStdString();
+        // The title in the metadata is escaped, never markup.
+        EXPECT_TRUE(meta.contains(q("Panduan &lt;Lengkap&gt; &amp; &quot;Praktis&quot;")))
+            << meta.toStdString();
         EXPECT_TRUE(tool("pdfinfo", {pdf}).out.contains(q("Panduan <Lengkap> & \"Praktis\"")));
     }
 }
@@ -138,6 +156,7 @@ TEST(BookCover, PdfPageOneIsTheCoverAndThePageNumbersCountIt) {
     const QString plain = dir.file(q("tanpa.pdf"));
     ASSERT_EQ(failure_of(render_pdf, book, plain), QString());
     book.cover_first = true;
+    book.author = q("Rina Kartika");  // the cover's byline; never the niche
     const QString covered = dir.file(q("sampul.pdf"));
     ASSERT_EQ(failure_of(render_pdf, book, covered), QString());
 
@@ -152,6 +171,15 @@ TEST(BookCover, PdfPageOneIsTheCoverAndThePageNumbersCountIt) {
     ASSERT_EQ(after.size(), before.size() + 1);
     EXPECT_EQ(after[0].trimmed(), QString());
     EXPECT_EQ(pdf_images(covered), QStringList{q("1 1600 2560")});
+    // The EPUB's cover of the same book (the title over the author), not one naming the niche, as
+    // far as the page's JPEG of it shows.
+    tool("pdfimages", {q("-png"), covered, dir.file(q("gambar"))});
+    const QImage printed(dir.file(q("gambar-000.png")));
+    const QImage by_author = cover_image(prepare(book));
+    const QImage by_niche = cover_image(book.title, book.niche);
+    ASSERT_EQ(printed.size(), by_author.size());
+    EXPECT_LE(differing_pixels(printed, by_author), 10);
+    EXPECT_GT(differing_pixels(printed, by_niche), 100);
     for (int i = 0; i < before.size(); ++i)
         EXPECT_EQ(after[i + 1].simplified().section(u' ', 0, 3),
                   before[i].simplified().section(u' ', 0, 3))

@@ -51,6 +51,12 @@ std::map<QString, QString> pdf_info(const QString& path) {
     return info;
 }
 
+// The contents read as entries and numbers: the dot leaders between them left out.
+QString without_leaders(const QString& text) {
+    return squeezed(QString(text).replace(QRegularExpression(QStringLiteral("\\s*(\\.\\s*){2,}")),
+                                          QStringLiteral(" ")));
+}
+
 // Where the first non-empty line of each page names the page: the chapter headings.
 QString first_line(const QString& page) {
     for (const QString& line : page.split('\n'))
@@ -163,10 +169,9 @@ TEST(PdfRenderer, TitlePageContentsAndOneChapterPerPageWithNumbers) {
 
     const QStringList pages = pdf_pages(path);
     ASSERT_EQ(pages.size(), 4);  // title, contents, the two chapters with text
-    EXPECT_EQ(squeezed(pages[0]),
-              QStringLiteral("Panduan <Lengkap> & \"Praktis\" Niche: Produktivitas Target "
-                             "pembaca: Mahasiswa tingkat akhir"));
-    EXPECT_EQ(squeezed(pages[1]), QStringLiteral("Daftar Isi Bab 1: Pengantar 3 Bab 3: Akhir 4 2"));
+    EXPECT_EQ(squeezed(pages[0]), QStringLiteral("Panduan <Lengkap> & \"Praktis\""));
+    EXPECT_EQ(without_leaders(pages[1]),
+              QStringLiteral("Daftar Isi Bab 1: Pengantar 3 Bab 3: Akhir 4 2"));
     EXPECT_EQ(first_line(pages[2]), QStringLiteral("Bab 1: Pengantar"));
     EXPECT_EQ(first_line(pages[3]), QStringLiteral("Bab 3: Akhir"));
     // Page numbers close every page but the title page.
@@ -494,7 +499,7 @@ TEST_F(FixtureBook, PdfCarriesEveryChapterIntact) {
     while (first_chapter < pages.size() &&
            !squeezed(pages[first_chapter]).startsWith(QStringLiteral("Bab 1: ")))
         contents += ' ' + pages[first_chapter++];
-    contents = squeezed(contents);
+    contents = without_leaders(contents);
 
     // Every chapter opens a page with its heading, and the contents name that page.
     int searched_from = first_chapter;

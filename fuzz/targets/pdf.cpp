@@ -4,7 +4,9 @@
 // Holds, for the bytes built in memory: the writer succeeds in bounded time and a PDF library
 // (qpdf, recovery off) reads the file without a warning: header, trailer, a cross-reference table
 // whose every entry leads to its object, and a page tree whose count is the number of pages it
-// holds: the title page, the contents and at least one page per chapter.
+// holds: the title page, the contents and at least one page per chapter. The chapters laid out
+// on threads of their own give the same bytes as laid out one by one on the drawing thread (but
+// for the creation time), with chapters opening on right-hand pages too.
 
 #include "book_writers.h"
 #include "fuzz_support.h"
@@ -45,5 +47,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(read.pages >= 2 + chapters, std::to_string(read.pages) +
                                                " pages for the title, the contents and " +
                                                std::to_string(chapters) + " chapters");
+
+    BookContent right = book;
+    right.chapters_on_right_page = true;
+    QByteArray alone, threaded;
+    FUZZ_CHECK(book_writers::pdf_on(right, &alone, &reason, 0), "alone: " + reason.toStdString());
+    FUZZ_CHECK(book_writers::pdf_on(right, &threaded, &reason, 2),
+               "on threads: " + reason.toStdString());
+    const auto undated = [](QByteArray pdf) {
+        const qsizetype at = pdf.indexOf("/CreationDate (D:");
+        if (at >= 0) pdf.remove(at, pdf.indexOf(')', at) - at);
+        return pdf;
+    };
+    FUZZ_CHECK(undated(alone) == undated(threaded),
+               "the layout's threads changed the file's bytes");
+    const pdf_reader::Readback right_read =
+        pdf_reader::read(threaded.constData(), size_t(threaded.size()));
+    FUZZ_CHECK(right_read.error.empty() && right_read.warnings.empty(),
+               "the PDF library refuses or warns of the right-hand book: " + right_read.error +
+                   right_read.warnings);
     return 0;
 }

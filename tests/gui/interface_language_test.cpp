@@ -310,6 +310,8 @@ TEST_F(EnglishWindowTest, TheWholeRoadFromIdeaToBookIsInEnglish) {
     if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
         const QString text = run_tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out;
         EXPECT_TRUE(text.contains(QStringLiteral("Chapter 3: Harvest"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Contents")));
+        EXPECT_FALSE(text.contains(QStringLiteral("Daftar Isi")));
         EXPECT_FALSE(text.contains(QStringLiteral("Bab ")));
     }
     expect_window_english("after step 5");

@@ -49,10 +49,6 @@ inline constexpr int kPdfTableRows = 20;
 // Words every format prints the same way.
 namespace book_text {
 inline const QString kPlaceholder = QStringLiteral("(Bab ini belum ditulis.)");
-inline const QString kContentsHeading = QStringLiteral("Daftar Isi");
-inline const QString kUntitled = QStringLiteral("(Tanpa judul)");
-inline const QString kNicheLabel = QStringLiteral("Niche: ");
-inline const QString kAudienceLabel = QStringLiteral("Target pembaca: ");
 inline const QString kApplication = QStringLiteral("Liravon Pro");
 // What closes a chapter cut for its length; `left_out` is the number of characters of text (UTF-16
 // units) not shown.

@@ -23,8 +23,8 @@ struct BookContent {
     // EPUB's identifier is derived from it, so every compilation of one project carries the same
     // identifier and readers keep their place and notes. Empty: derived from the title.
     QString identity;
-    // The language the book declares (a BCP 47 tag). The EPUB always declares it; the PDF and the
-    // DOCX carry it in their metadata when it is not the default.
+    // The language the book declares (a BCP 47 tag), in every format's metadata, the default
+    // included; the books' fixed words follow it (book_words).
     QString language = QString::fromLatin1(setting::book_language.fallback);
     // The PDF and the DOCX open with the EPUB's cover as page 1, before the title page.
     bool cover_first = false;

@@ -331,11 +331,16 @@ void MarkdownFlow::table_part(const Block& b, const Context& ctx, int column_fro
             cc.setBlockFormat(bf);
             cc.setBlockCharFormat(f);
             spans(cc, b.rows[row][column], f);
-            // After the text: the cell's format lives where the text's formats are set.
+            // After the text: the cell's format lives where the text's formats are set. Without
+            // borders of its own a cell keeps the plain format, which Qt's table layout reads
+            // many times over.
+            if (look_.cell_border <= 0 && r != 0) continue;
             QTextTableCellFormat cf = cell.format().toTableCellFormat();
-            cf.setBorder(look_.cell_border);
-            cf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-            cf.setBorderBrush(book_ink::kGrid);
+            if (look_.cell_border > 0) {
+                cf.setBorder(look_.cell_border);
+                cf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                cf.setBorderBrush(book_ink::kGrid);
+            }
             if (r == 0) cf.setBackground(book_ink::kHeaderGround);
             cell.setFormat(cf);
         }

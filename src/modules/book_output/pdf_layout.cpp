@@ -1,35 +1,287 @@
-// The PDF's page layout: the prepared book written into a QTextDocument in A5 pages, headings kept
-// with their text, the contents filled with page numbers once the pages are known.
+// The PDF's chapters: each written into a QTextDocument of its own, laid out once as one long
+// column, and broken into pages by the rules of pdf_pagination.
 #include "modules/book_output/pdf_layout.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QColor>
-#include <QFont>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QTextTable>
+#include <QThread>
 #include <algorithm>
-#include <cmath>
-
-#include "modules/book_output/markdown_flow.h"
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
-using namespace book_text;
 using Face = MarkdownFlow::Face;
 
-// The title page's greys: a missing title, and the niche and audience under the title.
-const QColor kUntitledInk(0x77, 0x77, 0x77);
-const QColor kSubtitleInk(0x44, 0x44, 0x44);
+// The text area's font metrics without the PDF writer: the layout only asks a device for its
+// resolution, and a device of its own per chapter lets chapters be laid out side by side.
+class LayoutMetrics : public QPaintDevice {
+  public:
+    LayoutMetrics(qreal dpi, qreal width, qreal height)
+        : dpi_(qRound(dpi)), width_(qRound(width)), height_(qRound(height)) {}
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+  protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+            case PdmWidth:
+                return width_;
+            case PdmHeight:
+                return height_;
+            case PdmWidthMM:
+                return qRound(width_ * 25.4 / dpi_);
+            case PdmHeightMM:
+                return qRound(height_ * 25.4 / dpi_);
+            case PdmNumColors:
+                return INT_MAX;
+            case PdmDepth:
+                return 32;
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return dpi_;
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return qRound(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+  private:
+    int dpi_;
+    int width_;
+    int height_;
+};
 
 // Qt's layout scales some lengths from its reference pixels (96 per inch) to the device and takes
 // others as device pixels: block top and bottom margins, tab positions and table lengths are
 // reference pixels (ref_*); left and right margins, the first-line indent and the page size are
-// device pixels (mm in print_look).
-qreal ref_pt(qreal v) { return v * 96.0 / 72.0; }
+// device pixels (mm in pdf_look).
 qreal ref_mm(qreal v) { return v * 96.0 / 25.4; }
 
-// The printed look, at the device's resolution.
-FlowLook print_look(qreal dpi) {
+void write_chapter(QTextDocument& doc, const PreparedChapter& ch, qreal dpi) {
+    MarkdownFlow flow(doc, pdf_look(dpi));
+    QTextBlockFormat heading;
+    heading.setHeadingLevel(1);
+    heading.setBottomMargin(ref_pt(20));
+    heading.setLineHeight(110, QTextBlockFormat::ProportionalHeight);
+    const QTextCharFormat heading_font = flow.font(Face::Sans, 18, true);
+    flow.new_block(heading, heading_font);
+    flow.text(ch.label, heading_font);
+    flow.chapter_blocks(ch.blocks, ch.top_heading);
+}
+
+// Turns the laid-out column into atoms: every line of every block, every table row.
+class AtomCollector {
+  public:
+    AtomCollector(PdfChapter& ch, qreal page_height)
+        : ch_(ch),
+          layout_(*ch.document->documentLayout()),
+          page_height_(page_height),
+          half_border_(pdf_grid_line(ch.metrics->logicalDpiY()) / 2) {}
+
+    void collect() {
+        QTextFrame* root = ch_.document->rootFrame();
+        for (auto it = root->begin(); !it.atEnd(); ++it) {
+            if (QTextFrame* frame = it.currentFrame()) {
+                if (auto* table = qobject_cast<QTextTable*>(frame)) rows(*table);
+                continue;
+            }
+            const QTextBlock block = it.currentBlock();
+            if (block.isValid()) lines(block);
+        }
+    }
+
+  private:
+    void add(PdfAtom atom, std::vector<QTextBlock> blocks) {
+        ch_.atoms.push_back(atom);
+        ch_.atom_blocks.push_back(std::move(blocks));
+    }
+
+    // A paragraph keeps two lines on each side of a page edge; a heading, and the empty block Qt
+    // leaves in front of a table, stay with what follows.
+    void lines(const QTextBlock& block) {
+        const QTextLayout* layout = block.layout();
+        if (!layout) return;
+        const int n = layout->lineCount();
+        if (n == 0) return;
+        const QRectF box = layout_.blockBoundingRect(block);
+        const bool empty = block.length() <= 1;
+        const bool heading = block.blockFormat().headingLevel() > 0;
+        for (int i = 0; i < n; ++i) {
+            const QTextLine line = layout->lineAt(i);
+            PdfAtom atom;
+            atom.top = box.top() + line.y();
+            atom.bottom = atom.top + line.height();
+            atom.lines = empty ? 0 : 1;
+            // A heading of several lines stays whole.
+            atom.may_break = i == 0 ? !keep_ : !heading && i >= 2 && n - i >= 2;
+            add(atom, {block});
+        }
+        keep_ = empty || heading;
+    }
+
+    struct Row {
+        qreal top = 1e300;
+        qreal bottom = -1e300;
+        int lines = 0;
+        std::vector<QTextBlock> blocks;
+    };
+
+    Row row_of(const QTextTable& table, int r) const {
+        Row row;
+        for (int c = 0; c < table.columns(); ++c) {
+            // Our tables span no cells: every (row, column) is a cell of its own.
+            const QTextTableCell cell = table.cellAt(r, c);
+            int lines = 0;
+            for (auto it = cell.begin(); !it.atEnd(); ++it) {
+                const QTextBlock block = it.currentBlock();
+                if (!block.isValid() || !block.layout()) continue;
+                const QRectF box = layout_.blockBoundingRect(block);
+                row.top = std::min(row.top, box.top());
+                row.bottom = std::max(row.bottom, box.bottom());
+                lines += block.length() > 1 ? block.layout()->lineCount() : 0;
+                row.blocks.push_back(block);
+            }
+            row.lines = std::max(row.lines, lines);
+        }
+        return row;
+    }
+
+    // The header row goes with the first body row; every row moves whole to the next page, where
+    // the header row is repeated above it. The edges between rows lie midway between their texts,
+    // on the shared border.
+    void rows(const QTextTable& table) {
+        const int count = table.rows();
+        std::vector<Row> rows;
+        for (int r = 0; r < count; ++r) rows.push_back(row_of(table, r));
+        if (rows.empty() || rows.front().blocks.empty()) return;
+        std::vector<qreal> edges(static_cast<size_t>(count) + 1);
+        for (int r = 1; r < count; ++r) edges[r] = (rows[r - 1].bottom + rows[r].top) / 2;
+        const qreal inset = count > 1 ? rows[1].top - edges[1] : 2 * half_border_;
+        edges[0] = rows[0].top - inset;
+        edges[count] = rows[count - 1].bottom + inset;
+        grid(table, edges, inset);
+
+        const int head = static_cast<int>(ch_.heads.size());
+        ch_.heads.push_back({edges[0] - half_border_, edges[1] + half_border_});
+        PdfAtom header;
+        header.top = edges[0] - half_border_;
+        header.bottom = edges[1] + half_border_;
+        header.lines = rows[0].lines;
+        header.may_break = !keep_;
+        add(header, rows[0].blocks);
+        const qreal room = page_height_ - (header.bottom - header.top);
+        for (int r = 1; r < count; ++r) {
+            const qreal top = edges[r] + half_border_;
+            const qreal bottom = edges[r + 1] + half_border_;
+            if (bottom - top <= room) {
+                PdfAtom atom;
+                atom.top = top;
+                atom.bottom = bottom;
+                atom.lines = rows[r].lines;
+                atom.may_break = r >= 2;
+                atom.continues_table = head;
+                add(atom, rows[r].blocks);
+                continue;
+            }
+            // A row taller than a page has to be split: at the tops of its cells' lines.
+            std::vector<qreal> cuts{top};
+            for (const QTextBlock& block : rows[r].blocks) {
+                const QRectF box = layout_.blockBoundingRect(block);
+                for (int i = 0; i < block.layout()->lineCount(); ++i) {
+                    const qreal y = box.top() + block.layout()->lineAt(i).y();
+                    if (y > top && y < bottom) cuts.push_back(y);
+                }
+            }
+            std::sort(cuts.begin(), cuts.end());
+            cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+            cuts.push_back(bottom);
+            for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+                PdfAtom atom;
+                atom.top = cuts[i];
+                atom.bottom = cuts[i + 1];
+                atom.may_break = r >= 2 || i > 0;
+                atom.continues_table = head;
+                add(atom, rows[r].blocks);
+            }
+        }
+        keep_ = false;
+    }
+
+    // The columns' edges lie midway between their cells' texts, as the rows' do.
+    void grid(const QTextTable& table, const std::vector<qreal>& rows, qreal inset) {
+        PdfChapter::Grid g;
+        g.rows = rows;
+        std::vector<std::pair<qreal, qreal>> spans;
+        for (int c = 0; c < table.columns(); ++c) {
+            const QRectF box =
+                layout_.blockBoundingRect(table.cellAt(0, c).firstCursorPosition().block());
+            spans.emplace_back(box.left(), box.right());
+        }
+        if (spans.empty()) return;
+        g.columns.push_back(spans.front().first - inset);
+        for (size_t c = 1; c < spans.size(); ++c)
+            g.columns.push_back((spans[c - 1].second + spans[c].first) / 2);
+        g.columns.push_back(spans.back().second + inset);
+        ch_.grids.push_back(std::move(g));
+    }
+
+    PdfChapter& ch_;
+    QAbstractTextDocumentLayout& layout_;
+    qreal page_height_;
+    qreal half_border_;
+    bool keep_ = false;
+};
+
+PdfChapter lay_out_chapter(const PreparedChapter& chapter, const PdfFrame& frame) {
+    PdfChapter ch;
+    ch.metrics = std::make_shared<LayoutMetrics>(frame.dpi, frame.width, frame.height);
+    ch.document = std::make_unique<QTextDocument>();
+    QTextDocument& doc = *ch.document;
+    doc.setUndoRedoEnabled(false);
+    // Everything that decides the layout is set on the empty document, and the text goes in in
+    // one edit, so the chapter is laid out once.
+    doc.documentLayout()->setPaintDevice(ch.metrics.get());
+    doc.setDocumentMargin(0);
+    QTextOption option = doc.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc.setDefaultTextOption(option);
+    QFont base(QStringLiteral("DejaVu Serif"));
+    base.setPointSizeF(10.5);
+    doc.setDefaultFont(base);
+    doc.setTextWidth(frame.width);
+    {
+        QTextCursor batch(&doc);
+        batch.beginEditBlock();
+        write_chapter(doc, chapter, frame.dpi);
+        // The shaped glyphs are kept from the layout to the drawing, which would otherwise shape
+        // every line a second time.
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+            block.layout()->setCacheEnabled(true);
+        batch.endEditBlock();
+    }
+    // Qt lays a large document out lazily, a step at a time on a timer that never runs here;
+    // asking for its size finishes the layout.
+    doc.documentLayout()->documentSize();
+    const QTextBlock last = doc.lastBlock();
+    if (!last.isValid() || !last.layout() || last.layout()->lineCount() == 0) return ch;
+    AtomCollector(ch, frame.height).collect();
+    ch.pages = paginate(ch.atoms, ch.heads, frame.height, pdf_chapter_drop(frame.dpi));
+    ch.ok = true;
+    return ch;
+}
+
+}  // namespace
+
+FlowLook pdf_look(qreal dpi) {
     const auto mm = [dpi](qreal v) { return v * dpi / 25.4; };
     FlowLook look;
     // Symbola last, for emoji: left to itself Qt takes the colour emoji font, whose bitmap glyphs
@@ -60,7 +312,9 @@ FlowLook print_look(qreal dpi) {
     look.table_top = ref_pt(3);
     look.table_bottom = ref_pt(8);
     look.cell_padding = ref_mm(1.2);
-    look.cell_border = ref_pt(0.5);
+    // The grid is drawn by the PDF's painter, once per shared edge (pdf_grid_line): Qt's own
+    // cell borders ask every neighbour cell for its format and cost a tenth of the book's time.
+    look.cell_border = 0;
     look.table_width = 98.5;
     look.list_indent = mm(6.5);
     look.quote_indent = mm(5);
@@ -68,275 +322,108 @@ FlowLook print_look(qreal dpi) {
     return look;
 }
 
-class PdfBuilder {
-  public:
-    PdfBuilder(QTextDocument& doc, qreal dpi, qreal text_width, qreal text_height, int first_page)
-        : doc_(doc),
-          flow_(doc, print_look(dpi)),
-          dpi_(dpi),
-          width_(text_width),
-          height_(text_height),
-          first_page_(first_page) {}
+qreal pdf_chapter_drop(qreal dpi) { return 30.0 * dpi / 72.0; }
 
-    void build(const PreparedBook& book) {
-        title_page(book);
-        contents(book);
-        for (const PreparedChapter& ch : book.chapters) chapter(ch);
+int pdf_layout_threads() {
+    return std::clamp(QThread::idealThreadCount() - 1, 0, kPdfLayoutThreads);
+}
+
+// Threads that lay chapters out in order, each taking the next one not taken, and then wait to be
+// released. A chapter is handed over through its `ready` flag (set after the chapter is stored,
+// read before it is used); the lock only guards which chapter comes next.
+struct PdfChapterLayouts::Workers {
+    // Sleeps until `done` holds; notify_all wakes it at once, the time-out is a fallback only.
+    template <typename Done>
+    void wait(Done done) {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!done()) changed.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    void wake() {
+        // Taking the lock orders the change before a waiter's check of it.
+        { std::lock_guard<std::mutex> lock(mutex); }
+        changed.notify_all();
     }
 
-    // Qt has no keep-with-next: a heading that ends up last on its page, its text on the next,
-    // moves to the next page itself. And Qt can leave the first line of a block straddling a page
-    // edge (seen right after a table); such a block starts the next page too. Each move shifts
-    // what follows, so this repeats a few times; every round is one relayout.
-    void settle_page_breaks() {
-        for (int round = 0; round < 4; ++round) {
-            std::vector<QTextBlock> to_move;
-            // Blocks of the page flow only; tables split their rows over pages themselves.
-            for (auto it = doc_.rootFrame()->begin(); !it.atEnd(); ++it) {
-                const QTextBlock block = it.currentBlock();
-                if (block.isValid() && straddles(block)) to_move.push_back(block);
-            }
-            for (const int position : flow_.heading_starts()) {
-                const QTextBlock heading = doc_.findBlock(position);
-                // The text that follows: past the empty block a table leaves in front of itself.
-                QTextBlock next = heading.next();
-                while (next.isValid() && next.length() <= 1) next = next.next();
-                const QTextBlock previous = heading.previous();
-                if (!next.isValid() || !previous.isValid()) continue;
-                const int page = page_of(heading, true);
-                // Already at the top of a page: moving it would gain nothing.
-                if (page != page_of(previous, true)) continue;
-                if (page_of(next) != page) to_move.push_back(heading);
-            }
-            if (to_move.empty()) return;
-            QTextCursor batch(&doc_);
-            batch.beginEditBlock();
-            for (const QTextBlock& block : to_move) {
-                QTextBlockFormat f;
-                f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-                QTextCursor(block).mergeBlockFormat(f);
-            }
-            batch.endEditBlock();
-        }
-    }
-
-    // Whether the document's last line falls within the given number of pages.
-    bool ends_within(int pages) const {
-        const QTextBlock last = doc_.lastBlock();
-        return last.isValid() && page_of(last, true) <= pages;
-    }
-
-    // Blocks whose lines run over more than one page, those in table cells included, listed
-    // under every page they touch (0-based).
-    std::map<int, std::vector<QTextBlock>> blocks_across_pages() const {
-        std::map<int, std::vector<QTextBlock>> across;
-        for (QTextBlock block = doc_.begin(); block.isValid(); block = block.next()) {
-            if (!block.layout() || block.layout()->lineCount() < 2) continue;
-            const int first = page_of(block) - 1;
-            const int last = page_of(block, true) - 1;
-            for (int page = first; first != last && page <= last; ++page)
-                across[page].push_back(block);
-        }
-        return across;
-    }
-
-    // The table of contents shows the page each chapter starts on; that is only known after
-    // layout, so the numbers are filled in afterwards. Filling can, rarely, move a chapter (a
-    // narrower number unwraps a line), so it repeats until the numbers hold.
-    void fill_page_numbers() {
-        // Cursors made only now: while the book was being written at the end, a cursor there
-        // would have been pushed along by every insertion.
-        std::vector<QTextCursor> numbers;
-        std::vector<QTextCursor> starts;
-        for (const auto& [from, to] : toc_numbers_) {
-            QTextCursor sel(&doc_);
-            sel.setPosition(from);
-            sel.setPosition(to, QTextCursor::KeepAnchor);
-            numbers.push_back(sel);
-        }
-        for (const int position : chapter_starts_) {
-            QTextCursor at(&doc_);
-            at.setPosition(position);
-            starts.push_back(at);
-        }
-        for (int round = 0; round < 4; ++round) {
-            std::vector<QString> wanted;
-            for (const QTextCursor& start : starts)
-                wanted.push_back(QString::number(page_of(start.block()) + first_page_ - 1));
-            // One edit block: the document is laid out again once, not once per number.
-            QTextCursor batch(&doc_);
-            batch.beginEditBlock();
-            bool changed = false;
-            for (size_t i = numbers.size(); i-- > 0;) {
-                QTextCursor& sel = numbers[i];
-                if (sel.selectedText() == wanted[i]) continue;
-                const int from = sel.selectionStart();
-                sel.insertText(wanted[i]);
-                sel.setPosition(from);
-                sel.setPosition(from + static_cast<int>(wanted[i].size()), QTextCursor::KeepAnchor);
-                changed = true;
-            }
-            batch.endEditBlock();
-            if (!changed) return;
-        }
-    }
-
-  private:
-    qreal from_device(qreal v) const { return v * 96.0 / dpi_; }
-
-    // Whether the first line of a block runs over a page edge.
-    bool straddles(const QTextBlock& block) const {
-        const QTextLayout* layout = block.layout();
-        if (!layout || layout->lineCount() == 0) return false;
-        const qreal top =
-            doc_.documentLayout()->blockBoundingRect(block).top() + layout->lineAt(0).y();
-        const qreal bottom = top + layout->lineAt(0).height();
-        return std::floor(top / height_) != std::floor((bottom - 1) / height_);
-    }
-
-    // The page a block's first (or last) line is drawn on, counted from 1. Lines are measured,
-    // not the block: a block's box can begin above the page break that moved its text down.
-    int page_of(const QTextBlock& block, bool last_line = false) const {
-        const QRectF box = doc_.documentLayout()->blockBoundingRect(block);
-        qreal y = box.top();
-        const QTextLayout* layout = block.layout();
-        if (layout && layout->lineCount() > 0) {
-            const QTextLine line = layout->lineAt(last_line ? layout->lineCount() - 1 : 0);
-            // The box starts at the layout's position; lines carry their own offset from it,
-            // which includes any move to the next page.
-            y = box.top() + line.y() + line.height() / 2;
-        }
-        return static_cast<int>(y / height_) + 1;
-    }
-
-    void title_page(const PreparedBook& book) {
-        QTextBlockFormat centred;
-        centred.setAlignment(Qt::AlignCenter);
-        QTextBlockFormat title_block = centred;
-        title_block.setTopMargin(from_device(height_) * 0.25);
-        title_block.setBottomMargin(ref_pt(18));
-        title_block.setLineHeight(112, QTextBlockFormat::ProportionalHeight);
-        const bool untitled = book.title.trimmed().isEmpty();
-        // A long title steps down in size so it stays on the title page.
-        const qsizetype length = book.title.toUcs4().size();
-        QTextCharFormat title_font = flow_.font(Face::Sans,
-                                                length <= 80    ? 22
-                                                : length <= 160 ? 18
-                                                                : 15,
-                                                true);
-        if (untitled) title_font.setForeground(kUntitledInk);
-        flow_.new_block(title_block, title_font);
-        flow_.text(untitled ? kUntitled : book.title, title_font);
-
-        QTextBlockFormat rule = centred;
-        rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
-                         QTextLength(QTextLength::PercentageLength, 30));
-        rule.setBottomMargin(ref_pt(14));
-        flow_.new_block(rule, flow_.body_font());
-
-        QTextCharFormat sub = flow_.font(Face::Serif, 11);
-        sub.setForeground(kSubtitleInk);
-        QTextBlockFormat sub_block = centred;
-        sub_block.setBottomMargin(ref_pt(6));
-        if (!book.niche.isEmpty()) {
-            flow_.new_block(sub_block, sub);
-            flow_.text(kNicheLabel + book.niche, sub);
-        }
-        if (!book.audience.isEmpty()) {
-            flow_.new_block(sub_block, sub);
-            flow_.text(kAudienceLabel + book.audience, sub);
-        }
-    }
-
-    void contents(const PreparedBook& book) {
-        QTextBlockFormat heading;
-        heading.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        heading.setTopMargin(ref_pt(24));
-        heading.setBottomMargin(ref_pt(18));
-        const QTextCharFormat heading_font = flow_.font(Face::Sans, 16, true);
-        flow_.new_block(heading, heading_font);
-        flow_.text(kContentsHeading, heading_font);
-
-        QTextBlockFormat entry;
-        entry.setBottomMargin(ref_pt(4));
-        // The page number sits at the right edge; a long title wraps before it.
-        entry.setTabPositions({QTextOption::Tab(from_device(width_) - 1, QTextOption::RightTab)});
-        entry.setRightMargin(0);
-        const QTextCharFormat entry_font = flow_.body_font();
-        for (const PreparedChapter& ch : book.chapters) {
-            flow_.new_block(entry, entry_font);
-            flow_.text(ch.label + QStringLiteral("\t"), entry_font);
-            const int start = flow_.cursor().position();
-            flow_.text(QStringLiteral("000"), entry_font);
-            toc_numbers_.emplace_back(start, flow_.cursor().position());
-        }
-    }
-
-    void chapter(const PreparedChapter& ch) {
-        QTextBlockFormat heading;
-        heading.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        heading.setHeadingLevel(1);
-        heading.setTopMargin(ref_pt(30));
-        heading.setBottomMargin(ref_pt(20));
-        heading.setLineHeight(110, QTextBlockFormat::ProportionalHeight);
-        const QTextCharFormat heading_font = flow_.font(Face::Sans, 18, true);
-        flow_.new_block(heading, heading_font);
-        chapter_starts_.push_back(flow_.cursor().position());
-        flow_.text(ch.label, heading_font);
-        if (ch.blocks.empty())
-            flow_.placeholder();
-        else
-            flow_.chapter_blocks(ch.blocks, ch.top_heading);
-    }
-
-    QTextDocument& doc_;
-    MarkdownFlow flow_;
-    qreal dpi_;
-    qreal width_;
-    qreal height_;
-    int first_page_;
-    std::vector<std::pair<int, int>> toc_numbers_;  // where each placeholder number lies
-    std::vector<int> chapter_starts_;
+    std::vector<std::thread> threads;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::unique_ptr<std::atomic<bool>[]> ready;
+    size_t next = 0;                // under the lock
+    std::atomic<int> busy{0};       // chapters being laid out right now
+    std::atomic<bool> stop{false};  // take no further chapter
+    std::atomic<bool> quit{false};  // the documents are gone: end
 };
 
-}  // namespace
-
-PdfPages lay_out_pages(const PreparedBook& book, QPaintDevice* device, qreal dpi, qreal width,
-                       qreal height, int first_page) {
-    PdfPages pages;
-    pages.document = std::make_unique<QTextDocument>();
-    QTextDocument& doc = *pages.document;
-    doc.setUndoRedoEnabled(false);
-    PdfBuilder builder(doc, dpi, width, height, first_page);
-    builder.build(book);
-
-    // Laid out once, after the whole book is in. The paint device comes first: it gives the real
-    // font metrics, and setting the page size last is what lays the document out against it.
-    doc.documentLayout()->setPaintDevice(device);
-    doc.setDocumentMargin(0);
-    QTextOption option = doc.defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    doc.setDefaultTextOption(option);
-    QFont base(QStringLiteral("DejaVu Serif"));
-    base.setPointSizeF(10.5);
-    doc.setDefaultFont(base);
-    doc.setPageSize(QSizeF(width, height));
-    // Qt lays a large document out lazily, a step at a time on a timer that never runs here; an
-    // edit made while that is unfinished can leave the rest never laid out, and the book would
-    // end early. pageCount() finishes the layout first.
-    doc.pageCount();
-    builder.settle_page_breaks();
-    builder.fill_page_numbers();
-
-    int count = doc.pageCount();
-    if (!builder.ends_within(count)) {
-        // Should the layout still have stopped short, lay it all out again from the start.
-        doc.setPageSize(QSizeF(width, height + 1));
-        doc.setPageSize(QSizeF(width, height));
-        count = doc.pageCount();
-        if (!builder.ends_within(count)) return pages;
+PdfChapterLayouts::PdfChapterLayouts(const std::vector<PreparedChapter>& chapters,
+                                     const PdfFrame& frame, int threads)
+    : source_(chapters), frame_(frame), chapters_(chapters.size()) {
+    threads = std::min<int>(threads, static_cast<int>(chapters.size()));
+    if (threads <= 0) return;
+    workers_ = std::make_unique<Workers>();
+    Workers* const w = workers_.get();
+    w->ready = std::make_unique<std::atomic<bool>[]>(chapters.size());
+    QThread* const owner = QThread::currentThread();
+    for (int t = 0; t < threads; ++t) {
+        w->threads.emplace_back([this, w, owner] {
+            for (;;) {
+                size_t i = 0;
+                {
+                    std::lock_guard<std::mutex> lock(w->mutex);
+                    if (w->stop || w->next >= source_.size()) break;
+                    i = w->next++;
+                    ++w->busy;
+                }
+                PdfChapter laid = lay_out_chapter(source_[i], frame_);
+                if (laid.document) laid.document->moveToThread(owner);
+                // Each chapter lands in its own place: the order they finish in changes nothing.
+                chapters_[i] = std::move(laid);
+                w->ready[i].store(true, std::memory_order_release);
+                --w->busy;
+                w->wake();
+            }
+            w->wait([w] { return w->quit.load(); });
+        });
     }
-    pages.count = count;
-    pages.across = builder.blocks_across_pages();
-    return pages;
 }
+
+PdfChapter& PdfChapterLayouts::chapter(size_t i) {
+    if (!workers_) {
+        if (!chapters_[i].document) chapters_[i] = lay_out_chapter(source_[i], frame_);
+        return chapters_[i];
+    }
+    Workers* const w = workers_.get();
+    w->wait([w, i] { return w->ready[i].load(std::memory_order_acquire); });
+    return chapters_[i];
+}
+
+// Only the caller touches a chapter once it is ready.
+void PdfChapterLayouts::drawn(size_t i) {
+    // The document first: it is laid out against the metrics.
+    chapters_[i].document.reset();
+    chapters_[i] = PdfChapter{};
+}
+
+void PdfChapterLayouts::release() {
+    if (!workers_) {
+        chapters_.clear();
+        return;
+    }
+    Workers* const w = workers_.get();
+    {
+        std::lock_guard<std::mutex> lock(w->mutex);
+        w->stop = true;
+    }
+    w->wait([w] { return w->busy.load() == 0; });
+    // Every chapter taken is stored by now. The documents the threads made are freed while their
+    // fonts are still there.
+    for (size_t i = 0; i < chapters_.size(); ++i) {
+        if (w->ready[i].load(std::memory_order_acquire)) chapters_[i].document.reset();
+    }
+    chapters_.clear();
+    w->quit = true;
+    w->wake();
+    for (std::thread& t : w->threads) t.join();
+    workers_.reset();
+}
+
+PdfChapterLayouts::~PdfChapterLayouts() { release(); }
