@@ -13,6 +13,7 @@
 #include "platform/credential_store.h"
 #include "platform/curl_support.h"
 #include "platform/logging.h"
+#include "platform/model_list.h"
 #include "platform/request_shape.h"
 #include "platform/text_utils.h"
 
@@ -44,7 +45,9 @@ bool is_empty_member(const Json& v) {
 }  // namespace
 
 Settings::Settings(CredentialStore& credentials)
-    : credentials_(credentials), request_shapes_(std::make_shared<RequestShapeBook>()) {
+    : credentials_(credentials),
+      request_shapes_(std::make_shared<RequestShapeBook>()),
+      model_catalogue_(std::make_shared<model_list::Catalogue>()) {
     load_settings();
     // Nothing learned leaves the file without the member.
     request_shapes_->set_saver([this](const Json& content) {

@@ -11,6 +11,9 @@
 
 class CredentialStore;
 class RequestShapeBook;
+namespace model_list {
+class Catalogue;
+}
 
 // The user's settings: five in config/settings.json, the API key in the credential store.
 class Settings {
@@ -93,6 +96,9 @@ class Settings {
     // back there whenever a request learns something (from any thread). One book per store, so
     // every client made from these settings shares it.
     std::shared_ptr<RequestShapeBook> request_shapes() const { return request_shapes_; }
+    // What the services' model lists said in this run (not kept in the file): the key check, the
+    // status check and the Settings tab's button fill it, step 4 reads it before it starts.
+    std::shared_ptr<model_list::Catalogue> model_catalogue() const { return model_catalogue_; }
     // `book_language`: a language tag ("en", "pt-BR"), "id" when absent. A hand-edited value that
     // is no language tag reads as "id", with a WARNING in the log: it ends up in the book's markup.
     QString book_language() const;
@@ -111,6 +117,7 @@ class Settings {
     // learned request shape on the worker) land in the order of their changes.
     std::mutex save_mutex_;
     std::shared_ptr<RequestShapeBook> request_shapes_;
+    std::shared_ptr<model_list::Catalogue> model_catalogue_;
     Json settings_ = Json::object();
     // The keys in memory by credential-store entry; nullopt: the store has none. An entry missing
     // here has not been read (or its read failed).

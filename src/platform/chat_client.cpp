@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -108,9 +109,41 @@ std::optional<double> parse_seconds(const std::string& text) {
     return value;
 }
 
-// How long the service asks us to wait, if it says so: retry-after-ms, or Retry-After in seconds
-// or as an HTTP date.
-std::optional<double> retry_after_seconds(const Response& response) {
+// A Go-style duration as the x-ratelimit-reset-* headers write it: "6m0s", "7.66s", "76ms",
+// "1h2m3s"; nothing for anything else.
+std::optional<double> parse_duration(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    double total = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str() + i, &end);
+        const size_t after = size_t(end - text.c_str());
+        if (after == i || !std::isfinite(value) || value < 0) return std::nullopt;
+        i = after;
+        size_t unit_end = i;
+        while (unit_end < text.size() && std::isalpha(static_cast<unsigned char>(text[unit_end])))
+            ++unit_end;
+        const std::string unit = text.substr(i, unit_end - i);
+        i = unit_end;
+        double scale = 0;
+        if (unit == "h") scale = 3600;
+        else if (unit == "m") scale = 60;
+        else if (unit == "s") scale = 1;
+        else if (unit == "ms") scale = 1e-3;
+        else if (unit == "us") scale = 1e-6;
+        else if (unit == "ns") scale = 1e-9;
+        else return std::nullopt;
+        total += value * scale;
+    }
+    return total;
+}
+
+// How long the service asks us to wait, if it says so, the first form present: retry-after-ms,
+// Retry-After in seconds or as an HTTP date, the x-ratelimit-reset-requests and -tokens
+// durations, then the reset an error body names (OpenRouter).
+std::optional<double> retry_after_seconds(const Response& response,
+                                          const ChatError::Detail& detail) {
     if (auto it = response.headers.find("retry-after-ms"); it != response.headers.end()) {
         if (auto ms = parse_seconds(it->second)) return *ms / 1000.0;
     }
@@ -119,6 +152,13 @@ std::optional<double> retry_after_seconds(const Response& response) {
         const time_t when = curl_getdate(it->second.c_str(), nullptr);
         if (when != -1) return double(when - std::time(nullptr));
     }
+    for (const char* name : {"x-ratelimit-reset-requests", "x-ratelimit-reset-tokens"}) {
+        if (auto it = response.headers.find(name); it != response.headers.end()) {
+            if (auto s = parse_duration(it->second)) return *s;
+            if (auto s = parse_seconds(it->second)) return *s;
+        }
+    }
+    if (detail.reset_after_s >= 0) return detail.reset_after_s;
     return std::nullopt;
 }
 
@@ -207,6 +247,10 @@ struct ChatClient::Impl {
         if (api_key.size() >= 8)
             text.replace(QString::fromStdString(api_key), QStringLiteral("***"));
         return text;
+    }
+    ChatError::Detail redact(ChatError::Detail detail) const {
+        detail.message = redact(detail.message);
+        return detail;
     }
 
     // One HTTP exchange. Returns the curl result; the response is filled as far as it got.
@@ -326,11 +370,35 @@ ChatClient::~ChatClient() = default;
 namespace {
 
 // The refusals a re-send answers: a 400 whose error names the parameter and says it is not
-// supported, or that this value of it is not.
+// supported, or that this value of it is not; a 422 (or a 400 without param) naming it as a
+// member the service does not take ("Extra inputs are not permitted").
 bool refuses(const ChatError& e, const char* param) {
-    return e.http_status() == 400 && e.param() == QLatin1String(param) &&
-           (e.code() == QLatin1String("unsupported_parameter") ||
-            e.code() == QLatin1String("unsupported_value"));
+    if (e.http_status() == 400 && e.param() == QLatin1String(param) &&
+        (e.code() == QLatin1String("unsupported_parameter") ||
+         e.code() == QLatin1String("unsupported_value")))
+        return true;
+    return (e.http_status() == 400 || e.http_status() == 422) &&
+           e.refused_members().contains(QLatin1String(param));
+}
+
+// A reply that came whole but says the service did not write it: the content filter refused
+// (its text is no chapter, not even a cut one), or the server ended it with an error (the text
+// so far is kept as a cut reply, as for a broken stream).
+void check_finish(const ChatReply& reply, RequestSignals* seen) {
+    if (reply.finish_reason == QLatin1String("content_filter")) {
+        ChatError::Detail detail;
+        detail.http_status = 200;
+        detail.code = QLatin1String(ChatError::kContentFilterCode);
+        throw ChatError("The service's content filter refused the reply (finish_reason "
+                        "content_filter)",
+                        detail);
+    }
+    if (reply.finish_reason == QLatin1String("error")) {
+        if (seen && reply.content && !reply.content->isEmpty()) seen->set_cut_text(*reply.content);
+        ChatError::Detail detail;
+        detail.http_status = 200;
+        throw ChatError("The service ended the reply with an error (finish_reason error)", detail);
+    }
 }
 
 }  // namespace
@@ -347,9 +415,13 @@ ChatReply ChatClient::complete(const ChatRequest& request, const CancelToken& ca
         const bool streamed = request.stream && !shape.refuses_stream;
         try {
             ChatReply reply = send(chat_request_body(request, shape), streamed, cancel, seen);
-            if (reply.reasoning_tokens.value_or(0) > 0 && !shape.reasoning && book) {
+            // Reasoning shown beside or inside the text counts like reported reasoning tokens:
+            // the model thinks inside its budget.
+            if ((reply.reasoning_tokens.value_or(0) > 0 || reply.reasoning_seen) &&
+                !shape.reasoning && book) {
                 book->learn(base_url, request.model, [](RequestShape& s) { s.reasoning = true; });
             }
+            check_finish(reply, seen);
             return reply;
         } catch (const ChatError& e) {
             const char* token_parameter =
@@ -386,7 +458,20 @@ ChatReply ChatClient::complete(const ChatRequest& request, const CancelToken& ca
             // Some accounts or models may not stream; the refusal names "stream" (or its
             // options) and the request goes out whole from then on. Asked once per call: a
             // refusal of the whole request stays a refusal.
-            if (streamed && (refuses(e, "stream") || refuses(e, "stream_options"))) {
+            // Only the stream's options refused: the stream goes on without them.
+            if (streamed && !shape.omit_stream_options && refuses(e, "stream_options")) {
+                shape.omit_stream_options = true;
+                logging::info(
+                    QStringLiteral("The service refused stream_options for model %1; streaming "
+                                   "without them")
+                        .arg(request.model));
+                if (book) {
+                    book->learn(base_url, request.model,
+                                [](RequestShape& s) { s.omit_stream_options = true; });
+                }
+                continue;
+            }
+            if (streamed && refuses(e, "stream")) {
                 shape.refuses_stream = true;
                 logging::info(
                     QStringLiteral("The service refused a streamed reply for model %1; asking "
@@ -435,7 +520,14 @@ ChatReply ChatClient::send(const std::string& body, bool streamed, const CancelT
                 text_came = true;
                 if (seen && seen->on_text) seen->on_text(piece);
             },
-            kMaxResponseBytes);
+            kMaxResponseBytes,
+            ChatStreamReader::Events{[seen] {
+                                         if (seen && seen->on_text_withdrawn)
+                                             seen->on_text_withdrawn();
+                                     },
+                                     [seen](bool thinking) {
+                                         if (seen && seen->on_thinking) seen->on_thinking(thinking);
+                                     }});
         if (streamed) response.stream = &reader;
         char error_buffer[CURL_ERROR_SIZE];
         auto handle = d.acquire();
@@ -468,11 +560,17 @@ ChatReply ChatClient::send(const std::string& body, bool streamed, const CancelT
                              .arg(kMaxResponseBytes / (1024 * 1024)));
                 case ChatStreamStatus::NotAStream:
                     fail(d.redact(read.error));
-                case ChatStreamStatus::ServiceError:
-                    if (seen && read.error.contains(QLatin1String("insufficient_quota")))
+                case ChatStreamStatus::ServiceError: {
+                    const ChatError::Detail detail =
+                        d.redact(chat_error_detail(response.status, read.error_body));
+                    if (seen && (read.error.contains(QLatin1String("insufficient_quota")) ||
+                                 detail.code == QLatin1String("insufficient_quota")))
                         seen->quota_exhausted.store(true);
+                    if (seen && detail.code == QLatin1String("model_not_found"))
+                        seen->model_missing.store(true);
                     keep_text();
-                    fail(d.redact(read.error));
+                    throw ChatError(d.redact(read.error).toStdString(), detail);
+                }
                 case ChatStreamStatus::Incomplete:
                     if (text_came) {
                         keep_text();
@@ -513,7 +611,12 @@ ChatReply ChatClient::send(const std::string& body, bool streamed, const CancelT
             try {
                 return parse_chat_reply(response.body, response.status);
             } catch (const ChatError& e) {
-                fail(d.redact(e.text()));  // the snippet of a garbage body may echo the key
+                // The snippet of a garbage body may echo the key. An error body sent with 200 is
+                // the service's failure all the same.
+                if (seen && e.code() == QLatin1String("insufficient_quota"))
+                    seen->quota_exhausted.store(true);
+                if (seen && e.model_not_found()) seen->model_missing.store(true);
+                throw ChatError(d.redact(e.text()).toStdString(), d.redact(e.detail()));
             }
         }
 
@@ -525,9 +628,9 @@ ChatReply ChatClient::send(const std::string& body, bool streamed, const CancelT
         // An empty account does not fill up by waiting.
         const bool quota = response.body.find("insufficient_quota") != std::string::npos;
         if (quota) retry = false;
-        const auto asked = retry_after_seconds(response);
+        const ChatError::Detail detail = d.redact(chat_error_detail(response.status, response.body));
+        const auto asked = retry_after_seconds(response, detail);
         const bool slow_down = response.status == 429 && !quota;
-        const ChatError::Detail detail = chat_error_detail(response.status, response.body);
         if (seen) {
             if (quota) {
                 seen->quota_exhausted.store(true);

@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QSet>
 #include <QRegularExpression>
 #include <algorithm>
 #include <memory>
@@ -49,22 +51,6 @@ struct EasyDeleter {
 struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
-
-// The ids of {"data": [{"id": "..."}, ...]}; nothing when the body is no such list.
-std::optional<QStringList> listed_ids(const std::string& body) {
-    QString ignored;
-    const auto doc =
-        json_io::parse(QByteArray::fromRawData(body.data(), qsizetype(body.size())), &ignored);
-    if (!doc || !doc->is_object()) return std::nullopt;
-    const auto data = doc->find("data");
-    if (data == doc->end() || !data->is_array()) return std::nullopt;
-    QStringList ids;
-    for (const Json& entry : *data) {
-        const QString id = json_io::string_or(entry, "id", QString()).trimmed();
-        if (!id.isEmpty() && !ids.contains(id)) ids << id;
-    }
-    return ids;
-}
 
 // Names that say the model does something other than chat.
 bool names_no_chat_model(const QString& id) {
@@ -187,9 +173,10 @@ Result fetch(const QString& base_url, const QString& api_key, const CancelToken&
     }
     const long status = result.http_status;
     if (status >= 200 && status < 300) {
-        if (auto ids = listed_ids(transfer.body)) {
+        if (auto listed = read_list(transfer.body)) {
             result.outcome = Result::Outcome::Listed;
-            result.ids = std::move(*ids);
+            result.ids = std::move(listed->ids);
+            result.shutdown = std::move(listed->shutdown);
             return result;
         }
         result.outcome = Result::Outcome::NoEndpoint;
@@ -208,14 +195,129 @@ Result fetch(const QString& base_url, const QString& api_key, const CancelToken&
     return result;
 }
 
+QString no_list_text() {
+    return QCoreApplication::translate(
+        "model_list", "Layanan ini tidak punya daftar model; nama model bisa diketik di tab "
+                      "Settings.");
+}
+
+std::optional<Result> read_list(const std::string& body) {
+    QString ignored;
+    const auto doc =
+        json_io::parse(QByteArray::fromRawData(body.data(), qsizetype(body.size())), &ignored);
+    if (!doc) return std::nullopt;
+    const Json* data = nullptr;
+    if (doc->is_array()) {
+        data = &*doc;
+    } else if (doc->is_object()) {
+        auto it = doc->find("data");
+        if (it == doc->end()) it = doc->find("models");
+        if (it != doc->end() && it->is_array()) data = &*it;
+    }
+    if (!data) return std::nullopt;
+    Result result;
+    result.outcome = Result::Outcome::Listed;
+    result.http_status = 200;
+    // Seen ids in a hash set: a list of 100,000 is read in one pass.
+    QSet<QString> seen;
+    seen.reserve(qsizetype(std::min<size_t>(data->size(), size_t(kMaxIds))));
+    for (const Json& entry : *data) {
+        if (result.ids.size() >= kMaxIds) break;
+        QString id;
+        if (entry.is_string())
+            id = json_io::qstr(entry.get_ref<const std::string&>()).trimmed();
+        else
+            id = json_io::string_or(entry, "id", QString()).trimmed();
+        if (id.isEmpty() || seen.contains(id)) continue;
+        seen.insert(id);
+        result.ids << id;
+        if (!entry.is_object()) continue;
+        const auto date = entry.find("shutdown_date");
+        if (date == entry.end() || !date->is_string()) continue;
+        const QDate day = QDate::fromString(
+            json_io::qstr(date->get_ref<const std::string&>()).left(10), Qt::ISODate);
+        if (day.isValid()) result.shutdown.emplace(id, day);
+    }
+    return result;
+}
+
+Standing standing_of(const Result& list, const QString& model, const QDate& today) {
+    Standing standing;
+    if (list.outcome != Result::Outcome::Listed) return standing;
+    // A list cut at kMaxIds may lack the model only because of the cut.
+    if (!list.ids.contains(model)) {
+        if (list.ids.size() < kMaxIds) standing.kind = Standing::Kind::NotOffered;
+        return standing;
+    }
+    standing.kind = Standing::Kind::Offered;
+    if (const auto it = list.shutdown.find(model); it != list.shutdown.end()) {
+        standing.shutdown = it->second;
+        if (it->second <= today)
+            standing.kind = Standing::Kind::ShutDown;
+        else if (today.daysTo(it->second) <= kShutdownWarningDays)
+            standing.kind = Standing::Kind::ShuttingDown;
+    }
+    return standing;
+}
+
+QString Catalogue::address_key(const QString& base_url) {
+    QString url = base_url.trimmed();
+    while (url.endsWith(QLatin1Char('/'))) url.chop(1);
+    return url;
+}
+
+void Catalogue::remember(const QString& base_url, const Result& listed) {
+    std::lock_guard lock(mutex_);
+    if (listed.outcome == Result::Outcome::Listed)
+        lists_[address_key(base_url)] = listed;
+    else if (listed.outcome == Result::Outcome::NoEndpoint)
+        lists_.erase(address_key(base_url));
+    // A failed read (no connection, a refused key) says nothing new of the models.
+}
+
+void Catalogue::mark_missing(const QString& base_url, const QString& model) {
+    std::lock_guard lock(mutex_);
+    missing_.insert({address_key(base_url), model});
+}
+
+bool Catalogue::known_missing(const QString& base_url, const QString& model) const {
+    std::lock_guard lock(mutex_);
+    return missing_.count({address_key(base_url), model}) != 0;
+}
+
+void Catalogue::mark_offered(const QString& base_url, const QString& model) {
+    std::lock_guard lock(mutex_);
+    missing_.erase({address_key(base_url), model});
+}
+
+std::optional<Result> Catalogue::last(const QString& base_url) const {
+    std::lock_guard lock(mutex_);
+    const auto it = lists_.find(address_key(base_url));
+    if (it == lists_.end()) return std::nullopt;
+    return it->second;
+}
+
+Standing Catalogue::standing(const QString& base_url, const QString& model,
+                             const QDate& today) const {
+    std::lock_guard lock(mutex_);
+    const auto it = lists_.find(address_key(base_url));
+    if (it == lists_.end()) return {};
+    return standing_of(it->second, model, today);
+}
+
 QStringList known_first(const QStringList& ids, const QStringList& known) {
+    const QSet<QString> listed(ids.begin(), ids.end());
+    const QSet<QString> known_set(known.begin(), known.end());
     QStringList ordered;
     for (const QString& name : known) {
-        if (ids.contains(name)) ordered << name;
+        if (listed.contains(name)) ordered << name;
     }
     QStringList rest;
+    QSet<QString> in_rest;
     for (const QString& id : ids) {
-        if (!known.contains(id) && !rest.contains(id)) rest << id;
+        if (known_set.contains(id) || in_rest.contains(id)) continue;
+        in_rest.insert(id);
+        rest << id;
     }
     // Case-blind first, so "GPT-x" and "gpt-x" sit together; the exact text breaks ties.
     std::sort(rest.begin(), rest.end(), [](const QString& a, const QString& b) {

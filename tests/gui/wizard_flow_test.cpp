@@ -341,10 +341,12 @@ TEST_F(WizardTest, AFailureInEveryStepIsShownAndEnablesAllSteps) {
              w<QLineEdit>("idea_input")->setText(QStringLiteral("Ide buku yang cukup panjang"));
              app.service.reply_invalid_api_key();
          },
-         QStringLiteral("Error: Gagal generate titles")},
+         // The step's own text, then why the request failed.
+         QStringLiteral("Error: Gagal generate titles\nAPI key ditolak oleh layanan (401). "
+                        "Periksa API key di tab Settings.")},
         {"table of contents", "btn_generate_toc",
          [&] { app.service.reply_error(400, "Invalid request", "invalid_request_error", "bad"); },
-         QStringLiteral("Error: Gagal generate TOC")},
+         QStringLiteral("Error: Gagal generate TOC\nPesan layanan: Invalid request")},
         {"all chapters", "btn_generate_chapters",
          [&] {
              generator().current_project->table_of_contents = toc;

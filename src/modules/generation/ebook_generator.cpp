@@ -1,5 +1,7 @@
 #include "modules/generation/ebook_generator.h"
 
+#include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -13,6 +15,8 @@
 #include "modules/generation/project_book.h"
 #include "modules/generation/project_sections.h"
 #include "platform/folders.h"
+#include "platform/model_list.h"
+#include "platform/service_notice.h"
 #include "platform/logging.h"
 #include "platform/text_utils.h"
 
@@ -61,10 +65,14 @@ auto run_step(int n, F&& body) -> decltype(body()) {
 [[noreturn]] void fail(const char* message) { throw PipelineError(message); }
 
 // A failure only the user can mend (a missing model, a budget spent on hidden reasoning) is
-// reported as what to change; any other keeps the step's own message.
+// reported as what to change; any other keeps the step's own message, with the cause of a failed
+// request on the line after it.
 [[noreturn]] void fail_with(const RequestSignals& seen, const char* message) {
     const QString notice = seen.notice();
     if (!notice.isEmpty()) throw PipelineError(notice.toStdString());
+    const QString cause = seen.cause();
+    if (!cause.isEmpty())
+        throw PipelineError((QString::fromUtf8(message) + QLatin1Char('\n') + cause).toStdString());
     fail(message);
 }
 
@@ -280,6 +288,9 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
         const Json entries = p.table_of_contents;
         const int n = static_cast<int>(entries.size());
 
+        failure_causes_.clear();
+        missing_chapters_.clear();
+        check_model_before_step4();
         const int parallel = settings_.parallel_chapters();
         auto_continue_ = settings_.value(setting::auto_continue_cut_chapters);
         with_context_ = settings_.value(setting::chapter_context);
@@ -298,9 +309,26 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
 
         // A run that leaves chapters without text is not a success.
         int missing = 0;
+        int position = 0;
         for (const auto& entry : entries) {
+            ++position;
             const auto number = chapter_number_of(entry);
-            if (!number || !has_text(p.chapters_content, QString::number(*number))) ++missing;
+            if (!number || !has_text(p.chapters_content, QString::number(*number))) {
+                ++missing;
+                MissingChapter chapter;
+                chapter.position = position;
+                chapter.number = number.value_or(0);
+                chapter.title = chapter_title(entry);
+                const auto cause = number ? failure_causes_.find(*number) : failure_causes_.end();
+                chapter.why =
+                    !number ? QCoreApplication::translate("EbookGenerator",
+                                                          "nomor bab tidak valid")
+                    : cause != failure_causes_.end()
+                        ? cause->second
+                        : QCoreApplication::translate(
+                              "EbookGenerator", "belum ditulis: Step 4 berhenti sebelum bab ini");
+                missing_chapters_.push_back(std::move(chapter));
+            }
         }
         if (missing > 0) {
             save_or_throw(p);
@@ -362,6 +390,43 @@ bool EbookGenerator::wait_for_rate_limit(double until, int percent,
         // On to the next whole second of the countdown.
         clock->wait(left - std::ceil(left) + 1.0, halted);
     }
+}
+
+void EbookGenerator::note_failure(qint64 number, const RequestSignals& seen) {
+    QString why = seen.notice();
+    if (why.isEmpty()) why = seen.cause();
+    if (why.isEmpty())
+        why = QCoreApplication::translate("EbookGenerator",
+                                          "layanan tidak mengirim teks untuk bab ini");
+    failure_causes_[number] = why;
+}
+
+QString EbookGenerator::missing_chapters_note() const {
+    QStringList lines;
+    for (const MissingChapter& chapter : missing_chapters_) {
+        if (lines.size() == kMissingChaptersShown) {
+            lines << QCoreApplication::translate("EbookGenerator", "… dan %1 bab lain")
+                         .arg(missing_chapters_.size() - size_t(kMissingChaptersShown));
+            break;
+        }
+        lines << QStringLiteral("Bab %1: %2 — %3")
+                     .arg(QString::number(chapter.number), chapter.title, chapter.why);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void EbookGenerator::check_model_before_step4() const {
+    const QString model = engine_.model().value_or(settings_.value(setting::model));
+    const QString base_url = settings_.api_base_url();
+    const auto catalogue = settings_.model_catalogue();
+    if (catalogue->known_missing(base_url, model))
+        throw PipelineError(service_notice::model_missing(model).toStdString());
+    const model_list::Standing standing =
+        catalogue->standing(base_url, model, QDate::currentDate());
+    if (standing.kind == model_list::Standing::Kind::ShutDown)
+        throw PipelineError(
+            service_notice::model_shut_down(model, *standing.shutdown).toStdString());
+    // No list, or a list read that failed: nothing known against the model; step 4 starts.
 }
 
 void EbookGenerator::set_progress_callback(ProgressCallback callback) {
