@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "config/setting_members.h"
 #include "platform/json_io.h"
@@ -31,6 +32,10 @@ class Settings {
     Settings& operator=(const Settings&) = delete;
 
     const QString config_file = QStringLiteral("config/settings.json");
+    // Written at the first start of a version that keeps one key per service host, once the key
+    // of the earlier single entry is filed for the host the settings name (see load_settings).
+    // A file of its own: the settings file of a default-service user keeps its bytes.
+    const QString credential_marker_file = QStringLiteral("config/credentials_per_host");
 
     void load_settings();
     bool save_settings();
@@ -105,6 +110,13 @@ class Settings {
     static bool is_language_tag(const QString& tag);
 
   private:
+    // `api_base_url` of a file's members, as api_base_url() reads it.
+    static QString base_url_of(const Json& members);
+    // The first start after an earlier version, with a file naming another host: the default
+    // entry's key (the single entry of old, or what an earlier start filed there) moves to
+    // `host_entry` when that host has none (or the same one). False when the store failed.
+    bool move_single_entry_key(const QString& host_entry, std::optional<QString>& default_key);
+    void write_credential_marker() const;
     // Reads a host's entry into memory unless it is there already (GUI thread).
     void load_key(const QString& entry);
     // The key in memory and in the credential store; true when an older file's member left the
