@@ -165,7 +165,8 @@ TEST_F(ServiceAnswersTest, EachErrorShapeGivesTheServicesMessage) {
         {"ollama_text", "model \"nova-chat-9\" not found, try pulling it first", "",
          "Pesan layanan: model \"nova-chat-9\" not found, try pulling it first"},
         {"xai_text_code",
-         "Incorrect API key provided: xa***89. You can obtain an API key from https://console.x.ai.",
+         "Incorrect API key provided: xa***89. You can obtain an API key from "
+         "https://console.x.ai.",
          "Client specified an invalid argument",
          "Pesan layanan: Incorrect API key provided: xa***89. You can obtain an API key from "
          "https://console.x.ai."},
@@ -241,8 +242,8 @@ TEST_F(ServiceAnswersTest, TheCauseNamesEachKindOfFailure) {
 // Finish reasons other servers end a whole reply with are whole replies; the content filter and an
 // error are failures.
 TEST_F(ServiceAnswersTest, FinishReasons) {
-    for (const char* shape : {"finish_end_turn", "finish_eos", "finish_empty", "finish_missing",
-                              "hf_tgi"}) {
+    for (const char* shape :
+         {"finish_end_turn", "finish_eos", "finish_empty", "finish_missing", "hf_tgi"}) {
         SCOPED_TRACE(shape);
         service.reply_fixture(shape, q("Isi."));
         EXPECT_EQ(client().complete(request()).content, q("Isi."));
@@ -328,8 +329,10 @@ TEST_F(ServiceAnswersTest, RateLimitWaitsComeFromEveryForm) {
         {{{"Retry-After", "7"}}, limited, 7000, 7000},
         {{{"Retry-After", http_date(120)}}, limited, 110'000, 121'000},
         {{{"retry-after-ms", "250"}, {"Retry-After", "9"}}, limited, 250, 250},
-        {{{"x-ratelimit-reset-requests", "6m0s"}, {"x-ratelimit-reset-tokens", "1s"}}, limited,
-         360'000, 360'000},
+        {{{"x-ratelimit-reset-requests", "6m0s"}, {"x-ratelimit-reset-tokens", "1s"}},
+         limited,
+         360'000,
+         360'000},
         {{{"x-ratelimit-reset-tokens", "7.66s"}}, limited, 7660, 7660},
         {{{"x-ratelimit-reset-requests", "76ms"}}, limited, 76, 76},
         {{},
@@ -337,7 +340,8 @@ TEST_F(ServiceAnswersTest, RateLimitWaitsComeFromEveryForm) {
          R"("metadata":{"headers":{"X-RateLimit-Limit":"20","X-RateLimit-Remaining":"0",)"
          R"("X-RateLimit-Reset":")" +
              std::to_string(reset_at) + R"("}}}})",
-         80'000, 90'000},
+         80'000,
+         90'000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body + (c.headers.empty() ? "" : " " + c.headers.front().first));

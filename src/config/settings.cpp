@@ -133,8 +133,8 @@ void Settings::load_settings() {
     // The first start of this version (no marker yet) files the single entry's key for the
     // host the file names; the marker is written once that is done (or nothing was to move).
     if (default_known && !QFileInfo::exists(credential_marker_file)) {
-        const bool moved = !other_host || file_entry.isEmpty() ||
-                           move_single_entry_key(file_entry, default_key);
+        const bool moved =
+            !other_host || file_entry.isEmpty() || move_single_entry_key(file_entry, default_key);
         if (moved) write_credential_marker();
     }
 
@@ -144,8 +144,10 @@ void Settings::load_settings() {
         settings_ = std::move(loaded);
         keys_.clear();
         if (default_known) keys_[credential_entry] = default_key;
-        if (key_member) keys_[file_entry] = key;
-        else if (!other_host && key_known) keys_[credential_entry] = key;
+        if (key_member)
+            keys_[file_entry] = key;
+        else if (!other_host && key_known)
+            keys_[credential_entry] = key;
     }
     // The key of the service the file names, when that is another host.
     if (file_entry != credential_entry) load_key(file_entry);

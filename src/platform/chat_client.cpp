@@ -127,13 +127,20 @@ std::optional<double> parse_duration(const std::string& text) {
         const std::string unit = text.substr(i, unit_end - i);
         i = unit_end;
         double scale = 0;
-        if (unit == "h") scale = 3600;
-        else if (unit == "m") scale = 60;
-        else if (unit == "s") scale = 1;
-        else if (unit == "ms") scale = 1e-3;
-        else if (unit == "us") scale = 1e-6;
-        else if (unit == "ns") scale = 1e-9;
-        else return std::nullopt;
+        if (unit == "h")
+            scale = 3600;
+        else if (unit == "m")
+            scale = 60;
+        else if (unit == "s")
+            scale = 1;
+        else if (unit == "ms")
+            scale = 1e-3;
+        else if (unit == "us")
+            scale = 1e-6;
+        else if (unit == "ns")
+            scale = 1e-9;
+        else
+            return std::nullopt;
         total += value * scale;
     }
     return total;
@@ -389,9 +396,10 @@ void check_finish(const ChatReply& reply, RequestSignals* seen) {
         ChatError::Detail detail;
         detail.http_status = 200;
         detail.code = QLatin1String(ChatError::kContentFilterCode);
-        throw ChatError("The service's content filter refused the reply (finish_reason "
-                        "content_filter)",
-                        detail);
+        throw ChatError(
+            "The service's content filter refused the reply (finish_reason "
+            "content_filter)",
+            detail);
     }
     if (reply.finish_reason == QLatin1String("error")) {
         if (seen && reply.content && !reply.content->isEmpty()) seen->set_cut_text(*reply.content);
@@ -628,7 +636,8 @@ ChatReply ChatClient::send(const std::string& body, bool streamed, const CancelT
         // An empty account does not fill up by waiting.
         const bool quota = response.body.find("insufficient_quota") != std::string::npos;
         if (quota) retry = false;
-        const ChatError::Detail detail = d.redact(chat_error_detail(response.status, response.body));
+        const ChatError::Detail detail =
+            d.redact(chat_error_detail(response.status, response.body));
         const auto asked = retry_after_seconds(response, detail);
         const bool slow_down = response.status == 429 && !quota;
         if (seen) {

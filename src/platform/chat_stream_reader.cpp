@@ -313,10 +313,9 @@ void ChatStreamReader::finish_plain_reply() {
         result_.reply = std::move(reply);
     } catch (const ChatError& e) {
         const std::optional<Json> doc = parse_json(head_);
-        const bool error_object =
-            (doc && doc->is_object() && doc->find("error") != doc->end() &&
-             !doc->find("error")->is_null()) ||
-            error_in_reply(200, head_).has_value();
+        const bool error_object = (doc && doc->is_object() && doc->find("error") != doc->end() &&
+                                   !doc->find("error")->is_null()) ||
+                                  error_in_reply(200, head_).has_value();
         if (error_object) {
             result_.status = ChatStreamStatus::ServiceError;
             result_.error = QStringLiteral("Error instead of the stream: %1")

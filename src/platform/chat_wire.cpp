@@ -114,11 +114,12 @@ void refused_by_message(ChatError::Detail& detail) {
         return;
     if (detail.http_status != 400 && detail.http_status != 422) return;
     const QString lower = detail.message.toLower();
-    static const char* const refusal_words[] = {
-        "not permitted", "not supported", "unsupported", "unknown", "unrecognized",
-        "not allowed",   "extra",         "invalid field", "unexpected"};
+    static const char* const refusal_words[] = {"not permitted", "not supported", "unsupported",
+                                                "unknown",       "unrecognized",  "not allowed",
+                                                "extra",         "invalid field", "unexpected"};
     bool refusing = false;
-    for (const char* word : refusal_words) refusing = refusing || lower.contains(QLatin1String(word));
+    for (const char* word : refusal_words)
+        refusing = refusing || lower.contains(QLatin1String(word));
     if (!refusing) return;
     QString named;
     int count = 0;
@@ -305,7 +306,8 @@ ChatError::Detail chat_error_detail(long http_status, const std::string& body) {
         }
     }
     if (error->is_object()) {
-        if (const auto code = error->find("code"); code != error->end()) detail.code = text_of(*code);
+        if (const auto code = error->find("code"); code != error->end())
+            detail.code = text_of(*code);
         detail.param = json_io::string_or(*error, "param", QString());
         detail.type = json_io::string_or(*error, "type", QString());
         if (detail.type.isEmpty()) detail.type = json_io::string_or(*error, "status", QString());
@@ -322,8 +324,8 @@ ChatError::Detail chat_error_detail(long http_status, const std::string& body) {
         for (const QString& member : refused)
             if (!detail.refused_members.contains(member)) detail.refused_members << member;
     }
-    detail.message = bounded_text(json_io::sstr(detail.message.trimmed()),
-                                  kMaxServiceMessageCodePoints);
+    detail.message =
+        bounded_text(json_io::sstr(detail.message.trimmed()), kMaxServiceMessageCodePoints);
     refused_by_message(detail);
     return detail;
 }
@@ -341,13 +343,12 @@ std::optional<ChatError::Detail> error_in_reply(long http_status, const std::str
         }
     } else if (doc->is_object()) {
         const auto choices = doc->find("choices");
-        const bool has_choices =
-            choices != doc->end() && choices->is_array() && !choices->empty();
+        const bool has_choices = choices != doc->end() && choices->is_array() && !choices->empty();
         const auto member = doc->find("error");
         const bool error_member = member != doc->end() && !member->is_null() &&
                                   (member->is_object() || member->is_string());
-        const bool error_object = json_io::string_or(*doc, "object", QString()) ==
-                                  QLatin1String("error");
+        const bool error_object =
+            json_io::string_or(*doc, "object", QString()) == QLatin1String("error");
         const bool detail = doc->contains("detail");
         error = !has_choices && (error_member || error_object || detail);
     }

@@ -4,8 +4,8 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <memory>
 
@@ -197,8 +197,9 @@ Result fetch(const QString& base_url, const QString& api_key, const CancelToken&
 
 QString no_list_text() {
     return QCoreApplication::translate(
-        "model_list", "Layanan ini tidak punya daftar model; nama model bisa diketik di tab "
-                      "Settings.");
+        "model_list",
+        "Layanan ini tidak punya daftar model; nama model bisa diketik di tab "
+        "Settings.");
 }
 
 std::optional<Result> read_list(const std::string& body) {

@@ -68,8 +68,8 @@ QStringList chat_models_first(const QStringList& ids, const QStringList& known);
 // The same order without leaving anything out.
 QStringList known_first(const QStringList& ids, const QStringList& known);
 
-// Where a model stands with a service by its list: listed, listed with a shut-down day ahead (within
-// kShutdownWarningDays, or later) or passed, or not listed.
+// Where a model stands with a service by its list: listed, listed with a shut-down day ahead
+// (within kShutdownWarningDays, or later) or passed, or not listed.
 struct Standing {
     enum class Kind { Unknown, Offered, NotOffered, ShutDown, ShuttingDown };
     Kind kind = Kind::Unknown;  // Unknown: no list to judge by

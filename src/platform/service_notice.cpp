@@ -22,11 +22,13 @@ QString cause_of_text(const QString& text) {
         lower.contains(QLatin1String("invalid_api_key")))
         return tr("API key ditolak oleh layanan (401). Periksa API key di tab Settings.");
     if (lower.contains(QLatin1String("insufficient_quota")))
-        return tr("Saldo atau kuota akun API habis. Isi saldo atau periksa batas pemakaian "
-                  "akun.");
+        return tr(
+            "Saldo atau kuota akun API habis. Isi saldo atau periksa batas pemakaian "
+            "akun.");
     if (lower.contains(QLatin1String("rate_limit")))
-        return tr("Layanan membatasi jumlah permintaan (rate limit). Tunggu sebentar, lalu coba "
-                  "lagi.");
+        return tr(
+            "Layanan membatasi jumlah permintaan (rate limit). Tunggu sebentar, lalu coba "
+            "lagi.");
     if (text.startsWith(QLatin1String("Request timed out.")))
         return tr("Waktu tunggu habis: layanan tidak menjawab tepat waktu.");
     if (text.startsWith(QLatin1String("Connection error")))
@@ -78,8 +80,9 @@ QString reasoning_spent(const ChatReply& reply) {
                               ? *reply.reasoning_tokens
                               : reply.completion_tokens.value_or(0);
     if (tokens > 0) return reasoning_spent(tokens);
-    return tr("Model hanya menulis penalaran (reasoning) dan tidak menulis teks apa pun. Naikkan "
-              "\"Cadangan token penalaran\" di tab Settings, lalu coba lagi.");
+    return tr(
+        "Model hanya menulis penalaran (reasoning) dan tidak menulis teks apa pun. Naikkan "
+        "\"Cadangan token penalaran\" di tab Settings, lalu coba lagi.");
 }
 
 QString content_filtered() { return tr("Layanan menolak menulis teks ini (filter konten)."); }
@@ -98,15 +101,17 @@ QString failure_cause(const ChatError& error, const QString& model) {
         return tr("API key ditolak oleh layanan (401). Periksa API key di tab Settings.");
     if (is(code, "insufficient_quota") || is(type, "insufficient_quota") ||
         text.contains(QLatin1String("insufficient_quota")))
-        return tr("Saldo atau kuota akun API habis. Isi saldo atau periksa batas pemakaian "
-                  "akun.");
+        return tr(
+            "Saldo atau kuota akun API habis. Isi saldo atau periksa batas pemakaian "
+            "akun.");
     if (error.model_not_found())
         return model.isEmpty()
                    ? tr("Model tidak tersedia di layanan ini. Pilih model lain di tab Settings.")
                    : model_missing(model);
     if (status == 429 || is(code, "rate_limit_exceeded") || is(type, "RESOURCE_EXHAUSTED"))
-        return tr("Layanan membatasi jumlah permintaan (rate limit). Tunggu sebentar, lalu coba "
-                  "lagi.");
+        return tr(
+            "Layanan membatasi jumlah permintaan (rate limit). Tunggu sebentar, lalu coba "
+            "lagi.");
     if (status == 0) return cause_of_text(text);
     if (!error.message().isEmpty()) return tr("Pesan layanan: %1").arg(error.message());
     if (status >= 200 && status < 300) return cause_of_text(text);

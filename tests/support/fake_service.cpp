@@ -1,8 +1,5 @@
 #include "support/fake_service.h"
 
-#include <QDate>
-#include <QRegularExpression>
-
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -12,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDate>
+#include <QRegularExpression>
 #include <QtGlobal>
 #include <algorithm>
 #include <chrono>
@@ -523,9 +522,7 @@ void FakeService::list_models_fixture(const std::string& name) {
         const QRegularExpressionMatch match = days.match(text);
         if (!match.hasMatch()) break;
         text.replace(match.capturedStart(), match.capturedLength(),
-                     QDate::currentDate()
-                         .addDays(match.captured(1).toInt())
-                         .toString(Qt::ISODate));
+                     QDate::currentDate().addDays(match.captured(1).toInt()).toString(Qt::ISODate));
     }
     answer_models(Answer::with(200, text.toStdString()));
 }

@@ -1,10 +1,9 @@
 #include "modules/checks/validator.h"
 
+#include <QDate>
 #include <exception>
 
 #include "config/settings.h"
-
-#include <QDate>
 #include "platform/chat_client.h"
 #include "platform/curl_support.h"
 #include "platform/http_probe.h"
@@ -22,8 +21,8 @@ struct TestOutcome {
     bool unauthorized = false;
     // The service does not have the model the settings name.
     bool model_missing = false;
-    QString model;       // the model the test request asked for
-    QStringList listed;  // what the service listed, in the service's order; empty when nothing
+    QString model;            // the model the test request asked for
+    QStringList listed;       // what the service listed, in the service's order; empty when nothing
     model_list::Result list;  // the list as read (its outcome says whether there was one)
     model_list::Standing standing;
     bool shut_down = false;  // the list dates the model's shut-down on a day that has passed
@@ -49,7 +48,8 @@ TestOutcome send_test_request(const Settings& settings, const QString& key) {
             // The service's own date says the model is gone: no request spent on it.
             outcome.shut_down = true;
             outcome.listed = models.ids;
-            outcome.error = service_notice::model_shut_down(outcome.model, *outcome.standing.shutdown);
+            outcome.error =
+                service_notice::model_shut_down(outcome.model, *outcome.standing.shutdown);
         } else {
             // A service without the list (or failing to give it) is judged by the completion; a
             // list that lacks the model is too (a service may take a name it does not list).
@@ -139,7 +139,8 @@ Validator::KeyCheck Validator::check_api_key(const std::optional<QString>& api_k
         }
         return result(true, QStringLiteral("API key valid"));
     }
-    if (outcome.unauthorized) return result(false, QStringLiteral("API key tidak valid atau salah"));
+    if (outcome.unauthorized)
+        return result(false, QStringLiteral("API key tidak valid atau salah"));
     if (outcome.shut_down) return result(false, outcome.error);
     if (outcome.model_missing) return result(false, service_notice::model_missing(outcome.model));
 
@@ -218,9 +219,8 @@ Json Validator::get_api_usage_info() const {
     const std::string error = json_io::sstr(outcome.error);
     if (outcome.model_missing || outcome.shut_down) {
         record["status"] = "error";
-        record["message"] = json_io::sstr(outcome.shut_down
-                                              ? outcome.error
-                                              : service_notice::model_missing(outcome.model));
+        record["message"] = json_io::sstr(
+            outcome.shut_down ? outcome.error : service_notice::model_missing(outcome.model));
         Json offered = Json::array();
         for (const QString& name : offered_chat_models(outcome))
             offered.push_back(json_io::sstr(name));

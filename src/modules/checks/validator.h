@@ -28,12 +28,12 @@ class Validator {
     struct KeyCheck {
         bool valid = false;
         QString message;
-        QString model;                     // the model the settings name
-        model_list::Standing standing;     // by the service's list (Unknown without one)
-        bool model_unusable = false;       // not offered, or shut down
-        QStringList offered;               // the service's chat models, known ones first
+        QString model;                      // the model the settings name
+        model_list::Standing standing;      // by the service's list (Unknown without one)
+        bool model_unusable = false;        // not offered, or shut down
+        QStringList offered;                // the service's chat models, known ones first
         std::map<QString, QDate> shutdown;  // of the listed models, by id
-        bool no_list = false;              // the service has no model list (404)
+        bool no_list = false;               // the service has no model list (404)
     };
     KeyCheck check_api_key(const std::optional<QString>& api_key = std::nullopt) const;
     Check validate_api_key(const std::optional<QString>& api_key = std::nullopt) const;

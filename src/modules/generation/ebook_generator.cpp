@@ -15,9 +15,9 @@
 #include "modules/generation/project_book.h"
 #include "modules/generation/project_sections.h"
 #include "platform/folders.h"
+#include "platform/logging.h"
 #include "platform/model_list.h"
 #include "platform/service_notice.h"
-#include "platform/logging.h"
 #include "platform/text_utils.h"
 
 using project_sections::chapter_title;
@@ -321,8 +321,7 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
                 chapter.title = chapter_title(entry);
                 const auto cause = number ? failure_causes_.find(*number) : failure_causes_.end();
                 chapter.why =
-                    !number ? QCoreApplication::translate("EbookGenerator",
-                                                          "nomor bab tidak valid")
+                    !number ? QCoreApplication::translate("EbookGenerator", "nomor bab tidak valid")
                     : cause != failure_causes_.end()
                         ? cause->second
                         : QCoreApplication::translate(

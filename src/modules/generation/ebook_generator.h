@@ -4,10 +4,10 @@
 #include <QStringList>
 #include <functional>
 #include <map>
-#include <vector>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "modules/generation/ai_engine.h"
 #include "modules/generation/book_usage.h"

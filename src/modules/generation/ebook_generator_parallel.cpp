@@ -296,7 +296,8 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
                                .arg(n));
             keep_whole_replies(pool.cancel_all());
             for (const Job& left : pending)
-                if (!failure_causes_.count(left.number)) failure_causes_[left.number] = outcome->cause;
+                if (!failure_causes_.count(left.number))
+                    failure_causes_[left.number] = outcome->cause;
             return WalkEnd::Finished;
         }
         if (!has_reply && !outcome->notice.isEmpty()) {
