@@ -16,8 +16,9 @@
 namespace model_list {
 namespace {
 
-// A list of a few hundred models is some tens of kilobytes; anything far larger is no model list.
-constexpr size_t kMaxBodyBytes = 8u * 1024u * 1024u;
+// A list of a few hundred models is some tens of kilobytes; a router listing 100,000 is some
+// megabytes; anything far larger is no model list.
+constexpr size_t kMaxBodyBytes = 32u * 1024u * 1024u;
 constexpr qsizetype kMaxErrorBodyCodePoints = 2000;
 
 struct Transfer {
