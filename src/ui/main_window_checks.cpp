@@ -5,6 +5,7 @@
 #include "platform/user_dialogs.h"
 #include "ui/main_window.h"
 #include "ui/page_context.h"
+#include "ui/pages/settings_page.h"
 
 void MainWindow::_check_startup_validation() {
     // Both checks run and both warnings show: a missing network does not hide a missing key.
@@ -26,21 +27,32 @@ void MainWindow::_check_startup_validation() {
 }
 
 void MainWindow::_on_validate_api_key() {
-    status_label->setText(QStringLiteral("🔑 Validating API key..."));
-    const auto [valid, message] = context_->services.validator.validate_api_key();
-    if (valid) {
+    // Off the GUI thread: the window paints and Stop works while the service answers.
+    const Validator& validator = context_->services.validator;
+    context_->run_and_wait(
+        QStringLiteral("🔑 Validating API key..."), [this, &validator](const CancelToken& cancel) {
+            const Validator::KeyCheck check = validator.check_api_key(std::nullopt, cancel);
+            return std::function<void()>([this, check] { _show_key_check(check); });
+        });
+}
+
+void MainWindow::_show_key_check(const Validator::KeyCheck& check) {
+    // The service lacks the model or has shut it down: its chat models go into the model box.
+    if (check.model_unusable && !check.offered.isEmpty())
+        settings_page_->offer_models(check.offered, check.shutdown);
+    if (check.valid) {
         context_->dialogs.information(
             this, QStringLiteral("API Key Valid"),
             QStringLiteral("✅ API Key valid!\n\n%1\n\nAnda dapat menggunakan "
                            "aplikasi ini.")
-                .arg(message));
+                .arg(check.message));
         status_label->setText(QStringLiteral("✅ API key valid!"));
     } else {
         context_->dialogs.critical(
             this, QStringLiteral("API Key Invalid"),
             QStringLiteral("❌ API Key tidak valid!\n\n%1\n\nSilakan periksa API key "
                            "Anda di tab Settings.")
-                .arg(message));
+                .arg(check.message));
         status_label->setText(QStringLiteral("❌ API key invalid!"));
     }
 }

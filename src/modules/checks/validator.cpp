@@ -33,11 +33,12 @@ struct TestOutcome {
 // answer also says whether that model works. Both go out with a client made for this key alone
 // (the engine's client may still hold an older key); the completion goes in the shape learned for
 // the model, without the reasoning allowance (an empty reply is an answer all the same).
-TestOutcome send_test_request(const Settings& settings, const QString& key) {
+TestOutcome send_test_request(const Settings& settings, const QString& key,
+                              const CancelToken& cancel) {
     TestOutcome outcome;
     outcome.model = settings.value(setting::model);
     try {
-        const model_list::Result models = model_list::fetch(settings.api_base_url(), key);
+        const model_list::Result models = model_list::fetch(settings.api_base_url(), key, cancel);
         outcome.list = models;
         settings.model_catalogue()->remember(settings.api_base_url(), models);
         outcome.standing = model_list::standing_of(models, outcome.model, QDate::currentDate());
@@ -62,7 +63,7 @@ TestOutcome send_test_request(const Settings& settings, const QString& key) {
             request.model = outcome.model;
             request.messages.push_back({QStringLiteral("user"), QStringLiteral("test")});
             request.max_tokens = 5;
-            outcome.reply = client.complete(request);
+            outcome.reply = client.complete(request, cancel);
             outcome.ok = true;
             settings.model_catalogue()->mark_offered(settings.api_base_url(), outcome.model);
         }
@@ -97,7 +98,8 @@ QStringList offered_chat_models(const TestOutcome& outcome) {
 
 }  // namespace
 
-Validator::KeyCheck Validator::check_api_key(const std::optional<QString>& api_key) const {
+Validator::KeyCheck Validator::check_api_key(const std::optional<QString>& api_key,
+                                             const CancelToken& cancel) const {
     KeyCheck check;
     check.model = settings_.value(setting::model);
     const auto result = [&check](bool valid, const QString& message) {
@@ -121,7 +123,7 @@ Validator::KeyCheck Validator::check_api_key(const std::optional<QString>& api_k
         }
     }
 
-    const TestOutcome outcome = send_test_request(settings_, key);
+    const TestOutcome outcome = send_test_request(settings_, key, cancel);
     check.model = outcome.model;
     check.standing = outcome.standing;
     check.shutdown = outcome.list.shutdown;
@@ -181,7 +183,7 @@ Validator::Check Validator::check_internet_connection() const {
     return {false, QStringLiteral("Tidak ada koneksi internet")};
 }
 
-Json Validator::get_api_usage_info() const {
+Json Validator::get_api_usage_info(const CancelToken& cancel) const {
     const QString key = settings_.api_key();
     Json record = Json::object();
     if (key.isEmpty() && settings_.api_key_required()) {
@@ -190,7 +192,7 @@ Json Validator::get_api_usage_info() const {
         return record;
     }
 
-    const TestOutcome outcome = send_test_request(settings_, key);
+    const TestOutcome outcome = send_test_request(settings_, key, cancel);
     if (outcome.ok) {
         record["status"] = "active";
         record["message"] = "API key active dan berfungsi";

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/chat_client.h"
 #include "platform/json_io.h"
 #include "platform/model_list.h"
 
@@ -35,7 +36,10 @@ class Validator {
         std::map<QString, QDate> shutdown;  // of the listed models, by id
         bool no_list = false;               // the service has no model list (404)
     };
-    KeyCheck check_api_key(const std::optional<QString>& api_key = std::nullopt) const;
+    // `cancel` (optional) stops its requests (the window's Stop); the check then fails like any
+    // request that was aborted.
+    KeyCheck check_api_key(const std::optional<QString>& api_key = std::nullopt,
+                           const CancelToken& cancel = {}) const;
     Check validate_api_key(const std::optional<QString>& api_key = std::nullopt) const;
     Check check_api_balance() const;
     Check check_internet_connection() const;
@@ -43,7 +47,7 @@ class Validator {
     // down gives the "error" record with that message and `offered_models`; one shutting down
     // within model_list::kShutdownWarningDays adds `model_shutdown_date` and `model_notice` to the
     // "active" record; a service without a model list (404) adds `models_note`.
-    Json get_api_usage_info() const;
+    Json get_api_usage_info(const CancelToken& cancel = {}) const;
 
     // What a book of num_chapters chapters costs with the model (US dollars and rupiah). Pure
     // arithmetic over a fixed price table; an unknown model is priced as "gpt-4o-mini".
