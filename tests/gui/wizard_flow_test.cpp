@@ -354,8 +354,11 @@ TEST_F(WizardTest, AFailureInEveryStepIsShownAndEnablesAllSteps) {
              app.service.reply_insufficient_quota();
              app.dialogs.expect(Kind::Question, QStringLiteral("yes"));
          },
+         // Each chapter without text named, with why.
          QStringLiteral("Failed to generate chapters: 2 of 2 chapters have no text yet. Run Step "
-                        "4 again to write only those.")},
+                        "4 again to write only those.\nBab 1: Satu — API key ditolak oleh layanan "
+                        "(401). Periksa API key di tab Settings.\nBab 2: Dua — Saldo atau kuota "
+                        "akun API habis. Isi saldo atau periksa batas pemakaian akun.")},
         {"compile", "btn_compile",
          [&] {
              auto& p = *generator().current_project;

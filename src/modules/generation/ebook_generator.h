@@ -138,6 +138,7 @@ class EbookGenerator {
         Outcome outcome = Outcome::Failed;
         bool cut = false;  // the new text was cut at the token limit
         QString notice;    // why it failed, when only the user can mend it
+        QString cause;     // why its request failed (service_notice::failure_cause)
         QString
             save_error;  // the new text is in memory only: the working file could not be written
     };
