@@ -10,7 +10,6 @@
 #include <limits>
 
 #include "platform/chat_client.h"
-#include "platform/credential_store.h"
 #include "platform/curl_support.h"
 #include "platform/logging.h"
 #include "platform/model_list.h"
@@ -48,6 +47,10 @@ Settings::Settings(CredentialStore& credentials)
     : credentials_(credentials),
       request_shapes_(std::make_shared<RequestShapeBook>()),
       model_catalogue_(std::make_shared<model_list::Catalogue>()) {
+    credentials_.set_on_late_answer(
+        [this](const QString& entry, const CredentialStore::ReadResult& result) {
+            take_late_answer(entry, result);
+        });
     load_settings();
     // Nothing learned leaves the file without the member.
     request_shapes_->set_saver([this](const Json& content) {
@@ -59,7 +62,30 @@ Settings::Settings(CredentialStore& credentials)
     });
 }
 
-Settings::~Settings() { request_shapes_->set_saver(nullptr); }
+Settings::~Settings() {
+    request_shapes_->set_saver(nullptr);
+    credentials_.set_on_late_answer(nullptr);
+}
+
+bool Settings::credential_store_late() const {
+    std::lock_guard lock(mutex_);
+    return store_late_;
+}
+
+void Settings::set_on_keys_arrived(std::function<void()> callback) {
+    on_keys_arrived_ = std::move(callback);
+}
+
+void Settings::take_late_answer(const QString& entry, const CredentialStore::ReadResult& result) {
+    {
+        std::lock_guard lock(mutex_);
+        store_late_ = false;
+        // A key given meanwhile (the Settings tab) is newer than what the store held.
+        if (result.ok && keys_.count(entry) == 0) keys_[entry] = result.value;
+    }
+    if (!result.ok) print_load_error(result.error);
+    if (on_keys_arrived_) on_keys_arrived_();
+}
 
 Json Settings::_get_default_settings() {
     Json defaults = Json::object();
@@ -124,6 +150,7 @@ void Settings::load_settings() {
         const CredentialStore::ReadResult read = credentials_.read(credential_entry);
         if (!read.ok) {
             print_load_error(read.error);
+            if (read.late) store_late_ = true;
         } else {
             default_key = read.value;
             default_known = true;
@@ -313,6 +340,10 @@ void Settings::load_key(const QString& entry) {
     const CredentialStore::ReadResult read = credentials_.read(entry);
     if (!read.ok) {
         print_load_error(read.error);
+        if (read.late) {
+            std::lock_guard lock(mutex_);
+            store_late_ = true;
+        }
         return;
     }
     std::lock_guard lock(mutex_);

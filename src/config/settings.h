@@ -2,15 +2,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 #include "config/setting_members.h"
+#include "platform/credential_store.h"
 #include "platform/json_io.h"
 
-class CredentialStore;
 class RequestShapeBook;
 namespace model_list {
 class Catalogue;
@@ -109,6 +110,12 @@ class Settings {
     QString book_language() const;
     static bool is_language_tag(const QString& tag);
 
+    // The credential store did not answer a read in time (KeychainCredentialStore's deadline):
+    // the keys it holds are not known yet. When its answer comes, the key goes into memory
+    // (unless one was set meanwhile) and `on_keys_arrived` is called, on the store's thread.
+    bool credential_store_late() const;
+    void set_on_keys_arrived(std::function<void()> callback);
+
   private:
     // `api_base_url` of a file's members, as api_base_url() reads it.
     static QString base_url_of(const Json& members);
@@ -117,6 +124,9 @@ class Settings {
     // `host_entry` when that host has none (or the same one). False when the store failed.
     bool move_single_entry_key(const QString& host_entry, std::optional<QString>& default_key);
     void write_credential_marker() const;
+    void take_late_answer(const QString& entry, const CredentialStore::ReadResult& result);
+    bool store_late_ = false;
+    std::function<void()> on_keys_arrived_;
     // Reads a host's entry into memory unless it is there already (GUI thread).
     void load_key(const QString& entry);
     // The key in memory and in the credential store; true when an older file's member left the

@@ -3,7 +3,9 @@
 #include <qt6keychain/keychain.h>
 
 #include <QEventLoop>
+#include <QTimer>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -39,26 +41,79 @@ QString error_text(const QKeychain::Job& job) {
 
 }  // namespace
 
-KeychainCredentialStore::KeychainCredentialStore(QString service) : service_(std::move(service)) {}
+KeychainCredentialStore::KeychainCredentialStore(QString service, int read_deadline_ms)
+    : service_(std::move(service)), read_deadline_ms_(read_deadline_ms) {}
+
+namespace {
+
+CredentialStore::ReadResult read_result(const QKeychain::ReadPasswordJob& job);
+
+}  // namespace
 
 CredentialStore::ReadResult KeychainCredentialStore::read(const QString& entry) {
-    auto job = make_job<QKeychain::ReadPasswordJob>(service_, entry);
-    run_to_completion(*job);
     ReadResult result;
-    switch (job->error()) {
+    if (!outstanding_.empty()) {
+        // The store has not answered an earlier read: this one would wait as long.
+        outstanding_.insert(entry);
+        result.late = true;
+        result.error = QStringLiteral("the credential store has not answered yet");
+        return result;
+    }
+    auto job = make_job<QKeychain::ReadPasswordJob>(service_, entry);
+    bool done = false;
+    QEventLoop loop;
+    QObject::connect(job.get(), &QKeychain::Job::finished, &loop, [&](QKeychain::Job*) {
+        done = true;
+        loop.quit();
+    });
+    QTimer::singleShot(read_deadline_ms_, &loop, &QEventLoop::quit);
+    job->start();
+    if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (done) return read_result(*job);
+
+    // Late: the job goes on by itself; its answer, and those of the entries asked for meanwhile,
+    // go to the callback.
+    outstanding_.insert(entry);
+    QKeychain::ReadPasswordJob* running = job.release();
+    QObject::connect(running, &QKeychain::Job::finished, running, [this, running, entry] {
+        running->deleteLater();
+        const ReadResult answer = read_result(*running);
+        std::set<QString> asked = std::exchange(outstanding_, {});
+        asked.erase(entry);
+        if (late_answer_) late_answer_(entry, answer);
+        // The store answers again: the others are read now, each within the deadline.
+        for (const QString& other : asked) {
+            const ReadResult later = read(other);
+            if (!later.late && late_answer_) late_answer_(other, later);
+        }
+    });
+    result.late = true;
+    result.error = QStringLiteral("the credential store did not answer within %1 s")
+                       .arg(read_deadline_ms_ / 1000);
+    return result;
+}
+
+namespace {
+
+CredentialStore::ReadResult read_result(const QKeychain::ReadPasswordJob& job) {
+    const auto* job_ptr = &job;
+    CredentialStore::ReadResult result;
+    switch (job_ptr->error()) {
         case QKeychain::NoError:
             result.ok = true;
-            result.value = job->textData();
+            result.value = job_ptr->textData();
             break;
         case QKeychain::EntryNotFound:
             result.ok = true;  // no entry: no key set
             break;
         default:
-            result.error = error_text(*job);
+            result.error = error_text(*job_ptr);
             break;
     }
     return result;
 }
+
+}  // namespace
 
 bool KeychainCredentialStore::write(const QString& entry, const QString& value, QString* error) {
     auto job = make_job<QKeychain::WritePasswordJob>(service_, entry);

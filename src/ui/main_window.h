@@ -61,6 +61,9 @@ class MainWindow : public QMainWindow {
     // ---- start-up warnings and Validate API Key (main_window_checks.cpp)
     void _check_startup_validation();
     void _on_validate_api_key();
+    // A credential store that did not answer in time: the status line says so, and the key is
+    // taken up when the store answers.
+    void _follow_late_credential_store();
     void _show_key_check(const Validator::KeyCheck& check);
 
     // ---- the pages (main_window_pages.cpp): each builder creates its page, and the worker's

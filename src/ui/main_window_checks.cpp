@@ -1,4 +1,5 @@
 // Start-up warnings and Tools > Validate API Key.
+#include <QCoreApplication>
 #include <QLabel>
 
 #include "app/services.h"
@@ -19,10 +20,28 @@ void MainWindow::_check_startup_validation() {
     // this machine needs no key, so none there is no omission.
     const Settings& settings = context_->services.app_settings;
     const bool keyless_local = settings.api_key().isEmpty() && !settings.api_key_required();
-    if (!keyless_local && !settings.validate_api_key()) {
+    // A store that has not answered yet says nothing about the key: the status line says so.
+    if (!keyless_local && !settings.credential_store_late() && !settings.validate_api_key()) {
         context_->dialogs.warning(
             this, QStringLiteral("API Key Belum Diatur"),
             QStringLiteral("OpenAI API Key belum diatur!\n\nSilakan buka tab Settings."));
+    }
+}
+
+void MainWindow::_follow_late_credential_store() {
+    Settings& settings = context_->services.app_settings;
+    settings.set_on_keys_arrived([this] {
+        // The key the store held is in memory now: the engine takes it, the Settings tab shows it.
+        context_->services.ai_engine.reinitialize();
+        if (settings_page_) settings_page_->refresh_key_field();
+        status_label->setText(QCoreApplication::translate(
+            "MainWindow", "🔑 API key sudah dimuat dari penyimpanan kredensial."));
+    });
+    if (settings.credential_store_late()) {
+        status_label->setText(QCoreApplication::translate(
+            "MainWindow",
+            "⏳ Penyimpanan kredensial belum menjawab; API key dimuat begitu "
+            "tersedia."));
     }
 }
 

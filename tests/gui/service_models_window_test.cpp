@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "support/wizard_fixture.h"
@@ -129,6 +130,36 @@ TEST_F(ServiceModelsWindowTest, TheKeyCheckLeavesTheWindowRunningAndStopEndsIt) 
     ASSERT_EQ(app.dialogs.records.size(), 1u);
     EXPECT_EQ(app.dialogs.records[0].text, q("Dihentikan: pemeriksaan tidak selesai."));
     EXPECT_FALSE(button("btn_stop")->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// A credential store that does not answer in time: the window appears without the key warning,
+// the status line says the store has not answered, and the key arrives when it does.
+TEST(LateCredentialStore, TheWindowAppearsAndTheKeyArrivesWhenTheStoreAnswers) {
+    AppFixture app;
+    const QString entry = Settings::credential_entry_for(app.service.base_url());
+    app.credentials.late = {entry};
+    app.start(AppFixture::test_key);
+    app.window->show();
+    EXPECT_TRUE(app.dialogs.records.empty());  // no "API Key Belum Diatur"
+    EXPECT_EQ(app.window->status_label->text(),
+              q("⏳ Penyimpanan kredensial belum menjawab; API key dimuat begitu tersedia."));
+    EXPECT_EQ(app.services->app_settings.api_key(), QString());
+
+    app.credentials.answer_late();
+    EXPECT_EQ(app.services->app_settings.api_key(), AppFixture::test_key);
+    // The engine sends it from now on.
+    app.service.clear_requests();
+    app.services->ai_engine.generate_completion(q("Halo"), 10, 0.5);
+    ASSERT_EQ(app.service.request_count(), 1u);
+    EXPECT_EQ(app.service.requests()[0].authorization,
+              "Bearer " + AppFixture::test_key.toStdString());
+    EXPECT_EQ(app.window->status_label->text(),
+              q("🔑 API key sudah dimuat dari penyimpanan kredensial."));
+    EXPECT_EQ(app.find<QLineEdit>(q("api_key_input"))->text(), AppFixture::test_key);
 }
 
 }  // namespace

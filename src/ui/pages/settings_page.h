@@ -34,6 +34,9 @@ class SettingsPage : public QWidget {
     // into the model box, one shutting down within 30 days marked with its date, and the model
     // the user then picks there is saved at once.
     void offer_models(const QStringList& models, const std::map<QString, QDate>& shutdown);
+    // The keys came late from the credential store: the key field shows its host's key again
+    // (unless a key was typed there meanwhile).
+    void refresh_key_field();
 
   private:
     void _on_toggle_api_key_visibility(int state);
