@@ -12,19 +12,20 @@
 namespace {
 
 // Ids that repeat (a router lists one model under several providers) and carry shut-down dates.
-std::string list_body(int count) {
+std::string list_body(int count, int distinct = 70'000) {
     std::string body = R"({"object":"list","data":[)";
     for (int i = 0; i < count; ++i) {
         if (i) body += ',';
-        body += R"({"id":"nova-provider-)" + std::to_string(i % 70'000) +
+        body += R"({"id":"nova-provider-)" + std::to_string(i % distinct) +
                 R"(/chat-model","object":"model","owned_by":"nova","shutdown_date":)" +
                 (i % 3 == 0 ? std::string("\"2027-03-01\"") : std::string("null")) + "}";
     }
     return body + "]}";
 }
 
+// range(1) distinct ids: past 5,000 the reader stops there; below, it reads every entry.
 void BM_ReadModelList(benchmark::State& state) {
-    const std::string body = list_body(int(state.range(0)));
+    const std::string body = list_body(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
         const auto list = model_list::read_list(body);
         const QStringList shown = model_list::chat_models_first(list->ids, {});
@@ -32,18 +33,25 @@ void BM_ReadModelList(benchmark::State& state) {
     }
     state.counters["bytes"] = double(body.size());
 }
-BENCHMARK(BM_ReadModelList)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadModelList)
+    ->Args({100'000, 70'000})
+    ->Args({100'000, 3'000})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FetchModelList(benchmark::State& state) {
     FakeService service;
-    service.answer_models(FakeService::Answer::with(200, list_body(int(state.range(0)))));
+    service.answer_models(
+        FakeService::Answer::with(200, list_body(int(state.range(0)), int(state.range(1)))));
     for (auto _ : state) {
         const auto list = model_list::fetch(service.base_url(), QStringLiteral("nv-key"));
         const QStringList shown = model_list::chat_models_first(list.ids, {});
         benchmark::DoNotOptimize(shown.size());
     }
 }
-BENCHMARK(BM_FetchModelList)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FetchModelList)
+    ->Args({100'000, 70'000})
+    ->Args({100'000, 3'000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

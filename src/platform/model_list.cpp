@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <memory>
@@ -62,8 +61,17 @@ bool names_no_chat_model(const QString& id) {
         if (lower.contains(QLatin1String(marker))) return true;
     }
     // "tts" only as a whole part of the name ("gpt-4o-mini-tts", "tts-1"), not inside a word.
-    const QStringList parts = lower.split(QRegularExpression(QStringLiteral("[^a-z0-9]+")));
-    return parts.contains(QStringLiteral("tts"));
+    qsizetype at = lower.indexOf(QLatin1String("tts"));
+    while (at >= 0) {
+        const auto word = [&lower](qsizetype i) {
+            return i >= 0 && i < lower.size() &&
+                   ((lower.at(i) >= QLatin1Char('a') && lower.at(i) <= QLatin1Char('z')) ||
+                    (lower.at(i) >= QLatin1Char('0') && lower.at(i) <= QLatin1Char('9')));
+        };
+        if (!word(at - 1) && !word(at + 3)) return true;
+        at = lower.indexOf(QLatin1String("tts"), at + 1);
+    }
+    return false;
 }
 
 }  // namespace
@@ -203,43 +211,119 @@ QString no_list_text() {
         "Settings.");
 }
 
-std::optional<Result> read_list(const std::string& body) {
-    QString ignored;
-    const auto doc =
-        json_io::parse(QByteArray::fromRawData(body.data(), qsizetype(body.size())), &ignored);
-    if (!doc) return std::nullopt;
-    const Json* data = nullptr;
-    if (doc->is_array()) {
-        data = &*doc;
-    } else if (doc->is_object()) {
-        auto it = doc->find("data");
-        if (it == doc->end()) it = doc->find("models");
-        if (it != doc->end() && it->is_array()) data = &*it;
-    }
-    if (!data) return std::nullopt;
+namespace {
+
+// Reads a model list as the parser goes, without building the document: a router's list of
+// 100,000 entries is some megabytes, and only each entry's `id` and `shutdown_date` matter.
+// Stops once kMaxIds distinct ids are in.
+class ListReader : public nlohmann::json_sax<Json> {
+  public:
     Result result;
+    bool listed = false;  // a list was found where one belongs
+    bool cut = false;     // stopped at kMaxIds
+
+    bool null() override { return value(nullptr); }
+    bool boolean(bool) override { return value(nullptr); }
+    bool number_integer(number_integer_t) override { return value(nullptr); }
+    bool number_unsigned(number_unsigned_t) override { return value(nullptr); }
+    bool number_float(number_float_t, const string_t&) override { return value(nullptr); }
+    bool binary(binary_t&) override { return value(nullptr); }
+    bool string(string_t& text) override { return value(&text); }
+
+    bool start_object(std::size_t) override {
+        if (depth_ == 0) root_object_ = true;
+        if (in_list() && depth_ == list_depth_) {
+            entry_ = true;
+            id_.clear();
+            date_.clear();
+        }
+        ++depth_;
+        key_.clear();
+        return true;
+    }
+    bool key(string_t& name) override {
+        key_ = name;
+        return true;
+    }
+    bool end_object() override {
+        --depth_;
+        if (entry_ && depth_ == list_depth_) {
+            entry_ = false;
+            return add(id_, date_);
+        }
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (!listed && list_depth_ < 0 &&
+            ((depth_ == 0) ||
+             (depth_ == 1 && root_object_ && (key_ == "data" || key_ == "models")))) {
+            list_depth_ = depth_ + 1;
+            listed = true;
+        }
+        ++depth_;
+        return true;
+    }
+    bool end_array() override {
+        --depth_;
+        if (depth_ + 1 == list_depth_) list_depth_ = -2;  // the list has ended
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        failed_ = true;
+        return false;
+    }
+    bool failed() const { return failed_; }
+
+  private:
+    bool in_list() const { return list_depth_ > 0; }
+    bool value(const std::string* text) {
+        if (!in_list()) return true;
+        // An entry that is a text is its id.
+        if (depth_ == list_depth_) return text ? add(*text, {}) : true;
+        if (entry_ && depth_ == list_depth_ + 1 && text) {
+            if (key_ == "id")
+                id_ = *text;
+            else if (key_ == "shutdown_date")
+                date_ = *text;
+        }
+        return true;
+    }
+    bool add(const std::string& raw, const std::string& date) {
+        const QString id = json_io::qstr(raw).trimmed();
+        if (id.isEmpty() || seen_.contains(id)) return true;
+        seen_.insert(id);
+        result.ids << id;
+        if (!date.empty()) {
+            const QDate day = QDate::fromString(json_io::qstr(date).left(10), Qt::ISODate);
+            if (day.isValid()) result.shutdown.emplace(id, day);
+        }
+        if (result.ids.size() >= kMaxIds) {
+            cut = true;
+            return false;  // enough: the parser stops here
+        }
+        return true;
+    }
+
+    int depth_ = 0;
+    int list_depth_ = -1;  // the depth of the list's entries; -1 before it, -2 after
+    bool root_object_ = false;
+    bool entry_ = false;
+    bool failed_ = false;
+    std::string key_;
+    std::string id_;
+    std::string date_;
+    QSet<QString> seen_;
+};
+
+}  // namespace
+
+std::optional<Result> read_list(const std::string& body) {
+    ListReader reader;
+    Json::sax_parse(body.begin(), body.end(), &reader);
+    if (!reader.listed || (reader.failed() && !reader.cut)) return std::nullopt;
+    Result result = std::move(reader.result);
     result.outcome = Result::Outcome::Listed;
     result.http_status = 200;
-    // Seen ids in a hash set: a list of 100,000 is read in one pass.
-    QSet<QString> seen;
-    seen.reserve(qsizetype(std::min<size_t>(data->size(), size_t(kMaxIds))));
-    for (const Json& entry : *data) {
-        if (result.ids.size() >= kMaxIds) break;
-        QString id;
-        if (entry.is_string())
-            id = json_io::qstr(entry.get_ref<const std::string&>()).trimmed();
-        else
-            id = json_io::string_or(entry, "id", QString()).trimmed();
-        if (id.isEmpty() || seen.contains(id)) continue;
-        seen.insert(id);
-        result.ids << id;
-        if (!entry.is_object()) continue;
-        const auto date = entry.find("shutdown_date");
-        if (date == entry.end() || !date->is_string()) continue;
-        const QDate day = QDate::fromString(
-            json_io::qstr(date->get_ref<const std::string&>()).left(10), Qt::ISODate);
-        if (day.isValid()) result.shutdown.emplace(id, day);
-    }
     return result;
 }
 
