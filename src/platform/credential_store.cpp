@@ -10,17 +10,30 @@
 namespace {
 
 // QtKeychain jobs answer asynchronously; callers of the store want an answer now. The job is run
-// to completion inside a local loop (the only place such a loop is acceptable: the store is used
-// at start-up and from the Settings tab's Save, both on the GUI thread).
-void run_to_completion(QKeychain::Job& job) {
+// inside a local loop (the only place such a loop is acceptable: the store is used at start-up and
+// from the Settings tab's Save, both on the GUI thread), at most `deadline_ms`: false when the
+// store did not answer by then (the job goes on and deletes itself when it ends).
+template <typename JobType>
+bool run_to_completion(std::unique_ptr<JobType>& job, int deadline_ms) {
     bool done = false;
     QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job*) {
+    QObject::connect(job.get(), &QKeychain::Job::finished, &loop, [&](QKeychain::Job*) {
         done = true;
         loop.quit();
     });
-    job.start();
+    QTimer::singleShot(deadline_ms, &loop, &QEventLoop::quit);
+    job->start();
     if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!done) {
+        JobType* running = job.release();
+        QObject::connect(running, &QKeychain::Job::finished, running, &QObject::deleteLater);
+    }
+    return done;
+}
+
+QString late_text(int deadline_ms) {
+    return QStringLiteral("the credential store did not answer within %1 s")
+        .arg(deadline_ms / 1000);
 }
 
 template <typename JobType>
@@ -88,8 +101,7 @@ CredentialStore::ReadResult KeychainCredentialStore::read(const QString& entry) 
         }
     });
     result.late = true;
-    result.error = QStringLiteral("the credential store did not answer within %1 s")
-                       .arg(read_deadline_ms_ / 1000);
+    result.error = late_text(read_deadline_ms_);
     return result;
 }
 
@@ -118,7 +130,10 @@ CredentialStore::ReadResult read_result(const QKeychain::ReadPasswordJob& job) {
 bool KeychainCredentialStore::write(const QString& entry, const QString& value, QString* error) {
     auto job = make_job<QKeychain::WritePasswordJob>(service_, entry);
     job->setTextData(value);
-    run_to_completion(*job);
+    if (!outstanding_.empty() || !run_to_completion(job, read_deadline_ms_)) {
+        if (error) *error = late_text(read_deadline_ms_);
+        return false;
+    }
     if (job->error() == QKeychain::NoError) return true;
     if (error) *error = error_text(*job);
     return false;
@@ -126,7 +141,10 @@ bool KeychainCredentialStore::write(const QString& entry, const QString& value, 
 
 bool KeychainCredentialStore::remove(const QString& entry, QString* error) {
     auto job = make_job<QKeychain::DeletePasswordJob>(service_, entry);
-    run_to_completion(*job);
+    if (!outstanding_.empty() || !run_to_completion(job, read_deadline_ms_)) {
+        if (error) *error = late_text(read_deadline_ms_);
+        return false;
+    }
     const auto code = job->error();
     if (code == QKeychain::NoError || code == QKeychain::EntryNotFound) return true;
     if (error) *error = error_text(*job);
