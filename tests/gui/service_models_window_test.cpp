@@ -91,6 +91,30 @@ TEST_F(ServiceModelsWindowTest, AShutDownModelIsNamedOfferedReplacedAndStepFourW
                     "menggunakan aplikasi ini."));
 }
 
+// Each compatible service's error shape reaches the failure box as the service's own message, on
+// the line after the step's text, and the status line no longer says the step is running.
+TEST_F(ServiceModelsWindowTest, EveryErrorShapeReachesTheBoxAsTheServicesMessage) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ollama_text", "model \"nova-chat-9\" not found, try pulling it first"},
+        {"fastapi_detail_text", "Model nova-chat-9 is not loaded on this server"},
+        {"gemini_array_bad_key", "API key not valid. Please pass a valid API key."},
+        {"gateway_200_no_choices", "No endpoints found for nova-chat-9."},
+    };
+    w<QLineEdit>("idea_input")->setText(q("Ide buku yang cukup panjang"));
+    for (const auto& [fixture, message] : cases) {
+        SCOPED_TRACE(fixture);
+        app.dialogs.records.clear();
+        app.service.reply_error_fixture(fixture);
+        app.dialogs.expect(Kind::Critical);
+        button("btn_generate_titles")->click();
+        ASSERT_TRUE(wait_for_boxes(1));
+        EXPECT_EQ(app.dialogs.records[0].text,
+                  q("Error: Gagal generate titles\nPesan layanan: ") + q(message));
+        EXPECT_EQ(status(), q("❌ Error!"));
+        ASSERT_TRUE(spin_until([&] { return button("btn_generate_titles")->isEnabled(); }));
+    }
+}
+
 // The status check offers the service's models the same way.
 TEST_F(ServiceModelsWindowTest, TheStatusCheckOffersTheServicesModels) {
     app.service.list_models({"nova-chat-1", "nova-chat-2"});
