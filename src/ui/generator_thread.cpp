@@ -181,11 +181,14 @@ void GeneratorThread::_task_generate_all_chapters(const QVariantMap& params,
                               .arg(total));
             return;
         }
+        // Which chapters and why, one line each, after the run's own text.
+        const QString why = generator_.missing_chapters_note();
         _send(&GeneratorThread::generation_complete, false,
               QStringLiteral("Failed to generate chapters: %1 of %2 chapters have no text yet. "
                              "Run Step 4 again to write only those.")
                       .arg(missing)
                       .arg(total) +
+                  (why.isEmpty() ? QString() : QLatin1Char('\n') + why) +
                   cut_chapters_note(generator_));
         logging::error(QStringLiteral("Chapter generation failed"));
     } catch (const WorkingFileNotSaved& e) {
@@ -242,9 +245,11 @@ void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params,
     if (result.outcome == Outcome::Failed) {
         // The old text and the working file stay as they were; the user is told it failed, and
         // what to change when only they can mend it.
+        const QString failed = QStringLiteral("Failed to generate chapter %1").arg(number);
         _send(&GeneratorThread::generation_complete, false,
-              result.notice.isEmpty() ? QStringLiteral("Failed to generate chapter %1").arg(number)
-                                      : QStringLiteral("Error: %1").arg(result.notice));
+              !result.notice.isEmpty() ? QStringLiteral("Error: %1").arg(result.notice)
+              : result.cause.isEmpty() ? failed
+                                       : failed + QLatin1Char('\n') + result.cause);
         return;
     }
     if (!result.save_error.isEmpty()) {
