@@ -254,6 +254,25 @@
     </message>
 </context>
 <context>
+    <name>EbookGenerator</name>
+    <message>
+        <source>nomor bab tidak valid</source>
+        <translation>invalid chapter number</translation>
+    </message>
+    <message>
+        <source>belum ditulis: Step 4 berhenti sebelum bab ini</source>
+        <translation>not written yet: Step 4 stopped before this chapter</translation>
+    </message>
+    <message>
+        <source>layanan tidak mengirim teks untuk bab ini</source>
+        <translation>the service sent no text for this chapter</translation>
+    </message>
+    <message>
+        <source>… dan %1 bab lain</source>
+        <translation>… and %1 more chapters</translation>
+    </message>
+</context>
+<context>
     <name>EditDialog</name>
     <message>
         <source>Edit konten bab di bawah ini. Gunakan Markdown untuk formatting.</source>
@@ -692,6 +711,14 @@ Please check your API key on the Settings tab.</translation>
         <source>✅ Export ke PDF, DOCX, EPUB, TXT</source>
         <translation>✅ Export to PDF, DOCX, EPUB, TXT</translation>
     </message>
+    <message>
+        <source>🔑 API key sudah dimuat dari penyimpanan kredensial.</source>
+        <translation>🔑 The API key has been loaded from the credential store.</translation>
+    </message>
+    <message>
+        <source>⏳ Penyimpanan kredensial belum menjawab; API key dimuat begitu tersedia.</source>
+        <translation>⏳ The credential store has not answered yet; the API key is loaded as soon as it is available.</translation>
+    </message>
 </context>
 <context>
     <name>MonitorPage</name>
@@ -977,6 +1004,18 @@ You have reached the limit of requests per minute/hour.&lt;br&gt;&lt;br&gt;
     <message>
         <source>⏹ Dihentikan</source>
         <translation>⏹ Stopped</translation>
+    </message>
+    <message>
+        <source>Proses Berjalan</source>
+        <translation>Process Running</translation>
+    </message>
+    <message>
+        <source>Masih ada proses yang berjalan. Tunggu hingga selesai.</source>
+        <translation>A process is still running. Wait until it finishes.</translation>
+    </message>
+    <message>
+        <source>Dihentikan: pemeriksaan tidak selesai.</source>
+        <translation>Stopped: the check did not finish.</translation>
     </message>
 </context>
 <context>
@@ -2044,6 +2083,14 @@ API key for %1:</translation>
         <source>Setiap bab PDF dimulai di halaman bernomor ganjil, seperti buku cetak; halaman sebelumnya dibiarkan kosong bila perlu.</source>
         <translation>Every chapter of the PDF starts on an odd-numbered page, as in a printed book; the page before is left blank when needed.</translation>
     </message>
+    <message>
+        <source>%1 (berhenti %2)</source>
+        <translation>%1 (shut down %2)</translation>
+    </message>
+    <message>
+        <source>✅ Model %1 disimpan.</source>
+        <translation>✅ Model %1 saved.</translation>
+    </message>
 </context>
 <context>
     <name>TaskRunner</name>
@@ -2201,28 +2248,12 @@ API key for %1:</translation>
         <translation>Intro &amp; Conclusion generated</translation>
     </message>
     <message>
-        <source>Gagal generate conclusion!
-
-Introduction yang berhasil tetap ditampilkan.</source>
-        <translation>Failed to generate the conclusion!
-
-The introduction that succeeded is shown all the same.</translation>
-    </message>
-    <message>
         <source>⚠️ Introduction generated; conclusion gagal!</source>
         <translation>⚠️ Introduction generated; conclusion failed!</translation>
     </message>
     <message>
         <source>Introduction generated; conclusion failed</source>
         <translation>Introduction generated; conclusion failed</translation>
-    </message>
-    <message>
-        <source>Gagal generate introduction!
-
-Conclusion yang berhasil tetap ditampilkan.</source>
-        <translation>Failed to generate the introduction!
-
-The conclusion that succeeded is shown all the same.</translation>
     </message>
     <message>
         <source>⚠️ Conclusion generated; introduction gagal!</source>
@@ -2549,6 +2580,26 @@ Simpan proyek lewat File › Save Project agar perubahan tidak hilang.</source>
 %2
 
 Save the project with File › Save Project so that the changes are not lost.</translation>
+    </message>
+    <message>
+        <source>Gagal generate conclusion!</source>
+        <translation>Failed to generate the conclusion!</translation>
+    </message>
+    <message>
+        <source>Introduction yang berhasil tetap ditampilkan.</source>
+        <translation>The introduction that succeeded is shown all the same.</translation>
+    </message>
+    <message>
+        <source>Gagal generate introduction!</source>
+        <translation>Failed to generate the introduction!</translation>
+    </message>
+    <message>
+        <source>Conclusion yang berhasil tetap ditampilkan.</source>
+        <translation>The conclusion that succeeded is shown all the same.</translation>
+    </message>
+    <message>
+        <source>❌ Error!</source>
+        <translation>❌ Error!</translation>
     </message>
 </context>
 <context>
@@ -2960,6 +3011,72 @@ Lanjut ke STEP 5: Compile Ebook!</source>
 ✅ Ready to compile to PDF/DOCX
 
 Go on to STEP 5: Compile Ebook!</translation>
+    </message>
+</context>
+<context>
+    <name>model_list</name>
+    <message>
+        <source>Layanan ini tidak punya daftar model; nama model bisa diketik di tab Settings.</source>
+        <translation>This service has no model list; the model name can be typed on the Settings tab.</translation>
+    </message>
+</context>
+<context>
+    <name>service_notice</name>
+    <message>
+        <source>API key ditolak oleh layanan (401). Periksa API key di tab Settings.</source>
+        <translation>The service refused the API key (401). Check the API key on the Settings tab.</translation>
+    </message>
+    <message>
+        <source>Saldo atau kuota akun API habis. Isi saldo atau periksa batas pemakaian akun.</source>
+        <translation>The API account&apos;s balance or quota is used up. Top up the balance or check the account&apos;s usage limits.</translation>
+    </message>
+    <message>
+        <source>Layanan membatasi jumlah permintaan (rate limit). Tunggu sebentar, lalu coba lagi.</source>
+        <translation>The service limits the number of requests (rate limit). Wait a moment, then try again.</translation>
+    </message>
+    <message>
+        <source>Waktu tunggu habis: layanan tidak menjawab tepat waktu.</source>
+        <translation>Timed out: the service did not answer in time.</translation>
+    </message>
+    <message>
+        <source>Tidak ada koneksi ke layanan. Periksa koneksi internet dan alamat layanan.</source>
+        <translation>No connection to the service. Check the internet connection and the service&apos;s address.</translation>
+    </message>
+    <message>
+        <source>Layanan menghentikan jawabannya dengan galat sebelum selesai.</source>
+        <translation>The service stopped its answer with an error before it was finished.</translation>
+    </message>
+    <message>
+        <source>Jawaban layanan tidak bisa dibaca: %1</source>
+        <translation>The service&apos;s answer could not be read: %1</translation>
+    </message>
+    <message>
+        <source>Pesan layanan: %1</source>
+        <translation>The service&apos;s message: %1</translation>
+    </message>
+    <message>
+        <source>Model &apos;%1&apos; sudah dihentikan layanan sejak %2. Pilih model lain di tab Settings.</source>
+        <translation>The service shut model &apos;%1&apos; down on %2. Choose another model on the Settings tab.</translation>
+    </message>
+    <message>
+        <source>Model &apos;%1&apos; akan dihentikan layanan pada %2. Pilih model lain di tab Settings sebelum tanggal itu.</source>
+        <translation>The service will shut model &apos;%1&apos; down on %2. Choose another model on the Settings tab before that date.</translation>
+    </message>
+    <message>
+        <source>Model hanya menulis penalaran (reasoning) dan tidak menulis teks apa pun. Naikkan &quot;Cadangan token penalaran&quot; di tab Settings, lalu coba lagi.</source>
+        <translation>The model wrote only reasoning and no text at all. Raise &quot;Reasoning token allowance&quot; on the Settings tab, then try again.</translation>
+    </message>
+    <message>
+        <source>Layanan menolak menulis teks ini (filter konten).</source>
+        <translation>The service refused to write this text (content filter).</translation>
+    </message>
+    <message>
+        <source>Model tidak tersedia di layanan ini. Pilih model lain di tab Settings.</source>
+        <translation>The model is not available on this service. Choose another model on the Settings tab.</translation>
+    </message>
+    <message>
+        <source>Layanan menjawab dengan galat HTTP %1.</source>
+        <translation>The service answered with HTTP error %1.</translation>
     </message>
 </context>
 </TS>

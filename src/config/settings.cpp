@@ -10,9 +10,9 @@
 #include <limits>
 
 #include "platform/chat_client.h"
-#include "platform/credential_store.h"
 #include "platform/curl_support.h"
 #include "platform/logging.h"
+#include "platform/model_list.h"
 #include "platform/request_shape.h"
 #include "platform/text_utils.h"
 
@@ -44,7 +44,13 @@ bool is_empty_member(const Json& v) {
 }  // namespace
 
 Settings::Settings(CredentialStore& credentials)
-    : credentials_(credentials), request_shapes_(std::make_shared<RequestShapeBook>()) {
+    : credentials_(credentials),
+      request_shapes_(std::make_shared<RequestShapeBook>()),
+      model_catalogue_(std::make_shared<model_list::Catalogue>()) {
+    credentials_.set_on_late_answer(
+        [this](const QString& entry, const CredentialStore::ReadResult& result) {
+            take_late_answer(entry, result);
+        });
     load_settings();
     // Nothing learned leaves the file without the member.
     request_shapes_->set_saver([this](const Json& content) {
@@ -56,7 +62,30 @@ Settings::Settings(CredentialStore& credentials)
     });
 }
 
-Settings::~Settings() { request_shapes_->set_saver(nullptr); }
+Settings::~Settings() {
+    request_shapes_->set_saver(nullptr);
+    credentials_.set_on_late_answer(nullptr);
+}
+
+bool Settings::credential_store_late() const {
+    std::lock_guard lock(mutex_);
+    return store_late_;
+}
+
+void Settings::set_on_keys_arrived(std::function<void()> callback) {
+    on_keys_arrived_ = std::move(callback);
+}
+
+void Settings::take_late_answer(const QString& entry, const CredentialStore::ReadResult& result) {
+    {
+        std::lock_guard lock(mutex_);
+        store_late_ = false;
+        // A key given meanwhile (the Settings tab) is newer than what the store held.
+        if (result.ok && keys_.count(entry) == 0) keys_[entry] = result.value;
+    }
+    if (!result.ok) print_load_error(result.error);
+    if (on_keys_arrived_) on_keys_arrived_();
+}
 
 Json Settings::_get_default_settings() {
     Json defaults = Json::object();
@@ -89,43 +118,114 @@ void Settings::load_settings() {
             print_load_error(error);  // defaults stay; the file is left for the next set to replace
     }
 
+    // The key entry of the host the file names: an older file's key member, and the single entry
+    // of a version before keys per host, belong to that host, not to the default service.
+    const QString file_entry = credential_entry_for(base_url_of(loaded));
+    const bool other_host = file_entry != credential_entry;
+
     // An older file may still carry the key. A non-empty text is moved into the credential store;
     // the member leaves the map only once the store has it, so a failing store loses nothing.
     std::optional<QString> key;
     bool key_known = false;  // false: the store could not be read
     bool key_member_taken = false;
     const auto member = loaded.find(kKeyMember);
-    if (member != loaded.end() && member->is_string() && !is_empty_member(*member)) {
+    const bool key_member =
+        member != loaded.end() && member->is_string() && !is_empty_member(*member);
+    if (key_member) {
         key = json_io::qstr(member->get_ref<const std::string&>());
         key_known = true;
         QString error;
-        if (credentials_.write(credential_entry, *key, &error))
+        if (file_entry.isEmpty())
+            print_save_error(QStringLiteral("the service address has no host to keep a key for"));
+        else if (credentials_.write(file_entry, *key, &error))
             key_member_taken = true;
         else
             print_save_error(error);
     } else {
         if (member != loaded.end() && is_empty_member(*member)) loaded.erase(kKeyMember);
+    }
+    std::optional<QString> default_key;
+    bool default_known = false;
+    if (!key_member || other_host) {
         const CredentialStore::ReadResult read = credentials_.read(credential_entry);
         if (!read.ok) {
             print_load_error(read.error);
+            if (read.late) store_late_ = true;
         } else {
-            key = read.value;
-            key_known = true;
+            default_key = read.value;
+            default_known = true;
         }
     }
     if (key_member_taken) loaded.erase(kKeyMember);
+    // The first start of this version (no marker yet) files the single entry's key for the
+    // host the file names; the marker is written once that is done (or nothing was to move).
+    if (default_known && !QFileInfo::exists(credential_marker_file)) {
+        const bool moved =
+            !other_host || file_entry.isEmpty() || move_single_entry_key(file_entry, default_key);
+        if (moved) write_credential_marker();
+    }
 
     request_shapes_->load(loaded.value(std::string(setting::request_shapes), Json()));
     {
         std::lock_guard lock(mutex_);
         settings_ = std::move(loaded);
         keys_.clear();
-        if (key_known) keys_[credential_entry] = std::move(key);
+        if (default_known) keys_[credential_entry] = default_key;
+        if (key_member)
+            keys_[file_entry] = key;
+        else if (!other_host && key_known)
+            keys_[credential_entry] = key;
     }
     // The key of the service the file names, when that is another host.
-    const QString entry = credential_entry_for(api_base_url());
-    if (entry != credential_entry) load_key(entry);
+    if (file_entry != credential_entry) load_key(file_entry);
     if (!existed) save_settings();
+}
+
+QString Settings::base_url_of(const Json& members) {
+    const auto it = members.find(std::string(setting::api_base_url.key));
+    QString url = it != members.end() && it->is_string()
+                      ? json_io::qstr(it->get_ref<const std::string&>()).trimmed()
+                      : QString();
+    while (url.endsWith(QLatin1Char('/'))) url.chop(1);
+    return url.isEmpty() ? default_api_base_url : url;
+}
+
+void Settings::write_credential_marker() const {
+    const QString folder = QFileInfo(credential_marker_file).path();
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) return;
+    QString error;
+    // Not fatal: without it the next start looks again, and finds nothing left to move.
+    if (!json_io::write_file(credential_marker_file, QByteArrayLiteral("per-host\n"), &error))
+        print_save_error(QStringLiteral("%1: %2").arg(credential_marker_file, error));
+}
+
+bool Settings::move_single_entry_key(const QString& host_entry,
+                                     std::optional<QString>& default_key) {
+    if (!default_key || default_key->isEmpty()) return true;  // nothing to move
+    const CredentialStore::ReadResult host = credentials_.read(host_entry);
+    if (!host.ok) {
+        print_load_error(host.error);
+        return false;
+    }
+    QString error;
+    if (!host.value || host.value->isEmpty()) {
+        // The single entry held the key of the host the file names: it goes there, and the
+        // default service is never sent it.
+        if (!credentials_.write(host_entry, *default_key, &error)) {
+            print_save_error(error);
+            return false;
+        }
+    } else if (*host.value != *default_key) {
+        // The host has a key of its own already: the default entry's may be the default
+        // service's own, given since; it stays.
+        return true;
+    }
+    if (!credentials_.remove(credential_entry, &error)) {
+        print_save_error(error);
+        return false;
+    }
+    default_key.reset();
+    return true;
 }
 
 bool Settings::save_settings() {
@@ -240,6 +340,10 @@ void Settings::load_key(const QString& entry) {
     const CredentialStore::ReadResult read = credentials_.read(entry);
     if (!read.ok) {
         print_load_error(read.error);
+        if (read.late) {
+            std::lock_guard lock(mutex_);
+            store_late_ = true;
+        }
         return;
     }
     std::lock_guard lock(mutex_);

@@ -2,15 +2,20 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "config/setting_members.h"
+#include "platform/credential_store.h"
 #include "platform/json_io.h"
 
-class CredentialStore;
 class RequestShapeBook;
+namespace model_list {
+class Catalogue;
+}
 
 // The user's settings: five in config/settings.json, the API key in the credential store.
 class Settings {
@@ -28,6 +33,10 @@ class Settings {
     Settings& operator=(const Settings&) = delete;
 
     const QString config_file = QStringLiteral("config/settings.json");
+    // Written at the first start of a version that keeps one key per service host, once the key
+    // of the earlier single entry is filed for the host the settings name (see load_settings).
+    // A file of its own: the settings file of a default-service user keeps its bytes.
+    const QString credential_marker_file = QStringLiteral("config/credentials_per_host");
 
     void load_settings();
     bool save_settings();
@@ -93,12 +102,31 @@ class Settings {
     // back there whenever a request learns something (from any thread). One book per store, so
     // every client made from these settings shares it.
     std::shared_ptr<RequestShapeBook> request_shapes() const { return request_shapes_; }
+    // What the services' model lists said in this run (not kept in the file): the key check, the
+    // status check and the Settings tab's button fill it, step 4 reads it before it starts.
+    std::shared_ptr<model_list::Catalogue> model_catalogue() const { return model_catalogue_; }
     // `book_language`: a language tag ("en", "pt-BR"), "id" when absent. A hand-edited value that
     // is no language tag reads as "id", with a WARNING in the log: it ends up in the book's markup.
     QString book_language() const;
     static bool is_language_tag(const QString& tag);
 
+    // The credential store did not answer a read in time (KeychainCredentialStore's deadline):
+    // the keys it holds are not known yet. When its answer comes, the key goes into memory
+    // (unless one was set meanwhile) and `on_keys_arrived` is called, on the store's thread.
+    bool credential_store_late() const;
+    void set_on_keys_arrived(std::function<void()> callback);
+
   private:
+    // `api_base_url` of a file's members, as api_base_url() reads it.
+    static QString base_url_of(const Json& members);
+    // The first start after an earlier version, with a file naming another host: the default
+    // entry's key (the single entry of old, or what an earlier start filed there) moves to
+    // `host_entry` when that host has none (or the same one). False when the store failed.
+    bool move_single_entry_key(const QString& host_entry, std::optional<QString>& default_key);
+    void write_credential_marker() const;
+    void take_late_answer(const QString& entry, const CredentialStore::ReadResult& result);
+    bool store_late_ = false;
+    std::function<void()> on_keys_arrived_;
     // Reads a host's entry into memory unless it is there already (GUI thread).
     void load_key(const QString& entry);
     // The key in memory and in the credential store; true when an older file's member left the
@@ -111,6 +139,7 @@ class Settings {
     // learned request shape on the worker) land in the order of their changes.
     std::mutex save_mutex_;
     std::shared_ptr<RequestShapeBook> request_shapes_;
+    std::shared_ptr<model_list::Catalogue> model_catalogue_;
     Json settings_ = Json::object();
     // The keys in memory by credential-store entry; nullopt: the store has none. An entry missing
     // here has not been read (or its read failed).

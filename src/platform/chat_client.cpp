@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -15,6 +16,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/chat_answer.h"
 #include "platform/chat_stream_reader.h"
 #include "platform/chat_wire.h"
 #include "platform/curl_support.h"
@@ -98,28 +100,6 @@ struct StopFlags {
 
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<const StopFlags*>(user)->raised() ? 1 : 0;
-}
-
-std::optional<double> parse_seconds(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0' || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
-// How long the service asks us to wait, if it says so: retry-after-ms, or Retry-After in seconds
-// or as an HTTP date.
-std::optional<double> retry_after_seconds(const Response& response) {
-    if (auto it = response.headers.find("retry-after-ms"); it != response.headers.end()) {
-        if (auto ms = parse_seconds(it->second)) return *ms / 1000.0;
-    }
-    if (auto it = response.headers.find("retry-after"); it != response.headers.end()) {
-        if (auto s = parse_seconds(it->second)) return *s;
-        const time_t when = curl_getdate(it->second.c_str(), nullptr);
-        if (when != -1) return double(when - std::time(nullptr));
-    }
-    return std::nullopt;
 }
 
 bool status_is_retryable(long status) {
@@ -207,6 +187,10 @@ struct ChatClient::Impl {
         if (api_key.size() >= 8)
             text.replace(QString::fromStdString(api_key), QStringLiteral("***"));
         return text;
+    }
+    ChatError::Detail redact(ChatError::Detail detail) const {
+        detail.message = redact(detail.message);
+        return detail;
     }
 
     // One HTTP exchange. Returns the curl result; the response is filled as far as it got.
@@ -323,17 +307,7 @@ ChatClient::ChatClient(QString api_key, ChatClientOptions options)
 
 ChatClient::~ChatClient() = default;
 
-namespace {
-
-// The refusals a re-send answers: a 400 whose error names the parameter and says it is not
-// supported, or that this value of it is not.
-bool refuses(const ChatError& e, const char* param) {
-    return e.http_status() == 400 && e.param() == QLatin1String(param) &&
-           (e.code() == QLatin1String("unsupported_parameter") ||
-            e.code() == QLatin1String("unsupported_value"));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 ChatReply ChatClient::complete(const ChatRequest& request, const CancelToken& cancel,
                                RequestSignals* seen) const {
@@ -347,9 +321,13 @@ ChatReply ChatClient::complete(const ChatRequest& request, const CancelToken& ca
         const bool streamed = request.stream && !shape.refuses_stream;
         try {
             ChatReply reply = send(chat_request_body(request, shape), streamed, cancel, seen);
-            if (reply.reasoning_tokens.value_or(0) > 0 && !shape.reasoning && book) {
+            // Reasoning shown beside or inside the text counts like reported reasoning tokens:
+            // the model thinks inside its budget.
+            if ((reply.reasoning_tokens.value_or(0) > 0 || reply.reasoning_seen) &&
+                !shape.reasoning && book) {
                 book->learn(base_url, request.model, [](RequestShape& s) { s.reasoning = true; });
             }
+            check_finish(reply, seen);
             return reply;
         } catch (const ChatError& e) {
             const char* token_parameter =
@@ -386,7 +364,20 @@ ChatReply ChatClient::complete(const ChatRequest& request, const CancelToken& ca
             // Some accounts or models may not stream; the refusal names "stream" (or its
             // options) and the request goes out whole from then on. Asked once per call: a
             // refusal of the whole request stays a refusal.
-            if (streamed && (refuses(e, "stream") || refuses(e, "stream_options"))) {
+            // Only the stream's options refused: the stream goes on without them.
+            if (streamed && !shape.omit_stream_options && refuses(e, "stream_options")) {
+                shape.omit_stream_options = true;
+                logging::info(
+                    QStringLiteral("The service refused stream_options for model %1; streaming "
+                                   "without them")
+                        .arg(request.model));
+                if (book) {
+                    book->learn(base_url, request.model,
+                                [](RequestShape& s) { s.omit_stream_options = true; });
+                }
+                continue;
+            }
+            if (streamed && refuses(e, "stream")) {
                 shape.refuses_stream = true;
                 logging::info(
                     QStringLiteral("The service refused a streamed reply for model %1; asking "
@@ -435,7 +426,14 @@ ChatReply ChatClient::send(const std::string& body, bool streamed, const CancelT
                 text_came = true;
                 if (seen && seen->on_text) seen->on_text(piece);
             },
-            kMaxResponseBytes);
+            kMaxResponseBytes,
+            ChatStreamReader::Events{[seen] {
+                                         if (seen && seen->on_text_withdrawn)
+                                             seen->on_text_withdrawn();
+                                     },
+                                     [seen](bool thinking) {
+                                         if (seen && seen->on_thinking) seen->on_thinking(thinking);
+                                     }});
         if (streamed) response.stream = &reader;
         char error_buffer[CURL_ERROR_SIZE];
         auto handle = d.acquire();
@@ -468,11 +466,17 @@ ChatReply ChatClient::send(const std::string& body, bool streamed, const CancelT
                              .arg(kMaxResponseBytes / (1024 * 1024)));
                 case ChatStreamStatus::NotAStream:
                     fail(d.redact(read.error));
-                case ChatStreamStatus::ServiceError:
-                    if (seen && read.error.contains(QLatin1String("insufficient_quota")))
+                case ChatStreamStatus::ServiceError: {
+                    const ChatError::Detail detail =
+                        d.redact(chat_error_detail(response.status, read.error_body));
+                    if (seen && (read.error.contains(QLatin1String("insufficient_quota")) ||
+                                 detail.code == QLatin1String("insufficient_quota")))
                         seen->quota_exhausted.store(true);
+                    if (seen && detail.code == QLatin1String("model_not_found"))
+                        seen->model_missing.store(true);
                     keep_text();
-                    fail(d.redact(read.error));
+                    throw ChatError(d.redact(read.error).toStdString(), detail);
+                }
                 case ChatStreamStatus::Incomplete:
                     if (text_came) {
                         keep_text();
@@ -513,7 +517,12 @@ ChatReply ChatClient::send(const std::string& body, bool streamed, const CancelT
             try {
                 return parse_chat_reply(response.body, response.status);
             } catch (const ChatError& e) {
-                fail(d.redact(e.text()));  // the snippet of a garbage body may echo the key
+                // The snippet of a garbage body may echo the key. An error body sent with 200 is
+                // the service's failure all the same.
+                if (seen && e.code() == QLatin1String("insufficient_quota"))
+                    seen->quota_exhausted.store(true);
+                if (seen && e.model_not_found()) seen->model_missing.store(true);
+                throw ChatError(d.redact(e.text()).toStdString(), d.redact(e.detail()));
             }
         }
 
@@ -525,9 +534,10 @@ ChatReply ChatClient::send(const std::string& body, bool streamed, const CancelT
         // An empty account does not fill up by waiting.
         const bool quota = response.body.find("insufficient_quota") != std::string::npos;
         if (quota) retry = false;
-        const auto asked = retry_after_seconds(response);
+        const ChatError::Detail detail =
+            d.redact(chat_error_detail(response.status, response.body));
+        const auto asked = asked_wait_seconds(response.headers, detail);
         const bool slow_down = response.status == 429 && !quota;
-        const ChatError::Detail detail = chat_error_detail(response.status, response.body);
         if (seen) {
             if (quota) {
                 seen->quota_exhausted.store(true);

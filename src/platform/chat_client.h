@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -45,7 +46,11 @@ struct ChatReply {
     std::optional<qint64> reasoning_tokens;
     // The first choice's finish_reason ("stop", "length", ...); empty when absent. "length" means
     // the reply was cut at max_tokens: callers that replace text with it must not take it whole.
+    // Servers also end whole replies with "eos", "eos_token", "end_turn", "" or nothing.
     QString finish_reason;
+    // The reply carried the model's reasoning (reasoning_content, reasoning, or think blocks in
+    // the text); none of it is in `content`.
+    bool reasoning_seen = false;
 };
 
 // Cancels one request: set it to true from any thread and the request stops within a poll
@@ -75,6 +80,12 @@ struct RequestSignals {
     // A streamed reply: called on the request's thread with each piece of text as it arrives.
     // Set before the request starts.
     std::function<void(const QString& piece)> on_text;
+    // A streamed reply whose opening <think> the server left out: what on_text handed on so far
+    // was the model's reasoning, to be dropped.
+    std::function<void()> on_text_withdrawn;
+    // A streamed reply entered (true) or left (false) the model's reasoning: nothing visible
+    // comes meanwhile.
+    std::function<void(bool thinking)> on_thinking;
 
     // A streamed reply that ended before it was whole (a stop, a dropped connection, a time-out,
     // an error inside the stream) after some text had come: that text, which the request itself
@@ -100,9 +111,21 @@ struct RequestSignals {
         return notice_;
     }
 
+    // Why the request failed, in the words the window shows under a step's own failure text
+    // (service_notice::failure_cause); empty while nothing failed.
+    void set_cause(const QString& cause) {
+        std::lock_guard lock(notice_mutex_);
+        cause_ = cause;
+    }
+    QString cause() const {
+        std::lock_guard lock(notice_mutex_);
+        return cause_;
+    }
+
   private:
     mutable std::mutex notice_mutex_;
     QString notice_;
+    QString cause_;
     std::optional<QString> cut_text_;
 };
 
@@ -112,12 +135,21 @@ struct RequestSignals {
 // members are kept apart as well, for callers that act on them.
 class ChatError : public std::runtime_error {
   public:
-    // The members of an error answer's {"error": {...}}; each empty when absent or not a text.
+    // The members of an error answer, in whichever shape the service writes it ({"error":
+    // {...}}, {"error": "text"}, {"detail": ...}, {"object": "error", ...}, [{"error": {...}}]);
+    // each empty when absent. A numeric code is kept as its decimal text.
     struct Detail {
         long http_status = 0;  // 0: no answer (transport failure, abort)
         QString code;
         QString param;
         QString type;
+        // The service's own words, bounded; empty when the body says nothing readable.
+        QString message;
+        // Request members the service refused by name (a 422 "Extra inputs are not permitted"
+        // whose location names them, a 400 without param whose message names one).
+        QStringList refused_members;
+        // Seconds the body asks to wait (OpenRouter's rate-limit reset); negative when none.
+        double reset_after_s = -1;
     };
 
     using std::runtime_error::runtime_error;
@@ -129,8 +161,14 @@ class ChatError : public std::runtime_error {
     const QString& code() const { return detail_.code; }
     const QString& param() const { return detail_.param; }
     const QString& type() const { return detail_.type; }
+    const QString& message() const { return detail_.message; }
+    const QStringList& refused_members() const { return detail_.refused_members; }
+    const Detail& detail() const { return detail_; }
     // The service does not have the model asked for (or not for this key).
     bool model_not_found() const { return detail_.code == QLatin1String("model_not_found"); }
+    // The service's content filter refused to write the reply (finish_reason content_filter).
+    bool content_filtered() const { return detail_.code == QLatin1String(kContentFilterCode); }
+    static constexpr const char* kContentFilterCode = "content_filter";
 
   private:
     Detail detail_;
@@ -138,6 +176,9 @@ class ChatError : public std::runtime_error {
 
 // The status and members of an error answer's body; what is missing stays empty.
 ChatError::Detail chat_error_detail(long http_status, const std::string& body);
+// The error a successful (2xx) body carries instead of a reply (a gateway answering 200 with an
+// error object); nullopt for a body without one.
+std::optional<ChatError::Detail> error_in_reply(long http_status, const std::string& body);
 
 struct ChatClientOptions {
     QString base_url = QStringLiteral("https://api.openai.com/v1");

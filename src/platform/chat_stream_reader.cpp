@@ -15,6 +15,8 @@ constexpr size_t kGarbageHeadBytes = 1024;
 constexpr qsizetype kSnippetCodePoints = 200;
 // An error event goes into the log whole, up to this much.
 constexpr qsizetype kMaxErrorCodePoints = 2000;
+// Of an error event, this much is kept for reading its members.
+constexpr size_t kMaxErrorBodyBytes = 64 * 1024;
 
 std::string_view trimmed(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r\n");
@@ -76,8 +78,8 @@ const Json* first_choice(const Json& choices) {
 
 }  // namespace
 
-ChatStreamReader::ChatStreamReader(TextSink on_text, size_t max_bytes)
-    : sink_(std::move(on_text)), max_bytes_(max_bytes) {}
+ChatStreamReader::ChatStreamReader(TextSink on_text, size_t max_bytes, Events events)
+    : sink_(std::move(on_text)), max_bytes_(max_bytes), events_(std::move(events)) {}
 
 bool ChatStreamReader::feed(std::string_view bytes) {
     if (stopped_ || finished_) return false;
@@ -215,11 +217,20 @@ void ChatStreamReader::read_event(std::string_view data) {
         return;
     }
     const std::optional<Json> doc = parse_json(text);
+    if (doc && doc->is_array() && error_in_reply(200, std::string(text))) {
+        fail_with_service_error(text);  // [{"error": {...}}]
+        return;
+    }
     if (!doc || !doc->is_object()) {
         ++result_.skipped_events;
         return;
     }
     if (const auto error = doc->find("error"); error != doc->end() && !error->is_null()) {
+        fail_with_service_error(text);
+        return;
+    }
+    // {"object": "error", ...} or {"detail": ...} in place of a chunk.
+    if (!doc->contains("choices") && error_in_reply(200, std::string(text))) {
         fail_with_service_error(text);
         return;
     }
@@ -238,12 +249,19 @@ void ChatStreamReader::read_chunk(const Json& chunk) {
     if (const auto delta = choice->find("delta"); delta != choice->end() && !delta->is_null()) {
         if (!delta->is_object()) {
             readable = false;
-        } else if (const auto content = delta->find("content");
-                   content != delta->end() && !content->is_null()) {
-            if (content->is_string())
-                append_text(content->get_ref<const std::string&>());
-            else
-                readable = false;
+        } else {
+            // The model's thinking in a member of its own: never text, only a sign of it.
+            if (carries_reasoning(*delta)) {
+                result_.reply.reasoning_seen = true;
+                set_thinking(true);
+            }
+            if (const auto content = delta->find("content");
+                content != delta->end() && !content->is_null()) {
+                if (content->is_string())
+                    append_text(content->get_ref<const std::string&>());
+                else
+                    readable = false;
+            }
         }
     }
     if (const auto reason = choice->find("finish_reason");
@@ -258,7 +276,24 @@ void ChatStreamReader::append_text(const std::string& piece) {
     if (piece.empty()) return;
     const QString text = json_io::qstr(piece);
     content_ += text;
-    if (sink_) sink_(text);
+    hand_on(filter_.feed(text));
+}
+
+void ChatStreamReader::hand_on(const reasoning_text::StreamFilter::Out& out) {
+    if (out.withdraw && events_.withdrawn) events_.withdrawn();
+    if (!out.visible.isEmpty()) {
+        // Text came: thinking again only when a block opened after it.
+        set_thinking(filter_.inside());
+        if (sink_) sink_(out.visible);
+    } else if (filter_.inside()) {
+        set_thinking(true);
+    }
+}
+
+void ChatStreamReader::set_thinking(bool thinking) {
+    if (thinking == thinking_) return;
+    thinking_ = thinking;
+    if (events_.thinking) events_.thinking(thinking);
 }
 
 void ChatStreamReader::fail_with_service_error(std::string_view data) {
@@ -267,6 +302,7 @@ void ChatStreamReader::fail_with_service_error(std::string_view data) {
     // The service's own words, so that what callers look for ("insufficient_quota", ...) is there.
     result_.error =
         QStringLiteral("Error inside the stream: %1").arg(bounded_text(data, kMaxErrorCodePoints));
+    result_.error_body.assign(data.substr(0, kMaxErrorBodyBytes));
 }
 
 void ChatStreamReader::finish_plain_reply() {
@@ -277,12 +313,14 @@ void ChatStreamReader::finish_plain_reply() {
         result_.reply = std::move(reply);
     } catch (const ChatError& e) {
         const std::optional<Json> doc = parse_json(head_);
-        const bool error_object = doc && doc->is_object() && doc->find("error") != doc->end() &&
-                                  !doc->find("error")->is_null();
+        const bool error_object = (doc && doc->is_object() && doc->find("error") != doc->end() &&
+                                   !doc->find("error")->is_null()) ||
+                                  error_in_reply(200, head_).has_value();
         if (error_object) {
             result_.status = ChatStreamStatus::ServiceError;
             result_.error = QStringLiteral("Error instead of the stream: %1")
                                 .arg(bounded_text(head_, kMaxErrorCodePoints));
+            result_.error_body = head_.substr(0, kMaxErrorBodyBytes);
         } else {
             result_.status = ChatStreamStatus::NotAStream;
             result_.error = e.text();
@@ -320,8 +358,14 @@ ChatStreamResult ChatStreamReader::finish() {
     }
     head_.clear();
     head_.shrink_to_fit();
+    hand_on(filter_.finish());
+    set_thinking(false);
     if (result_.status != ChatStreamStatus::PlainReply) {
-        if (has_content_) result_.reply.content = content_;
+        if (has_content_) {
+            bool removed = false;
+            result_.reply.content = reasoning_text::without_reasoning(content_, &removed);
+            if (removed) result_.reply.reasoning_seen = true;
+        }
         // An error or the cap has set its own status; otherwise the stream ended by itself.
         if (result_.error.isEmpty()) {
             result_.status = done_ || !result_.reply.finish_reason.isEmpty()

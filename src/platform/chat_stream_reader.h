@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/chat_client.h"
+#include "platform/reasoning_text.h"
 
 // How a streamed reply ended.
 enum class ChatStreamStatus {
@@ -25,6 +26,8 @@ struct ChatStreamResult {
     ChatReply reply;
     // What went wrong, for NotAStream, ServiceError and TooLarge; empty otherwise.
     QString error;
+    // ServiceError: the error's own JSON, for its members (code, message) and the wait it asks.
+    std::string error_body;
     // Events that carried no readable chunk (invalid JSON, a chunk of the wrong shape): skipped,
     // the stream goes on.
     int skipped_events = 0;
@@ -38,13 +41,25 @@ struct ChatStreamResult {
 // objects) as it arrives, in pieces split at any byte. Each piece of text is handed to the sink as
 // soon as its event is whole; finish() gives the reply. Per piece it does a line scan and, per
 // event, one small JSON parse: cheap next to the network. Not thread-safe: one transfer feeds it.
+//
+// The model's reasoning never reaches the sink: reasoning deltas are skipped and think blocks are
+// filtered out of the text as it arrives (reasoning_text::StreamFilter); the reply's content is
+// the text without them.
 class ChatStreamReader {
   public:
     using TextSink = std::function<void(const QString& piece)>;
     // As large as a non-streamed reply may be.
     static constexpr size_t kDefaultMaxBytes = 64u * 1024u * 1024u;
 
-    explicit ChatStreamReader(TextSink on_text = {}, size_t max_bytes = kDefaultMaxBytes);
+    // What the sink handed on so far was reasoning after all (a </think> without its opening
+    // tag); and the stream entering or leaving the model's reasoning.
+    struct Events {
+        std::function<void()> withdrawn;
+        std::function<void(bool thinking)> thinking;
+    };
+
+    explicit ChatStreamReader(TextSink on_text = {}, size_t max_bytes = kDefaultMaxBytes,
+                              Events events = {});
 
     // The next bytes of the body. False once the reader takes no more ("[DONE]", an error event,
     // the size cap, a body that is not a stream): the caller may end the transfer.
@@ -53,7 +68,7 @@ class ChatStreamReader {
     // break counts) and gives the result. Later calls give the same result.
     ChatStreamResult finish();
 
-    // The text received so far.
+    // The text received so far, as the service sent it (reasoning included).
     const QString& text() const { return content_; }
 
   private:
@@ -67,6 +82,8 @@ class ChatStreamReader {
     void read_event(std::string_view data);
     void read_chunk(const Json& chunk);
     void append_text(const std::string& piece);
+    void hand_on(const reasoning_text::StreamFilter::Out& out);
+    void set_thinking(bool thinking);
     void fail_with_service_error(std::string_view data);
     void finish_plain_reply();
 
@@ -88,4 +105,7 @@ class ChatStreamReader {
     bool has_content_ = false;
     QString content_;
     ChatStreamResult result_;
+    Events events_;
+    reasoning_text::StreamFilter filter_;
+    bool thinking_ = false;
 };

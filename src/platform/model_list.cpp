@@ -3,7 +3,8 @@
 #include <curl/curl.h>
 
 #include <QByteArray>
-#include <QRegularExpression>
+#include <QCoreApplication>
+#include <QSet>
 #include <algorithm>
 #include <memory>
 
@@ -14,8 +15,9 @@
 namespace model_list {
 namespace {
 
-// A list of a few hundred models is some tens of kilobytes; anything far larger is no model list.
-constexpr size_t kMaxBodyBytes = 8u * 1024u * 1024u;
+// A list of a few hundred models is some tens of kilobytes; a router listing 100,000 is some
+// megabytes; anything far larger is no model list.
+constexpr size_t kMaxBodyBytes = 32u * 1024u * 1024u;
 constexpr qsizetype kMaxErrorBodyCodePoints = 2000;
 
 struct Transfer {
@@ -50,22 +52,6 @@ struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-// The ids of {"data": [{"id": "..."}, ...]}; nothing when the body is no such list.
-std::optional<QStringList> listed_ids(const std::string& body) {
-    QString ignored;
-    const auto doc =
-        json_io::parse(QByteArray::fromRawData(body.data(), qsizetype(body.size())), &ignored);
-    if (!doc || !doc->is_object()) return std::nullopt;
-    const auto data = doc->find("data");
-    if (data == doc->end() || !data->is_array()) return std::nullopt;
-    QStringList ids;
-    for (const Json& entry : *data) {
-        const QString id = json_io::string_or(entry, "id", QString()).trimmed();
-        if (!id.isEmpty() && !ids.contains(id)) ids << id;
-    }
-    return ids;
-}
-
 // Names that say the model does something other than chat.
 bool names_no_chat_model(const QString& id) {
     const QString lower = id.toLower();
@@ -75,8 +61,17 @@ bool names_no_chat_model(const QString& id) {
         if (lower.contains(QLatin1String(marker))) return true;
     }
     // "tts" only as a whole part of the name ("gpt-4o-mini-tts", "tts-1"), not inside a word.
-    const QStringList parts = lower.split(QRegularExpression(QStringLiteral("[^a-z0-9]+")));
-    return parts.contains(QStringLiteral("tts"));
+    qsizetype at = lower.indexOf(QLatin1String("tts"));
+    while (at >= 0) {
+        const auto word = [&lower](qsizetype i) {
+            return i >= 0 && i < lower.size() &&
+                   ((lower.at(i) >= QLatin1Char('a') && lower.at(i) <= QLatin1Char('z')) ||
+                    (lower.at(i) >= QLatin1Char('0') && lower.at(i) <= QLatin1Char('9')));
+        };
+        if (!word(at - 1) && !word(at + 3)) return true;
+        at = lower.indexOf(QLatin1String("tts"), at + 1);
+    }
+    return false;
 }
 
 }  // namespace
@@ -187,9 +182,10 @@ Result fetch(const QString& base_url, const QString& api_key, const CancelToken&
     }
     const long status = result.http_status;
     if (status >= 200 && status < 300) {
-        if (auto ids = listed_ids(transfer.body)) {
+        if (auto listed = read_list(transfer.body)) {
             result.outcome = Result::Outcome::Listed;
-            result.ids = std::move(*ids);
+            result.ids = std::move(listed->ids);
+            result.shutdown = std::move(listed->shutdown);
             return result;
         }
         result.outcome = Result::Outcome::NoEndpoint;
@@ -208,14 +204,206 @@ Result fetch(const QString& base_url, const QString& api_key, const CancelToken&
     return result;
 }
 
+QString no_list_text() {
+    return QCoreApplication::translate(
+        "model_list",
+        "Layanan ini tidak punya daftar model; nama model bisa diketik di tab "
+        "Settings.");
+}
+
+namespace {
+
+// Reads a model list as the parser goes, without building the document: a router's list of
+// 100,000 entries is some megabytes, and only each entry's `id` and `shutdown_date` matter.
+// Stops once kMaxIds distinct ids are in.
+class ListReader : public nlohmann::json_sax<Json> {
+  public:
+    Result result;
+    bool listed = false;  // a list was found where one belongs
+    bool cut = false;     // stopped at kMaxIds
+
+    bool null() override { return value(nullptr); }
+    bool boolean(bool) override { return value(nullptr); }
+    bool number_integer(number_integer_t) override { return value(nullptr); }
+    bool number_unsigned(number_unsigned_t) override { return value(nullptr); }
+    bool number_float(number_float_t, const string_t&) override { return value(nullptr); }
+    bool binary(binary_t&) override { return value(nullptr); }
+    bool string(string_t& text) override { return value(&text); }
+
+    bool start_object(std::size_t) override {
+        if (depth_ == 0) root_object_ = true;
+        if (in_list() && depth_ == list_depth_) {
+            entry_ = true;
+            id_.clear();
+            date_.clear();
+        }
+        ++depth_;
+        key_.clear();
+        return true;
+    }
+    bool key(string_t& name) override {
+        key_ = name;
+        return true;
+    }
+    bool end_object() override {
+        --depth_;
+        if (entry_ && depth_ == list_depth_) {
+            entry_ = false;
+            return add(id_, date_);
+        }
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (!listed && list_depth_ < 0 &&
+            ((depth_ == 0) ||
+             (depth_ == 1 && root_object_ && (key_ == "data" || key_ == "models")))) {
+            list_depth_ = depth_ + 1;
+            listed = true;
+        }
+        ++depth_;
+        return true;
+    }
+    bool end_array() override {
+        --depth_;
+        if (depth_ + 1 == list_depth_) list_depth_ = -2;  // the list has ended
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        failed_ = true;
+        return false;
+    }
+    bool failed() const { return failed_; }
+
+  private:
+    bool in_list() const { return list_depth_ > 0; }
+    bool value(const std::string* text) {
+        if (!in_list()) return true;
+        // An entry that is a text is its id.
+        if (depth_ == list_depth_) return text ? add(*text, {}) : true;
+        if (entry_ && depth_ == list_depth_ + 1 && text) {
+            if (key_ == "id")
+                id_ = *text;
+            else if (key_ == "shutdown_date")
+                date_ = *text;
+        }
+        return true;
+    }
+    bool add(const std::string& raw, const std::string& date) {
+        const QString id = json_io::qstr(raw).trimmed();
+        if (id.isEmpty() || seen_.contains(id)) return true;
+        seen_.insert(id);
+        result.ids << id;
+        if (!date.empty()) {
+            const QDate day = QDate::fromString(json_io::qstr(date).left(10), Qt::ISODate);
+            if (day.isValid()) result.shutdown.emplace(id, day);
+        }
+        if (result.ids.size() >= kMaxIds) {
+            cut = true;
+            return false;  // enough: the parser stops here
+        }
+        return true;
+    }
+
+    int depth_ = 0;
+    int list_depth_ = -1;  // the depth of the list's entries; -1 before it, -2 after
+    bool root_object_ = false;
+    bool entry_ = false;
+    bool failed_ = false;
+    std::string key_;
+    std::string id_;
+    std::string date_;
+    QSet<QString> seen_;
+};
+
+}  // namespace
+
+std::optional<Result> read_list(const std::string& body) {
+    ListReader reader;
+    Json::sax_parse(body.begin(), body.end(), &reader);
+    if (!reader.listed || (reader.failed() && !reader.cut)) return std::nullopt;
+    Result result = std::move(reader.result);
+    result.outcome = Result::Outcome::Listed;
+    result.http_status = 200;
+    return result;
+}
+
+Standing standing_of(const Result& list, const QString& model, const QDate& today) {
+    Standing standing;
+    if (list.outcome != Result::Outcome::Listed) return standing;
+    // A list cut at kMaxIds may lack the model only because of the cut.
+    if (!list.ids.contains(model)) {
+        if (list.ids.size() < kMaxIds) standing.kind = Standing::Kind::NotOffered;
+        return standing;
+    }
+    standing.kind = Standing::Kind::Offered;
+    if (const auto it = list.shutdown.find(model); it != list.shutdown.end()) {
+        standing.shutdown = it->second;
+        if (it->second <= today)
+            standing.kind = Standing::Kind::ShutDown;
+        else if (today.daysTo(it->second) <= kShutdownWarningDays)
+            standing.kind = Standing::Kind::ShuttingDown;
+    }
+    return standing;
+}
+
+QString Catalogue::address_key(const QString& base_url) {
+    QString url = base_url.trimmed();
+    while (url.endsWith(QLatin1Char('/'))) url.chop(1);
+    return url;
+}
+
+void Catalogue::remember(const QString& base_url, const Result& listed) {
+    std::lock_guard lock(mutex_);
+    if (listed.outcome == Result::Outcome::Listed)
+        lists_[address_key(base_url)] = listed;
+    else if (listed.outcome == Result::Outcome::NoEndpoint)
+        lists_.erase(address_key(base_url));
+    // A failed read (no connection, a refused key) says nothing new of the models.
+}
+
+void Catalogue::mark_missing(const QString& base_url, const QString& model) {
+    std::lock_guard lock(mutex_);
+    missing_.insert({address_key(base_url), model});
+}
+
+bool Catalogue::known_missing(const QString& base_url, const QString& model) const {
+    std::lock_guard lock(mutex_);
+    return missing_.count({address_key(base_url), model}) != 0;
+}
+
+void Catalogue::mark_offered(const QString& base_url, const QString& model) {
+    std::lock_guard lock(mutex_);
+    missing_.erase({address_key(base_url), model});
+}
+
+std::optional<Result> Catalogue::last(const QString& base_url) const {
+    std::lock_guard lock(mutex_);
+    const auto it = lists_.find(address_key(base_url));
+    if (it == lists_.end()) return std::nullopt;
+    return it->second;
+}
+
+Standing Catalogue::standing(const QString& base_url, const QString& model,
+                             const QDate& today) const {
+    std::lock_guard lock(mutex_);
+    const auto it = lists_.find(address_key(base_url));
+    if (it == lists_.end()) return {};
+    return standing_of(it->second, model, today);
+}
+
 QStringList known_first(const QStringList& ids, const QStringList& known) {
+    const QSet<QString> listed(ids.begin(), ids.end());
+    const QSet<QString> known_set(known.begin(), known.end());
     QStringList ordered;
     for (const QString& name : known) {
-        if (ids.contains(name)) ordered << name;
+        if (listed.contains(name)) ordered << name;
     }
     QStringList rest;
+    QSet<QString> in_rest;
     for (const QString& id : ids) {
-        if (!known.contains(id) && !rest.contains(id)) rest << id;
+        if (known_set.contains(id) || in_rest.contains(id)) continue;
+        in_rest.insert(id);
+        rest << id;
     }
     // Case-blind first, so "GPT-x" and "gpt-x" sit together; the exact text breaks ties.
     std::sort(rest.begin(), rest.end(), [](const QString& a, const QString& b) {

@@ -7,6 +7,7 @@ constexpr const char* kTokenParameter = "token_parameter";
 constexpr const char* kTemperature = "temperature";
 constexpr const char* kReasoning = "reasoning_tokens";
 constexpr const char* kStream = "stream";
+constexpr const char* kStreamOptions = "stream_options";
 
 Json shape_json(const RequestShape& shape) {
     Json entry = Json::object();
@@ -14,6 +15,7 @@ Json shape_json(const RequestShape& shape) {
     if (shape.omit_temperature) entry[kTemperature] = false;
     if (shape.reasoning) entry[kReasoning] = true;
     if (shape.refuses_stream) entry[kStream] = false;
+    if (shape.omit_stream_options) entry[kStreamOptions] = false;
     return entry;
 }
 
@@ -84,6 +86,7 @@ void RequestShapeBook::load(const Json& content) {
                 shape.omit_temperature = holds(entry, kTemperature, Json(false));
                 shape.reasoning = holds(entry, kReasoning, Json(true));
                 shape.refuses_stream = holds(entry, kStream, Json(false));
+                shape.omit_stream_options = holds(entry, kStreamOptions, Json(false));
                 if (shape.is_default() || model.empty()) continue;
                 loaded[{address_key(json_io::qstr(address)), json_io::qstr(model)}] = shape;
             }

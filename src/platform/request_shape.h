@@ -22,12 +22,16 @@ struct RequestShape {
     bool reasoning = false;
     // The service refused "stream": true for this model; requests go out whole.
     bool refuses_stream = false;
+    // The service refused only "stream_options" (a member it does not know): streamed requests
+    // go out without it.
+    bool omit_stream_options = false;
 
     // Whether the caller's reasoning allowance goes on top of the request's own budget: for a
     // model that reported reasoning tokens or takes max_completion_tokens (which counts them).
     bool adds_reasoning_allowance() const { return reasoning || max_completion_tokens; }
     bool is_default() const {
-        return !max_completion_tokens && !omit_temperature && !reasoning && !refuses_stream;
+        return !max_completion_tokens && !omit_temperature && !reasoning && !refuses_stream &&
+               !omit_stream_options;
     }
     bool operator==(const RequestShape&) const = default;
 };

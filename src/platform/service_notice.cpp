@@ -1,9 +1,48 @@
 #include "platform/service_notice.h"
 
+#include <QCoreApplication>
+
 #include "platform/chat_client.h"
 #include "platform/text_utils.h"
 
 namespace service_notice {
+namespace {
+
+constexpr qsizetype kMaxMessageCodePoints = 300;
+
+QString tr(const char* text) { return QCoreApplication::translate("service_notice", text); }
+
+QString date_text(const QDate& date) { return date.toString(Qt::ISODate); }
+
+// The classification by the error text alone, for what carries no status.
+QString cause_of_text(const QString& text) {
+    const QString lower = text.toLower();
+    if (text.startsWith(QLatin1String("Request was aborted."))) return QString();
+    if (lower.contains(QLatin1String("incorrect api key")) ||
+        lower.contains(QLatin1String("invalid_api_key")))
+        return tr("API key ditolak oleh layanan (401). Periksa API key di tab Settings.");
+    if (lower.contains(QLatin1String("insufficient_quota")))
+        return tr(
+            "Saldo atau kuota akun API habis. Isi saldo atau periksa batas pemakaian "
+            "akun.");
+    if (lower.contains(QLatin1String("rate_limit")))
+        return tr(
+            "Layanan membatasi jumlah permintaan (rate limit). Tunggu sebentar, lalu coba "
+            "lagi.");
+    if (text.startsWith(QLatin1String("Request timed out.")))
+        return tr("Waktu tunggu habis: layanan tidak menjawab tepat waktu.");
+    if (text.startsWith(QLatin1String("Connection error")))
+        return tr("Tidak ada koneksi ke layanan. Periksa koneksi internet dan alamat layanan.");
+    if (text.startsWith(QLatin1String("The service ended the reply with an error")))
+        return tr("Layanan menghentikan jawabannya dengan galat sebelum selesai.");
+    if (text.startsWith(QLatin1String("Invalid response from the service")))
+        return tr("Jawaban layanan tidak bisa dibaca: %1")
+            .arg(text::left_code_points(text, kMaxMessageCodePoints));
+    if (text.trimmed().isEmpty()) return QString();
+    return tr("Pesan layanan: %1").arg(text::left_code_points(text, kMaxMessageCodePoints));
+}
+
+}  // namespace
 
 QString model_missing(const QString& model) {
     return QStringLiteral(
@@ -11,10 +50,21 @@ QString model_missing(const QString& model) {
         .arg(model);
 }
 
+QString model_shut_down(const QString& model, const QDate& shutdown) {
+    return tr("Model '%1' sudah dihentikan layanan sejak %2. Pilih model lain di tab Settings.")
+        .arg(model, date_text(shutdown));
+}
+
+QString model_shutting_down(const QString& model, const QDate& shutdown) {
+    return tr("Model '%1' akan dihentikan layanan pada %2. Pilih model lain di tab Settings "
+              "sebelum tanggal itu.")
+        .arg(model, date_text(shutdown));
+}
+
 bool spent_on_reasoning(const ChatReply& reply) {
-    return reply.finish_reason == QLatin1String("length") &&
-           (!reply.content || reply.content->trimmed().isEmpty()) &&
-           reply.reasoning_tokens.value_or(0) > 0;
+    if (reply.content && !reply.content->trimmed().isEmpty()) return false;
+    return reply.reasoning_seen || (reply.finish_reason == QLatin1String("length") &&
+                                    reply.reasoning_tokens.value_or(0) > 0);
 }
 
 QString reasoning_spent(qint64 reasoning_tokens) {
@@ -24,5 +74,50 @@ QString reasoning_spent(qint64 reasoning_tokens) {
                "coba lagi.")
         .arg(text::grouped(reasoning_tokens));
 }
+
+QString reasoning_spent(const ChatReply& reply) {
+    const qint64 tokens = reply.reasoning_tokens.value_or(0) > 0
+                              ? *reply.reasoning_tokens
+                              : reply.completion_tokens.value_or(0);
+    if (tokens > 0) return reasoning_spent(tokens);
+    return tr(
+        "Model hanya menulis penalaran (reasoning) dan tidak menulis teks apa pun. Naikkan "
+        "\"Cadangan token penalaran\" di tab Settings, lalu coba lagi.");
+}
+
+QString content_filtered() { return tr("Layanan menolak menulis teks ini (filter konten)."); }
+
+QString failure_cause(const ChatError& error, const QString& model) {
+    const QString text = error.text();
+    if (text.startsWith(QLatin1String("Request was aborted."))) return QString();
+    if (error.content_filtered()) return content_filtered();
+    const long status = error.http_status();
+    const QString code = error.code();
+    const QString type = error.type();
+    const auto is = [](const QString& value, const char* name) {
+        return value.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    if (status == 401 || is(code, "invalid_api_key"))
+        return tr("API key ditolak oleh layanan (401). Periksa API key di tab Settings.");
+    if (is(code, "insufficient_quota") || is(type, "insufficient_quota") ||
+        text.contains(QLatin1String("insufficient_quota")))
+        return tr(
+            "Saldo atau kuota akun API habis. Isi saldo atau periksa batas pemakaian "
+            "akun.");
+    if (error.model_not_found())
+        return model.isEmpty()
+                   ? tr("Model tidak tersedia di layanan ini. Pilih model lain di tab Settings.")
+                   : model_missing(model);
+    if (status == 429 || is(code, "rate_limit_exceeded") || is(type, "RESOURCE_EXHAUSTED"))
+        return tr(
+            "Layanan membatasi jumlah permintaan (rate limit). Tunggu sebentar, lalu coba "
+            "lagi.");
+    if (status == 0) return cause_of_text(text);
+    if (!error.message().isEmpty()) return tr("Pesan layanan: %1").arg(error.message());
+    if (status >= 200 && status < 300) return cause_of_text(text);
+    return tr("Layanan menjawab dengan galat HTTP %1.").arg(status);
+}
+
+QString failure_cause(const QString& error_text) { return cause_of_text(error_text); }
 
 }  // namespace service_notice

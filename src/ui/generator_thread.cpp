@@ -186,11 +186,14 @@ void GeneratorThread::_task_generate_all_chapters(const QVariantMap& params,
                               .arg(total));
             return;
         }
+        // Which chapters and why, one line each, after the run's own text.
+        const QString why = generator_.missing_chapters_note();
         _send(&GeneratorThread::generation_complete, false,
               tr("Failed to generate chapters: %1 of %2 chapters have no text yet. "
                  "Run Step 4 again to write only those.")
                       .arg(missing)
                       .arg(total) +
+                  (why.isEmpty() ? QString() : QLatin1Char('\n') + why) +
                   cut_chapters_note(generator_));
         logging::error(QStringLiteral("Chapter generation failed"));
     } catch (const WorkingFileNotSaved& e) {
@@ -246,9 +249,12 @@ void GeneratorThread::_task_regenerate_chapter(const QVariantMap& params,
     if (result.outcome == Outcome::Failed) {
         // The old text and the working file stay as they were; the user is told it failed, and
         // what to change when only they can mend it.
+        const QString failed = tr("Failed to generate chapter %1").arg(number);
         _send(&GeneratorThread::generation_complete, false,
-              result.notice.isEmpty() ? tr("Failed to generate chapter %1").arg(number)
-                                      : tr("Error: %1").arg(core_texts::shown(result.notice)));
+              !result.notice.isEmpty() ? tr("Error: %1").arg(core_texts::shown(result.notice))
+              : result.cause.isEmpty()
+                  ? failed
+                  : failed + QLatin1Char('\n') + core_texts::shown(result.cause));
         return;
     }
     if (!result.save_error.isEmpty()) {

@@ -71,10 +71,12 @@ MainWindow::MainWindow(Services& services, UserDialogs& dialogs, QWidget* parent
 
     _setup_ui();
     _check_startup_validation();
+    _follow_late_credential_store();
     logging::info(QStringLiteral("Application started"));
 }
 
 MainWindow::~MainWindow() {
+    context_->services.app_settings.set_on_keys_arrived(nullptr);
     // A task still running would otherwise hold the window's destruction for as long as the model
     // takes; what it has saved so far stays on disk.
     context_->closing = true;

@@ -33,6 +33,10 @@ QWidget* MainWindow::_create_settings_tab() {
 
 QWidget* MainWindow::_create_monitor_tab() {
     monitor_page_ = new MonitorPage(*context_);
+    connect(monitor_page_, &MonitorPage::models_offered, this,
+            [this](const QStringList& models, const std::map<QString, QDate>& shutdown) {
+                if (settings_page_) settings_page_->offer_models(models, shutdown);
+            });
     return monitor_page_;
 }
 

@@ -472,7 +472,8 @@ TEST_F(WorkerTest, ChaptersReportProgressInOrderAndCountWhatIsStillMissing) {
                            QStringLiteral("progress:Generating chapter 3/3: Tiga:100"),
                            QStringLiteral("complete:false:Failed to generate chapters: 1 of 3 "
                                           "chapters have no text yet. Run Step 4 again to write "
-                                          "only those.")}));
+                                          "only those.\nBab 2: Dua — layanan tidak mengirim teks "
+                                          "untuk bab ini")}));
     EXPECT_TRUE(log.lines().contains(QStringLiteral("ERROR Chapter generation failed")));
 
     // The second run writes only the missing chapter and succeeds.

@@ -283,3 +283,29 @@ TEST_F(StreamedChapterTest, TheSettingIsWrittenOnlyWhenOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A model that thinks in a <think> block after its first line, slowly: the preview says it is
+// thinking and never shows the reasoning; the chapter stored is the text without the block.
+TEST_F(StreamedChapterTest, AThinkBlockShowsTheModelThinkingAndNeverItsReasoning) {
+    auto project = project_of(1);
+    app.service.set_responder([](const FakeService::Request& request) {
+        // Some text first: the view has something to show when the model starts to think.
+        return q("## Pembuka\n\n<think>\n") +
+               q("RAHASIA-PENALARAN: menimbang isi bab. ").repeated(50) + q("\n</think>\n\n") +
+               long_chapter(step4_book::chapter_of(request));
+    });
+    app.service.set_streaming(FakeService::Streaming{200, 12, 0, -1, 0});
+    const QStringList shown = run_step4_watching();
+    EXPECT_EQ(app.dialogs.records.back().title, q("✅ Generation Complete!"));
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString& text) {
+        return text.startsWith(q("Model sedang berpikir…"));
+    }));
+    for (const QString& text : shown)
+        EXPECT_FALSE(text.contains(q("RAHASIA"))) << text.toStdString();
+    EXPECT_EQ(read_json(working_file(*project))["chapters_content"]["1"],
+              (q("## Pembuka\n\n\n\n") + long_chapter(1)).toStdString());
+}
+
+}  // namespace

@@ -77,7 +77,7 @@ QString unwritable_folder() {
 }
 
 // Empty, white space alone or no reply at all: the tool's warning, no dialog, and the status line
-// keeps the tool's progress text.
+// no longer says the tool is running.
 TEST_F(ToolsFailuresTest, ABlankOrMissingReplyIsTheToolsFailure) {
     struct Case {
         const Entry* entry;
@@ -110,7 +110,8 @@ TEST_F(ToolsFailuresTest, ABlankOrMissingReplyIsTheToolsFailure) {
             run(*c.entry);
             EXPECT_EQ(app.service.request_count(), size_t(c.entry->calls));
             expect_last({Kind::Warning, q("Error"), q(c.warning)});
-            EXPECT_EQ(status(), q(c.progress));
+            EXPECT_NE(status(), q(c.progress));
+            EXPECT_EQ(status(), q("❌ Error!"));
         }
     }
     EXPECT_EQ(project->chapters_content["1"], "Teks satu.");
@@ -127,7 +128,10 @@ TEST_F(ToolsFailuresTest, HalfOfIntroductionAndConclusionIsStillShown) {
         const char* status;
     };
     const Case cases[] = {
-        {true, "Gagal generate introduction!\n\nConclusion yang berhasil tetap ditampilkan.",
+        // The refused key is named on the line after the failure.
+        {true,
+         "Gagal generate introduction!\nAPI key ditolak oleh layanan (401). Periksa API key di "
+         "tab Settings.\n\nConclusion yang berhasil tetap ditampilkan.",
          "=== CONCLUSION ===\n\nPenutup.", "⚠️ Conclusion generated; introduction gagal!"},
         {false, "Gagal generate conclusion!\n\nIntroduction yang berhasil tetap ditampilkan.",
          "=== INTRODUCTION ===\n\nPembuka.", "⚠️ Introduction generated; conclusion gagal!"},

@@ -344,10 +344,12 @@ TEST_F(WizardTest, AFailureInEveryStepIsShownAndEnablesAllSteps) {
              w<QLineEdit>("idea_input")->setText(QStringLiteral("Ide buku yang cukup panjang"));
              app.service.reply_invalid_api_key();
          },
-         QStringLiteral("Error: Gagal generate titles")},
+         // The step's own text, then why the request failed.
+         QStringLiteral("Error: Gagal generate titles\nAPI key ditolak oleh layanan (401). "
+                        "Periksa API key di tab Settings.")},
         {"table of contents", "btn_generate_toc",
          [&] { app.service.reply_error(400, "Invalid request", "invalid_request_error", "bad"); },
-         QStringLiteral("Error: Gagal generate TOC")},
+         QStringLiteral("Error: Gagal generate TOC\nPesan layanan: Invalid request")},
         {"all chapters", "btn_generate_chapters",
          [&] {
              generator().current_project->table_of_contents = toc;
@@ -355,8 +357,11 @@ TEST_F(WizardTest, AFailureInEveryStepIsShownAndEnablesAllSteps) {
              app.service.reply_insufficient_quota();
              app.dialogs.expect(Kind::Question, QStringLiteral("yes"));
          },
+         // Each chapter without text named, with why.
          QStringLiteral("Failed to generate chapters: 2 of 2 chapters have no text yet. Run Step "
-                        "4 again to write only those.")},
+                        "4 again to write only those.\nBab 1: Satu — API key ditolak oleh layanan "
+                        "(401). Periksa API key di tab Settings.\nBab 2: Dua — Saldo atau kuota "
+                        "akun API habis. Isi saldo atau periksa batas pemakaian akun.")},
         {"compile", "btn_compile",
          [&] {
              auto& p = *generator().current_project;

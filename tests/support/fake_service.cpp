@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDate>
+#include <QRegularExpression>
 #include <QtGlobal>
 #include <algorithm>
 #include <chrono>
@@ -466,9 +468,63 @@ Json FakeService::fixture(const std::string& name) {
 void FakeService::reply_fixture(const std::string& name, const std::optional<QString>& content) {
     Json doc = fixture(name);
     if (content && doc.is_object()) {
-        doc["choices"][0]["message"]["content"] = content->toStdString();
+        Json& text = doc["choices"][0]["message"]["content"];
+        std::string wanted = content->toStdString();
+        if (text.is_string()) {
+            std::string held = text.get<std::string>();
+            const auto at = held.find("{text}");
+            if (at != std::string::npos) wanted = held.replace(at, 6, wanted);
+        }
+        text = wanted;
     }
     push(Answer::with(200, doc.dump()));
+}
+
+void FakeService::reply_error_fixture(const std::string& name,
+                                      std::vector<std::pair<std::string, std::string>> headers) {
+    const QByteArray bytes =
+        fixture_files::read(QStringLiteral("errors/%1.json").arg(QString::fromStdString(name)));
+    const Json doc = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (!doc.is_object() || !doc.contains("status") || !doc.contains("body")) {
+        ADD_FAILURE() << "not an error fixture: " << name;
+        return;
+    }
+    Answer answer = Answer::with(doc["status"].get<int>(), doc["body"].dump());
+    answer.headers = std::move(headers);
+    push(std::move(answer));
+}
+
+void FakeService::reply_stream_fixture(const std::string& name, int split_every) {
+    const std::string body =
+        fixture_files::read(QStringLiteral("streams/%1.sse").arg(QString::fromStdString(name)))
+            .toStdString();
+    Answer answer = Answer::with(200, std::string(), "text/event-stream");
+    if (split_every > 0) {
+        for (size_t at = 0; at < body.size(); at += size_t(split_every))
+            answer.pieces.push_back(body.substr(at, size_t(split_every)));
+    } else {
+        size_t from = 0;
+        while (from < body.size()) {
+            const size_t end = body.find("\n\n", from);
+            const size_t to = end == std::string::npos ? body.size() : end + 2;
+            answer.pieces.push_back(body.substr(from, to - from));
+            from = to;
+        }
+    }
+    push(std::move(answer));
+}
+
+void FakeService::list_models_fixture(const std::string& name) {
+    QString text = QString::fromUtf8(
+        fixture_files::read(QStringLiteral("models/%1.json").arg(QString::fromStdString(name))));
+    static const QRegularExpression days(QStringLiteral("\\{days:(-?\\d+)\\}"));
+    for (;;) {
+        const QRegularExpressionMatch match = days.match(text);
+        if (!match.hasMatch()) break;
+        text.replace(match.capturedStart(), match.capturedLength(),
+                     QDate::currentDate().addDays(match.captured(1).toInt()).toString(Qt::ISODate));
+    }
+    answer_models(Answer::with(200, text.toStdString()));
 }
 
 void FakeService::set_default_text(const QString& content) {

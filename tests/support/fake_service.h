@@ -78,7 +78,19 @@ class FakeService {
     // A 200 whose body is the reply shape tests/fixtures/replies/{name}.json, as another server
     // sends it, with the first choice's text replaced by `content` when given.
     void reply_fixture(const std::string& name, const std::optional<QString>& content = {});
+    // Where the fixture's first-choice text holds "{text}", `content` goes there and the rest of
+    // the text (the model's reasoning around it) stays.
     void reply_truncated_body();  // a 200 whose body stops half-way
+    // The error answer tests/fixtures/errors/{name}.json ({"status": N, "body": ...}), with the
+    // headers given.
+    void reply_error_fixture(const std::string& name,
+                             std::vector<std::pair<std::string, std::string>> headers = {});
+    // The streamed body tests/fixtures/streams/{name}.sse, as a stream arrives: in writes of
+    // `split_every` bytes (0: one write per event).
+    void reply_stream_fixture(const std::string& name, int split_every = 0);
+    // GET /v1/models answers with tests/fixtures/models/{name}.json, "{days:N}" read as the date
+    // N days from today.
+    void list_models_fixture(const std::string& name);
     // Answers every request with the given content (after the script is used up).
     void set_default_text(const QString& content);
     // While on, every request beyond the script has its connection dropped (a service that is

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include "platform/credential_store.h"
@@ -11,6 +12,10 @@ class MemoryCredentialStore : public CredentialStore {
     QMap<QString, QString> entries;
     QString fail_read;   // non-empty: read() fails with this text
     QString fail_write;  // non-empty: write() and remove() fail with this text
+    // Reads of these entries come back late (a store that does not answer in time) until
+    // answer_late() gives their answers, from `entries`, to the late-answer callback.
+    QSet<QString> late;
+    void answer_late();
 
     ReadResult read(const QString& entry) override;
     bool write(const QString& entry, const QString& value, QString* error) override;

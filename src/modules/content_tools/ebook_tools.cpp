@@ -151,6 +151,7 @@ void judge(const AIEngine::Completion& reply, ToolOutcome* outcome) {
     outcome->finish_reason = reply.finish_reason;
     outcome->usable = reply.text && !reply.text->trimmed().isEmpty();
     outcome->notice = reply.notice;
+    outcome->cause = outcome->usable ? QString() : reply.cause;
     if (outcome->usable) {
         outcome->error.clear();
     } else if (!reply.error.isEmpty()) {

@@ -26,6 +26,8 @@ struct ToolOutcome {
     // Set when only the user can mend the failure (the model is missing, the budget went to
     // hidden reasoning): the engine's notice, to show beside the tool's own failure text.
     QString notice;
+    // Why the request failed, in the window's words (AIEngine::Completion::cause).
+    QString cause;
 
     bool cut_off() const { return usable && finish_reason == QLatin1String("length"); }
 };

@@ -70,8 +70,9 @@ AIEngine::Completion AIEngine::complete(const QString& prompt, int max_tokens, d
         book_usage::record(request, reply);
         if (service_notice::spent_on_reasoning(reply)) {
             // Nothing to show and nothing to store: say where the budget went.
-            result.notice = service_notice::reasoning_spent(*reply.reasoning_tokens);
+            result.notice = service_notice::reasoning_spent(reply);
             result.error = result.notice;
+            result.cause = result.notice;
             result.finish_reason = std::move(reply.finish_reason);
             logging::error(QStringLiteral("Error generate completion: ") + result.error);
             return result;
@@ -80,10 +81,12 @@ AIEngine::Completion AIEngine::complete(const QString& prompt, int max_tokens, d
         result.finish_reason = std::move(reply.finish_reason);
     } catch (const ChatError& e) {
         result.error = e.text();
+        result.cause = service_notice::failure_cause(e, request.model);
         if (e.model_not_found()) result.notice = service_notice::model_missing(request.model);
         logging::error(QStringLiteral("Error generate completion: ") + result.error);
     } catch (const std::exception& e) {
         result.error = QString::fromUtf8(e.what());
+        result.cause = service_notice::failure_cause(result.error);
         logging::error(QStringLiteral("Error generate completion: ") + result.error);
     }
     return result;

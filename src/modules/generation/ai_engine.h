@@ -35,6 +35,9 @@ class AIEngine {
         // Set when only the user can mend the failure (the service lacks the model, or the whole
         // budget went to hidden reasoning): what to show in place of a generic failure.
         QString notice;
+        // Why the request failed, for the line under a failure text (service_notice::
+        // failure_cause); empty when it did not fail or was stopped.
+        QString cause;
     };
     Completion complete(const QString& prompt, int max_tokens, double temperature,
                         const CancelToken& cancel = {});

@@ -44,6 +44,7 @@ ChatReply send(const AIEngine::Snapshot& snap, std::vector<ChatMessage> messages
     try {
         reply = snap.client->complete(request, cancel, seen);
     } catch (const ChatError& e) {
+        if (seen) seen->set_cause(service_notice::failure_cause(e, request.model));
         if (e.model_not_found() && seen)
             seen->set_notice(service_notice::model_missing(request.model));
         // A stream that broke off was paid for as far as it came.
@@ -55,8 +56,11 @@ ChatReply send(const AIEngine::Snapshot& snap, std::vector<ChatMessage> messages
     }
     book_usage::record(request, reply);
     if (service_notice::spent_on_reasoning(reply)) {
-        const QString notice = service_notice::reasoning_spent(*reply.reasoning_tokens);
-        if (seen) seen->set_notice(notice);
+        const QString notice = service_notice::reasoning_spent(reply);
+        if (seen) {
+            seen->set_notice(notice);
+            seen->set_cause(notice);
+        }
         throw std::runtime_error(notice.toStdString());
     }
     return reply;

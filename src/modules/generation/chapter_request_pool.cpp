@@ -28,6 +28,7 @@ std::size_t ChapterRequestPool::start(int position, Work work) {
         outcome.ran_out_on_rate_limit = seen->ran_out_on_rate_limit.load();
         outcome.retry_after_ms = seen->retry_after_ms.load();
         outcome.notice = seen->notice();
+        outcome.cause = seen->cause();
         {
             std::lock_guard lock(mutex_);
             finished_.push_back(std::move(outcome));

@@ -48,6 +48,7 @@ class ChapterRequestPool {
         bool ran_out_on_rate_limit = false;
         long long retry_after_ms = -1;
         QString notice;  // RequestSignals::notice(): what the user must change
+        QString cause;   // RequestSignals::cause(): why the request failed
     };
 
     ChapterRequestPool() = default;

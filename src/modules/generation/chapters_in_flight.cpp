@@ -8,6 +8,7 @@ void ChaptersInFlight::begin(qint64 number) {
         Entry& entry = entries_[number];
         entry.text.clear();
         entry.writing = true;
+        entry.thinking = false;
         entry.started_ms = clock_.elapsed();
         entry.round = ++rounds_;
     }
@@ -24,12 +25,33 @@ void ChaptersInFlight::append(qint64 number, const QString& piece) {
     ++changes_;
 }
 
+void ChaptersInFlight::withdraw(qint64 number) {
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = entries_.find(number);
+        if (it == entries_.end() || !it->second.writing) return;
+        it->second.text.clear();
+    }
+    ++changes_;
+}
+
+void ChaptersInFlight::set_thinking(qint64 number, bool thinking) {
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = entries_.find(number);
+        if (it == entries_.end() || !it->second.writing || it->second.thinking == thinking) return;
+        it->second.thinking = thinking;
+    }
+    ++changes_;
+}
+
 void ChaptersInFlight::end(qint64 number) {
     {
         std::lock_guard lock(mutex_);
         const auto it = entries_.find(number);
         if (it == entries_.end()) return;
         it->second.writing = false;
+        it->second.thinking = false;
     }
     ++changes_;
 }
@@ -50,6 +72,8 @@ void ChaptersInFlight::stored(qint64 number, const QString& text) {
 void ChaptersInFlight::watch(qint64 number, RequestSignals& seen) {
     begin(number);
     seen.on_text = [this, number](const QString& piece) { append(number, piece); };
+    seen.on_text_withdrawn = [this, number] { withdraw(number); };
+    seen.on_thinking = [this, number](bool thinking) { set_thinking(number, thinking); };
 }
 
 void ChaptersInFlight::clear() {
@@ -68,6 +92,7 @@ std::optional<ChaptersInFlight::View> ChaptersInFlight::view(qint64 number) cons
     View view;
     view.text = entry.text;  // shared, not copied: the next append detaches the writer's copy
     view.writing = entry.writing;
+    view.thinking = entry.thinking;
     view.seconds = entry.writing ? double(clock_.elapsed() - entry.started_ms) / 1000.0 : 0;
     view.round = entry.round;
     return view;

@@ -19,6 +19,9 @@ class ChaptersInFlight {
         bool writing = false;  // the request is still under way
         double seconds = 0;    // since the request started, while it is under way
         quint64 round = 0;     // a new request for the chapter starts a new round
+        // The stream is inside the model's reasoning (a think block, reasoning deltas): the
+        // window says the model is thinking instead of showing nothing new.
+        bool thinking = false;
     };
 
     ChaptersInFlight();
@@ -26,13 +29,17 @@ class ChaptersInFlight {
     // A request for the chapter starts: what it had before is dropped.
     void begin(qint64 number);
     void append(qint64 number, const QString& piece);
+    // What came so far was the model's reasoning after all: dropped.
+    void withdraw(qint64 number);
+    void set_thinking(qint64 number, bool thinking);
     // The request ended, whole or not; the text stays for the window until clear().
     void end(qint64 number);
     // The chapter's text as it was stored, whole: the window shows it at once, also when no
     // streamed piece came (a service that refuses streaming) or the stored text differs from what
     // streamed (a continuation joined to it).
     void stored(qint64 number, const QString& text);
-    // begin(), and the request's streamed text is appended as it arrives.
+    // begin(), and the request's streamed text is appended as it arrives (withdrawn and marked
+    // thinking as the stream says).
     void watch(qint64 number, RequestSignals& seen);
     void clear();
 
@@ -46,6 +53,7 @@ class ChaptersInFlight {
     struct Entry {
         QString text;
         bool writing = false;
+        bool thinking = false;
         qint64 started_ms = 0;
         quint64 round = 0;
     };

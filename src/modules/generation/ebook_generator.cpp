@@ -1,5 +1,6 @@
 #include "modules/generation/ebook_generator.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -62,10 +63,14 @@ auto run_step(int n, F&& body) -> decltype(body()) {
 [[noreturn]] void fail(const char* message) { throw PipelineError(message); }
 
 // A failure only the user can mend (a missing model, a budget spent on hidden reasoning) is
-// reported as what to change; any other keeps the step's own message.
+// reported as what to change; any other keeps the step's own message, with the cause of a failed
+// request on the line after it.
 [[noreturn]] void fail_with(const RequestSignals& seen, const char* message) {
     const QString notice = seen.notice();
     if (!notice.isEmpty()) throw PipelineError(notice.toStdString());
+    const QString cause = seen.cause();
+    if (!cause.isEmpty())
+        throw PipelineError((QString::fromUtf8(message) + QLatin1Char('\n') + cause).toStdString());
     fail(message);
 }
 
@@ -281,6 +286,9 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
         const Json entries = p.table_of_contents;
         const int n = static_cast<int>(entries.size());
 
+        failure_causes_.clear();
+        missing_chapters_.clear();
+        check_model_before_step4();
         const int parallel = settings_.parallel_chapters();
         auto_continue_ = settings_.value(setting::auto_continue_cut_chapters);
         with_context_ = settings_.value(setting::chapter_context);
@@ -300,9 +308,25 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
 
         // A run that leaves chapters without text is not a success.
         int missing = 0;
+        int position = 0;
         for (const auto& entry : entries) {
+            ++position;
             const auto number = chapter_number_of(entry);
-            if (!number || !has_text(p.chapters_content, QString::number(*number))) ++missing;
+            if (!number || !has_text(p.chapters_content, QString::number(*number))) {
+                ++missing;
+                MissingChapter chapter;
+                chapter.position = position;
+                chapter.number = number.value_or(0);
+                chapter.title = chapter_title(entry);
+                const auto cause = number ? failure_causes_.find(*number) : failure_causes_.end();
+                chapter.why =
+                    !number ? QCoreApplication::translate("EbookGenerator", "nomor bab tidak valid")
+                    : cause != failure_causes_.end()
+                        ? cause->second
+                        : QCoreApplication::translate(
+                              "EbookGenerator", "belum ditulis: Step 4 berhenti sebelum bab ini");
+                missing_chapters_.push_back(std::move(chapter));
+            }
         }
         if (missing > 0) {
             save_or_throw(p);
@@ -321,49 +345,6 @@ void EbookGenerator::spend(EbookProject& p, const std::optional<QString>& chapte
                            const book_usage::Usage& usage) {
     book_usage::add(p, book_usage::step::chapters, chapter_key, usage);
     last_step4_usage_ += usage;
-}
-
-void EbookGenerator::save_or_throw(EbookProject& p) {
-    QString error;
-    if (!p.save_project(&error)) throw WorkingFileNotSaved(error);
-}
-
-double EbookGenerator::rate_limit_wait_seconds(long long retry_after_ms) {
-    if (retry_after_ms < 0) return kDefaultRateLimitWait;
-    return std::min(static_cast<double>(retry_after_ms) / 1000.0, kLongestRateLimitWait);
-}
-
-void EbookGenerator::log_rate_limit_round(int position, double wait_seconds, int round) {
-    logging::warning(QStringLiteral("Chapter %1 rate limited (HTTP 429): tried again after the "
-                                    "others in %2 s (round %3 of %4)")
-                         .arg(position)
-                         .arg(static_cast<long long>(std::ceil(wait_seconds)))
-                         .arg(round)
-                         .arg(kRateLimitRounds));
-}
-
-void EbookGenerator::report_rate_limit_countdown(double seconds_left, int percent,
-                                                 int& shown) const {
-    const int whole = static_cast<int>(std::ceil(seconds_left));
-    if (whole == shown) return;
-    shown = whole;
-    if (progress_callback_)
-        progress_callback_(QStringLiteral("Menunggu batas laju: %1 s").arg(whole), percent);
-}
-
-bool EbookGenerator::wait_for_rate_limit(double until, int percent,
-                                         const CancelToken& cancel) const {
-    const std::shared_ptr<const WaitClock> clock = engine_.clock();
-    const auto halted = [&] { return engine_.abort_requested() || stopped(cancel); };
-    int shown = -1;
-    for (;;) {
-        if (halted()) return false;
-        const double left = until - clock->now();
-        if (left <= 0) return true;
-        report_rate_limit_countdown(left, percent, shown);
-        // On to the next whole second of the countdown.
-        clock->wait(left - std::ceil(left) + 1.0, halted);
-    }
 }
 
 void EbookGenerator::set_progress_callback(ProgressCallback callback) {

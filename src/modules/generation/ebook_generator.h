@@ -3,9 +3,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "modules/generation/ai_engine.h"
 #include "modules/generation/book_usage.h"
@@ -77,6 +79,21 @@ class EbookGenerator {
                                 bool add_tables = false, bool add_quotes = false,
                                 const CancelToken& cancel = {});
     void set_progress_callback(ProgressCallback callback);
+
+    // The chapters the last run of step 4 left without text, in table order, each with why:
+    // the cause of its failed request (service_notice::failure_cause), or a note that the
+    // service sent no text or that the run ended before it.
+    struct MissingChapter {
+        int position = 0;
+        qint64 number = 0;
+        QString title;
+        QString why;
+    };
+    const std::vector<MissingChapter>& missing_chapters() const { return missing_chapters_; }
+    // The same as lines for the completion message: "Bab {n}: {title} — {why}", one per chapter
+    // (at most kMissingChaptersShown, then how many more); empty when none.
+    QString missing_chapters_note() const;
+    static constexpr int kMissingChaptersShown = 10;
     // The book's context for a new text of chapter `number` of `p` (a regeneration), as step 4
     // sends it with one chapter in flight; empty with the setting "Konteks antarbab" off or a
     // number the table lacks. May make and keep the previous chapter's summary.
@@ -124,6 +141,7 @@ class EbookGenerator {
         Outcome outcome = Outcome::Failed;
         bool cut = false;  // the new text was cut at the token limit
         QString notice;    // why it failed, when only the user can mend it
+        QString cause;     // why its request failed (service_notice::failure_cause)
         QString
             save_error;  // the new text is in memory only: the working file could not be written
     };
@@ -177,6 +195,14 @@ class EbookGenerator {
     void spend(EbookProject& p, const std::optional<QString>& chapter_key,
                const book_usage::Usage& usage);
     book_usage::Usage last_step4_usage_;
+    // A chapter of this run failed: why, for missing_chapters().
+    void note_failure(qint64 number, const RequestSignals& seen);
+    // Before any chapter request: a configured model the service no longer offers (its answer
+    // said model_not_found, or its list dates the model's shut-down on a day that has passed)
+    // ends step 4 with what to do.
+    void check_model_before_step4() const;
+    std::map<qint64, QString> failure_causes_;
+    std::vector<MissingChapter> missing_chapters_;
     // Read from the settings (and the project) at the start of step 4.
     bool auto_continue_ = false;
     bool with_context_ = false;

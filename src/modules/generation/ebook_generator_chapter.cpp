@@ -177,6 +177,7 @@ EbookGenerator::Regeneration EbookGenerator::regenerate_chapter(EbookProject& pr
     if (!text || text->isEmpty()) {
         logging::error(QStringLiteral("Failed to generate chapter %1").arg(number));
         result.notice = seen.notice();
+        result.cause = seen.cause();
         return result;
     }
     // The new text brings its own mark: cut when this reply stopped at the token limit.

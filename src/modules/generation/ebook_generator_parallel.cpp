@@ -281,6 +281,10 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
             continue;
         } else {
             logging::error(QStringLiteral("Failed to generate chapter %1").arg(job.position));
+            RequestSignals why;
+            why.set_notice(outcome->notice);
+            why.set_cause(outcome->cause);
+            note_failure(job.number, why);
         }
         // A chapter that came back is kept and step 4 goes on, whatever a continuation of it met
         // afterwards (as with one chapter in flight): the next request meets it, if it lasts.
@@ -291,6 +295,9 @@ EbookGenerator::WalkEnd EbookGenerator::step4_in_parallel(EbookProject& p, const
                                .arg(job.position)
                                .arg(n));
             keep_whole_replies(pool.cancel_all());
+            for (const Job& left : pending)
+                if (!failure_causes_.count(left.number))
+                    failure_causes_[left.number] = outcome->cause;
             return WalkEnd::Finished;
         }
         if (!has_reply && !outcome->notice.isEmpty()) {

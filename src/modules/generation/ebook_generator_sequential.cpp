@@ -148,11 +148,26 @@ EbookGenerator::WalkEnd EbookGenerator::step4_one_by_one(EbookProject& p, const 
                 queue.push_back(turn);
             } else {
                 logging::error(QStringLiteral("Failed to generate chapter %1").arg(i));
+                note_failure(*number, seen);
                 // A missing model, or a budget the model spends on thinking alone, fails every
                 // chapter alike: the walk ends here, with what the user must change.
                 if (const QString notice = seen.notice(); !notice.isEmpty()) {
                     save_or_throw(p);
                     throw PipelineError(notice.toStdString());
+                }
+                // So does an empty account: no request for the chapters left.
+                if (seen.quota_exhausted.load()) {
+                    logging::error(QStringLiteral("Step 4 stopped at chapter %1 of %2: the API "
+                                                  "key has no quota left (insufficient_quota)")
+                                       .arg(i)
+                                       .arg(n));
+                    const QString cause = seen.cause();
+                    for (const Turn& left : queue) {
+                        const auto other = chapter_number_of(entries[size_t(left.position - 1)]);
+                        if (other && !failure_causes_.count(*other))
+                            failure_causes_[*other] = cause;
+                    }
+                    return WalkEnd::Finished;
                 }
             }
         }

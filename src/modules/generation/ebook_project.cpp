@@ -46,6 +46,28 @@ Json default_status() {
     return s;
 }
 
+// The chapter's note as a map to write into; a hand-edited chapter_notes or note that is no map is
+// started again, and logged.
+Json& note_to_write(Json& notes, const QString& key) {
+    if (!notes.is_object()) {
+        logging::warning(QStringLiteral("chapter_notes is not a JSON object; starting it empty"));
+        notes = Json::object();
+    }
+    Json& note = notes[json_io::sstr(key)];
+    if (!note.is_object()) note = Json::object();
+    return note;
+}
+
+// Takes one member out of the chapter's note, and the note once it is empty. A hand-edited value
+// that is no map holds nothing to take out.
+void erase_note_member(Json& notes, const QString& key, const char* member) {
+    if (!notes.is_object()) return;
+    const auto note = notes.find(json_io::sstr(key));
+    if (note == notes.end() || !note->is_object()) return;
+    note->erase(member);
+    if (note->empty()) notes.erase(note);
+}
+
 }  // namespace
 
 std::optional<qint64> chapter_number_of(const Json& entry) {
@@ -133,26 +155,15 @@ EbookProject::ChapterOptions EbookProject::chapter_options(const QString& key) c
 }
 
 void EbookProject::set_chapter_options(const QString& key, const ChapterOptions& options) {
-    const std::string name = json_io::sstr(key);
+    // Both off is what a chapter without the member reads as: nothing to write.
     if (!options.add_tables && !options.add_quotes) {
-        // Both off is what a chapter without the member reads as: nothing to write.
-        if (!chapter_notes.is_object()) return;
-        const auto note = chapter_notes.find(name);
-        if (note == chapter_notes.end() || !note->is_object()) return;
-        note->erase("options");
-        if (note->empty()) chapter_notes.erase(note);
+        erase_note_member(chapter_notes, key, "options");
         return;
     }
-    if (!chapter_notes.is_object()) {
-        logging::warning(QStringLiteral("chapter_notes is not a JSON object; starting it empty"));
-        chapter_notes = Json::object();
-    }
-    Json& note = chapter_notes[name];
-    if (!note.is_object()) note = Json::object();
     Json kept = Json::object();
     if (options.add_tables) kept["add_tables"] = true;
     if (options.add_quotes) kept["add_quotes"] = true;
-    note["options"] = std::move(kept);
+    note_to_write(chapter_notes, key)["options"] = std::move(kept);
 }
 
 namespace {
@@ -224,23 +235,10 @@ bool EbookProject::is_chapter_cut(const QString& key) const {
 }
 
 void EbookProject::set_chapter_cut(const QString& key, bool cut) {
-    const std::string name = json_io::sstr(key);
-    if (!cut) {
-        // Nothing to clear in a hand-edited value that is no map: it never reads as cut.
-        if (!chapter_notes.is_object()) return;
-        const auto note = chapter_notes.find(name);
-        if (note == chapter_notes.end() || !note->is_object()) return;
-        note->erase("cut");
-        if (note->empty()) chapter_notes.erase(note);
-        return;
-    }
-    if (!chapter_notes.is_object()) {
-        logging::warning(QStringLiteral("chapter_notes is not a JSON object; starting it empty"));
-        chapter_notes = Json::object();
-    }
-    Json& note = chapter_notes[name];
-    if (!note.is_object()) note = Json::object();
-    note["cut"] = true;
+    if (cut)
+        note_to_write(chapter_notes, key)["cut"] = true;
+    else
+        erase_note_member(chapter_notes, key, "cut");
 }
 
 std::optional<QString> EbookProject::chapter_summary(const QString& key,
@@ -259,12 +257,7 @@ std::optional<QString> EbookProject::chapter_summary(const QString& key,
 
 void EbookProject::set_chapter_summary(const QString& key, const QString& text,
                                        const QString& summary) {
-    if (!chapter_notes.is_object()) {
-        logging::warning(QStringLiteral("chapter_notes is not a JSON object; starting it empty"));
-        chapter_notes = Json::object();
-    }
-    Json& note = chapter_notes[json_io::sstr(key)];
-    if (!note.is_object()) note = Json::object();
+    Json& note = note_to_write(chapter_notes, key);
     note["summary"] = json_io::sstr(summary);
     note["summary_of"] = chapter_context::fingerprint(text);
 }

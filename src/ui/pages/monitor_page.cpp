@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -13,8 +14,10 @@
 #include "app/services.h"
 #include "modules/checks/cost_estimator.h"
 #include "modules/checks/model_prices.h"
+#include "modules/checks/validator.h"
 #include "modules/generation/word_stats.h"
 #include "platform/logging.h"
+#include "platform/model_list.h"
 #include "platform/text_utils.h"
 #include "ui/colours.h"
 #include "ui/core_texts.h"
@@ -100,6 +103,12 @@ QString details_html(const QString& status, const QString& message, const Json& 
         }
         html += MonitorPage::tr(
             "<br><i>✅ Semua sistem berjalan normal. Anda bisa mulai membuat ebook!</i>");
+        // Only when the service says so: a model shutting down soon, a service without a list.
+        for (const char* note : {"model_notice", "models_note"}) {
+            const QString text = record_text(record, note, QString());
+            if (!text.isEmpty())
+                html += QStringLiteral("<br><br><b>⚠️ %1</b>").arg(text.toHtmlEscaped());
+        }
         return html;
     }
     if (status == QLatin1String("insufficient_quota")) {
@@ -338,8 +347,18 @@ MonitorPage::MonitorPage(PageContext& context, QWidget* parent)
 void MonitorPage::_on_check_api_status() {
     api_status_label->setText(tr("Status: <i>⏳ Checking...</i>"));
     api_details_text->clear();
+    // Off the GUI thread: the window paints and Stop works while the service answers.
+    const Validator& validator = context_.services.validator;
+    const bool ran =
+        context_.run_and_wait(QString(), [this, &validator](const CancelToken& cancel) {
+            Json record = validator.get_api_usage_info(cancel);
+            return std::function<void()>(
+                [this, record = std::move(record)] { _show_api_status(record); });
+        });
+    if (!ran) api_status_label->setText(tr("Status: <i>Belum dicek</i>"));
+}
 
-    const Json record = context_.services.validator.get_api_usage_info();
+void MonitorPage::_show_api_status(const Json& record) {
     const QString status = json_io::string_or(record, "status", QString());
     // The verdict in the window's language, then escaped as every text of the record.
     const QString message =
@@ -349,6 +368,16 @@ void MonitorPage::_on_check_api_status() {
 
     logging::info(QStringLiteral("API status checked: ") + status);
     _refresh_price_entries();  // the check names the configured model: its price may be missing
+    // The service lacks the model or has shut it down: its chat models are offered.
+    if (const auto offered = record.find("offered_models");
+        offered != record.end() && offered->is_array() && !offered->empty()) {
+        QStringList models;
+        for (const Json& model : *offered)
+            if (model.is_string()) models << json_io::qstr(model.get<std::string>());
+        const auto last = context_.services.app_settings.model_catalogue()->last(
+            context_.services.app_settings.api_base_url());
+        emit models_offered(models, last ? last->shutdown : std::map<QString, QDate>{});
+    }
 }
 
 void MonitorPage::_on_calculate_cost() {

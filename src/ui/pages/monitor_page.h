@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QDate>
+#include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <map>
+
+#include "platform/json_io.h"
 
 struct PageContext;
 class PriceEntry;
@@ -29,8 +35,13 @@ class MonitorPage : public QWidget {
     // shown and after step 4.
     void _show_book_cost();
 
+  signals:
+    // The status check found the configured model unusable: the service's chat models.
+    void models_offered(const QStringList& models, const std::map<QString, QDate>& shutdown);
+
   private:
     void _on_check_api_status();
+    void _show_api_status(const Json& record);
     void _on_calculate_cost();
     void _on_save_price(const PriceEntry& entry);
 

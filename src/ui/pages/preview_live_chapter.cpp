@@ -115,7 +115,8 @@ void PreviewPage::_show_live_chapter(bool force) {
     const quint64 changes = chapters.changes();
     const auto view = chapters.view(*number);
     const bool same_chapter = !force && live_shown_.number == *number;
-    const bool thinking = view && view->writing && view->text.isEmpty();
+    // Nothing visible yet, or the stream is inside the model's reasoning (a think block).
+    const bool thinking = view && view->writing && (view->text.isEmpty() || view->thinking);
     if (same_chapter && changes == live_shown_.changes && !thinking) return;
 
     if (thinking) {

@@ -5,10 +5,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -256,7 +258,7 @@ bool SettingsPage::_check_service_fields(QString* base_url, QString* model) {
                                      .arg(api_base_url_input->text().trimmed(), reason));
         return false;
     }
-    const QString name = model_combo->currentText().trimmed();
+    const QString name = _chosen_model().trimmed();
     if (name.isEmpty()) {
         context_.dialogs.warning(context_.window, tr("Model Kosong"),
                                  tr("❌ Nama model tidak boleh kosong!\n\n"
@@ -342,6 +344,7 @@ void SettingsPage::_on_fetch_models() {
     model_list_call->start(
         [this, base_url, key](const CancelToken& cancel, const BackgroundCall::Post&) {
             model_list::Result result = model_list::fetch(base_url, key, cancel);
+            context_.services.app_settings.model_catalogue()->remember(base_url, result);
             return std::function<void()>([this, base_url, result = std::move(result)] {
                 btn_fetch_models->setEnabled(true);
                 if (context_.closing) return;
@@ -357,14 +360,7 @@ void SettingsPage::_show_fetched_models(const QString& base_url, const model_lis
     const QStringList models = model_list::chat_models_first(result.ids, Settings::known_models());
     if (result.outcome == Outcome::Listed && !models.isEmpty()) {
         // The box holds what the service offers; the model shown stays the one chosen or typed.
-        const QString chosen = model_combo->currentText();
-        model_combo->clear();
-        model_combo->addItems(models);
-        const int index = model_combo->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (index >= 0)
-            model_combo->setCurrentIndex(index);
-        else
-            model_combo->setEditText(chosen);
+        _fill_model_box(models, result.shutdown);
         context_.status_label->setText(
             tr("✅ %1 model dari layanan dimuat ke daftar.").arg(models.size()));
         logging::info(QStringLiteral("Model list fetched from %1: %2 models")
@@ -381,6 +377,7 @@ void SettingsPage::_show_fetched_models(const QString& base_url, const model_lis
                     .arg(base_url, unchanged));
             return;
         case Outcome::NoEndpoint:
+            // The service has no model list (404 and alike): the name can be typed.
             context_.dialogs.warning(
                 context_.window, title,
                 tr("Layanan di %1 tidak menyediakan daftar model (GET /models).\n\n%2 "
@@ -399,4 +396,60 @@ void SettingsPage::_show_fetched_models(const QString& base_url, const model_lis
                                          .arg(base_url, result.error, unchanged));
             return;
     }
+}
+
+void SettingsPage::_fill_model_box(const QStringList& models,
+                                   const std::map<QString, QDate>& shutdown) {
+    const QString chosen = _chosen_model();
+    const QDate today = QDate::currentDate();
+    const QSignalBlocker quiet(model_combo);
+    model_combo->clear();
+    for (const QString& model : models) {
+        QString shown = model;
+        if (const auto it = shutdown.find(model);
+            it != shutdown.end() && it->second > today &&
+            today.daysTo(it->second) <= model_list::kShutdownWarningDays) {
+            shown = QCoreApplication::translate("SettingsPage", "%1 (berhenti %2)")
+                        .arg(model, it->second.toString(Qt::ISODate));
+        }
+        model_combo->addItem(shown, model);
+    }
+    const int index = model_combo->findData(chosen);
+    if (index >= 0)
+        model_combo->setCurrentIndex(index);
+    else
+        model_combo->setEditText(chosen);
+}
+
+QString SettingsPage::_chosen_model() const {
+    const QString text = model_combo->currentText();
+    const int index = model_combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) {
+        const QVariant name = model_combo->itemData(index);
+        if (name.isValid() && !name.toString().isEmpty()) return name.toString();
+    }
+    return text;
+}
+
+void SettingsPage::offer_models(const QStringList& models,
+                                const std::map<QString, QDate>& shutdown) {
+    _fill_model_box(models, shutdown);
+    if (!save_pick_) {
+        save_pick_ = true;
+        connect(model_combo, qOverload<int>(&QComboBox::activated), this,
+                &SettingsPage::_save_picked_model);
+    }
+}
+
+void SettingsPage::_save_picked_model(int index) {
+    if (!save_pick_ || index < 0) return;
+    const QString model = model_combo->itemData(index).toString();
+    if (model.isEmpty()) return;
+    Settings& settings = context_.services.app_settings;
+    if (model == settings.value(setting::model)) return;
+    settings.set(key(setting::model), json_io::sstr(model));
+    context_.services.ai_engine.reinitialize();
+    context_.status_label->setText(
+        QCoreApplication::translate("SettingsPage", "✅ Model %1 disimpan.").arg(model));
+    logging::info(QStringLiteral("Model chosen from the service's list: ") + model);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <map>
 #include <memory>
 
 struct PageContext;
@@ -27,6 +30,13 @@ class SettingsPage : public QWidget {
 
     // Ends the request for the model list, if one runs, and waits for it (closing the window).
     void cancel_model_list();
+    // The service does not offer the configured model (or has shut it down): its chat models go
+    // into the model box, one shutting down within 30 days marked with its date, and the model
+    // the user then picks there is saved at once.
+    void offer_models(const QStringList& models, const std::map<QString, QDate>& shutdown);
+    // The keys came late from the credential store: the key field shows its host's key again
+    // (unless a key was typed there meanwhile).
+    void refresh_key_field();
 
   private:
     void _on_toggle_api_key_visibility(int state);
@@ -67,6 +77,14 @@ class SettingsPage : public QWidget {
     // Fills the model box with the models the saved service lists, asked off the GUI thread.
     void _on_fetch_models();
     void _show_fetched_models(const QString& base_url, const model_list::Result& result);
+    // Fills the box with `models`, keeping the model shown; a shut-down date within 30 days is
+    // shown beside the name (the item's data keeps the name alone).
+    void _fill_model_box(const QStringList& models, const std::map<QString, QDate>& shutdown);
+    // The model named by the box: the name of the chosen item, or the text typed.
+    QString _chosen_model() const;
+    void _save_picked_model(int index);
+    // The box was filled by a check that found the configured model unusable: a pick is saved.
+    bool save_pick_ = false;
     QPushButton* btn_fetch_models = nullptr;
     // The request for the service's model list; it owns no project.
     std::unique_ptr<BackgroundCall> model_list_call;

@@ -93,3 +93,9 @@ void SettingsPage::_store_service_key(const QString& base_url) {
         settings.set_key_for(base_url, key);
     }
 }
+
+void SettingsPage::refresh_key_field() {
+    if (!api_key_input->text().isEmpty()) return;  // typed meanwhile: the user's, kept
+    api_key_entry_.clear();
+    _bind_key_field(field_address(api_base_url_input->text()));
+}

@@ -22,8 +22,21 @@ namespace {
 QString error_text(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 // A tool's failure text, followed by what the user must change when only they can mend it.
-QString failure_text(const QString& text, const QString& notice) {
-    return notice.isEmpty() ? text : text + QStringLiteral("\n\n") + core_texts::shown(notice);
+QString failure_text(const QString& text, const QString& notice, const QString& cause = {}) {
+    if (!notice.isEmpty()) return text + QStringLiteral("\n\n") + core_texts::shown(notice);
+    // Why the request failed, on the line after the tool's own text.
+    return cause.isEmpty() ? text : text + QLatin1Char('\n') + core_texts::shown(cause);
+}
+
+// One of two calls failed: its failure and cause first, then what is shown all the same.
+QString half_failure_text(const QString& failed, const QString& kept, const ToolOutcome& outcome) {
+    if (!outcome.notice.isEmpty())
+        return failed + QStringLiteral("\n\n") + kept + QStringLiteral("\n\n") +
+               core_texts::shown(outcome.notice);
+    const QString head = outcome.cause.isEmpty()
+                             ? failed
+                             : failed + QLatin1Char('\n') + core_texts::shown(outcome.cause);
+    return head + QStringLiteral("\n\n") + kept;
 }
 
 // A reply cut at the token limit is shown all the same (it was paid for), marked in the title.
@@ -58,8 +71,9 @@ void ToolsMenu::_show_chapter_summary(const ChapterPick& pick,
                                       const std::optional<QString>& summary,
                                       const ToolOutcome& outcome) {
     if (!summary || !outcome.usable) {
-        context_.dialogs.warning(context_.window, tr("Error"),
-                                 failure_text(tr("Gagal generate summary!"), outcome.notice));
+        context_.dialogs.warning(
+            context_.window, tr("Error"),
+            failure_text(tr("Gagal generate summary!"), outcome.notice, outcome.cause));
         return;
     }
     const QString cut_status = cut_off_status(tr("Summary Bab %1").arg(pick.number));
@@ -81,8 +95,9 @@ void ToolsMenu::_show_translation(const ChapterPick& pick, const QString& langua
                                   const std::optional<QString>& translation,
                                   const ToolOutcome& outcome) {
     if (!translation || !outcome.usable) {
-        context_.dialogs.warning(context_.window, tr("Error"),
-                                 failure_text(tr("Gagal translate!"), outcome.notice));
+        context_.dialogs.warning(
+            context_.window, tr("Error"),
+            failure_text(tr("Gagal translate!"), outcome.notice, outcome.cause));
         return;
     }
     const QString cut_status = cut_off_status(tr("Terjemahan Bab %1").arg(pick.number));
@@ -154,7 +169,7 @@ void ToolsMenu::_show_marketing(const QString& project_name, const std::optional
     if (!copy || !outcome.usable) {
         context_.dialogs.warning(
             context_.window, tr("Error"),
-            failure_text(tr("Gagal generate marketing copy!"), outcome.notice));
+            failure_text(tr("Gagal generate marketing copy!"), outcome.notice, outcome.cause));
         return;
     }
     const QString cut_status = cut_off_status(tr("Marketing copy"));
@@ -183,8 +198,11 @@ void ToolsMenu::_show_intro_conclusion(const QString& project_name,
     if (!has_intro && !has_conclusion) {
         const QString& notice = introduction_outcome.notice.isEmpty() ? conclusion_outcome.notice
                                                                       : introduction_outcome.notice;
-        context_.dialogs.warning(context_.window, tr("Error"),
-                                 failure_text(tr("Gagal generate intro & conclusion!"), notice));
+        const QString& cause = introduction_outcome.cause.isEmpty() ? conclusion_outcome.cause
+                                                                    : introduction_outcome.cause;
+        context_.dialogs.warning(
+            context_.window, tr("Error"),
+            failure_text(tr("Gagal generate intro & conclusion!"), notice, cause));
         return;
     }
     // One of the two came back: it was paid for, so it is shown under its own heading and the
@@ -198,18 +216,20 @@ void ToolsMenu::_show_intro_conclusion(const QString& project_name,
         done_status = tr("✅ Intro & Conclusion generated!");
         done_log = tr("Intro & Conclusion generated");
     } else if (has_intro) {
-        context_.dialogs.warning(context_.window, tr("Error"),
-                                 failure_text(tr("Gagal generate conclusion!\n\nIntroduction "
-                                                 "yang berhasil tetap ditampilkan."),
-                                              conclusion_outcome.notice));
+        context_.dialogs.warning(
+            context_.window, tr("Error"),
+            half_failure_text(tr("Gagal generate conclusion!"),
+                              tr("Introduction yang berhasil tetap ditampilkan."),
+                              conclusion_outcome));
         text = QStringLiteral("=== INTRODUCTION ===\n\n") + *introduction;
         done_status = tr("⚠️ Introduction generated; conclusion gagal!");
         done_log = tr("Introduction generated; conclusion failed");
     } else {
-        context_.dialogs.warning(context_.window, tr("Error"),
-                                 failure_text(tr("Gagal generate introduction!\n\nConclusion "
-                                                 "yang berhasil tetap ditampilkan."),
-                                              introduction_outcome.notice));
+        context_.dialogs.warning(
+            context_.window, tr("Error"),
+            half_failure_text(tr("Gagal generate introduction!"),
+                              tr("Conclusion yang berhasil tetap ditampilkan."),
+                              introduction_outcome));
         text = QStringLiteral("=== CONCLUSION ===\n\n") + *conclusion;
         done_status = tr("⚠️ Conclusion generated; introduction gagal!");
         done_log = tr("Conclusion generated; introduction failed");

@@ -97,11 +97,11 @@ void ToolsMenu::_run_tool_call(const QString& status, ToolWork work, bool report
     // What the tool spends is the book's it was started on, counted here once it has ended.
     std::shared_ptr<EbookProject> book = context_.services.ebook_generator.current_project;
     const bool started = context_.model_call.start(
-        [this, restore, reports_own_stop, book = std::move(book), work = std::move(work)](
+        [this, restore, reports_own_stop, status, book = std::move(book), work = std::move(work)](
             const CancelToken& cancel, const BackgroundCall::Post& post) {
             book_usage::Scope spent;
             std::function<void()> apply = work(cancel, post);
-            return std::function<void()>([this, restore, reports_own_stop, cancel,
+            return std::function<void()>([this, restore, reports_own_stop, status, cancel,
                                           apply = std::move(apply), book, usage = spent.usage()] {
                 restore();
                 if (context_.closing) return;
@@ -113,6 +113,10 @@ void ToolsMenu::_run_tool_call(const QString& status, ToolWork work, bool report
                     return;
                 }
                 if (apply) apply();
+                // A result that said nothing on the status line was a failure: the line no
+                // longer says the tool is running.
+                if (context_.status_label->text() == status)
+                    context_.status_label->setText(tr("❌ Error!"));
             });
         });
     // Callers check first; a refused start must not leave the window looking busy.
