@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <optional>
+#include <span>
 
 struct ChatReply;
 class ChatError;
@@ -29,13 +30,17 @@ QString reasoning_spent(const ChatReply& reply);
 // "Layanan menolak menulis teks ini (filter konten)."
 QString content_filtered();
 
-// Why a request failed, in Indonesian, for the line under a step's or a tool's own failure text:
-// the key refused (401), the account out of quota, the model missing, the content filter, the
-// rate limit, no connection, the time-out, or the service's own message (bounded; the client
-// has taken the key out). Empty for a request the user stopped. `model` names the model asked
-// for, when known.
+// Why a request failed, in Indonesian (the log's words too), for the line under a step's or a
+// tool's own failure text: the key refused (401), the account out of quota, the model missing, the
+// content filter, the rate limit, no connection, the time-out, or the service's own message
+// (bounded; the client has taken the key out). Empty for a request the user stopped. `model` names
+// the model asked for, when known.
 QString failure_cause(const ChatError& error, const QString& model = {});
 // For a failure that is no ChatError (the text alone).
 QString failure_cause(const QString& error_text);
+
+// Every fixed text above, as it is made (context "service_notice"), for the window to translate
+// where it shows one; the model's name, the date and the service's message fill their places.
+std::span<const char* const> texts();
 
 }  // namespace service_notice

@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <optional>
 #include <vector>
+
+#include "platform/service_notice.h"
 
 namespace core_texts {
 
@@ -69,6 +72,7 @@ const char* const kTexts[] = {
 };
 
 struct Pattern {
+    const char* context;
     const char* source;
     QRegularExpression match;  // invalid for a text without placeholders
 };
@@ -76,11 +80,15 @@ struct Pattern {
 const std::vector<Pattern>& patterns() {
     static const std::vector<Pattern> list = [] {
         static const QRegularExpression marker(QStringLiteral("%\\d"));
+        std::vector<std::pair<const char*, const char*>> sources;
+        for (const char* source : kTexts) sources.emplace_back("CoreText", source);
+        for (const char* source : service_notice::texts())
+            sources.emplace_back("service_notice", source);
         std::vector<Pattern> out;
-        for (const char* source : kTexts) {
+        for (const auto& [context, source] : sources) {
             const QString text = QString::fromUtf8(source);
             if (!text.contains(marker)) {
-                out.push_back({source, QRegularExpression()});
+                out.push_back({context, source, QRegularExpression()});
                 continue;
             }
             // Each placeholder takes what stands in its place; the rest must match as written.
@@ -93,28 +101,26 @@ const std::vector<Pattern>& patterns() {
                 at = m.capturedEnd();
             }
             regex += QRegularExpression::escape(text.mid(at));
-            out.push_back(
-                {source, QRegularExpression(QStringLiteral("^") + regex + u'$',
-                                            QRegularExpression::DotMatchesEverythingOption)});
+            out.push_back({context, source,
+                           QRegularExpression(QStringLiteral("^") + regex + u'$',
+                                              QRegularExpression::DotMatchesEverythingOption)});
         }
         return out;
     }();
     return list;
 }
 
-}  // namespace
-
-QString shown(const QString& text) {
+std::optional<QString> known(const QString& text) {
     for (const Pattern& pattern : patterns()) {
         if (pattern.match.pattern().isEmpty()) {
             if (text == QString::fromUtf8(pattern.source))
-                return QCoreApplication::translate("CoreText", pattern.source);
+                return QCoreApplication::translate(pattern.context, pattern.source);
             continue;
         }
         const QRegularExpressionMatch m = pattern.match.match(text);
         if (!m.hasMatch()) continue;
         // One pass over the translation: what was filled in is never read for placeholders.
-        const QString out = QCoreApplication::translate("CoreText", pattern.source);
+        const QString out = QCoreApplication::translate(pattern.context, pattern.source);
         switch (m.lastCapturedIndex()) {
             case 1:
                 return out.arg(m.captured(1));
@@ -124,7 +130,25 @@ QString shown(const QString& text) {
                 return out.arg(m.captured(1), m.captured(2), m.captured(3));
         }
     }
-    return text;
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString shown(const QString& text) {
+    // A text of several lines (a step's own failure, then the cause of its request) is shown line
+    // by line until the rest is one known text: a service's message that fills a place keeps
+    // its lines as they are.
+    QString out;
+    QString rest = text;
+    for (;;) {
+        if (auto whole = known(rest)) return out + *whole;
+        const qsizetype end = rest.indexOf(QLatin1Char('\n'));
+        if (end < 0) return out + rest;
+        const QString line = rest.left(end);
+        out += known(line).value_or(line) + QLatin1Char('\n');
+        rest = rest.mid(end + 1);
+    }
 }
 
 }  // namespace core_texts

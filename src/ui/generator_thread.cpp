@@ -187,7 +187,7 @@ void GeneratorThread::_task_generate_all_chapters(const QVariantMap& params,
             return;
         }
         // Which chapters and why, one line each, after the run's own text.
-        const QString why = generator_.missing_chapters_note();
+        const QString why = generator_.missing_chapters_note(&core_texts::shown);
         _send(&GeneratorThread::generation_complete, false,
               tr("Failed to generate chapters: %1 of %2 chapters have no text yet. "
                  "Run Step 4 again to write only those.")

@@ -409,6 +409,16 @@ TEST(InterfaceTranslation, TheServicesTextsAreShownInTheWindowsLanguage) {
         {"Generating chapter 2/5: Soil %1 & %2", "Generating chapter 2/5: Soil %1 & %2"},
         {"Data tidak lengkap: metadata tidak ada", "Incomplete data: metadata is missing"},
         {"a service's own error", "a service's own error"},
+        // A step's failure and the cause under it: the fixed words translated, the service's
+        // message as it is, even where it reads like one of our texts.
+        {"Gagal generate TOC\nPesan layanan: Dihentikan\nTOC belum di-generate",
+         "Failed to generate the TOC\nThe service's message: Dihentikan\nTOC belum di-generate"},
+        {"Idea tidak ada\nno idea\nGagal generate titles",
+         "There is no idea\nno idea\nFailed to generate titles"},
+        {"Model hanya menulis penalaran (reasoning) dan tidak menulis teks apa pun. Naikkan "
+         "\"Cadangan token penalaran\" di tab Settings, lalu coba lagi.",
+         "The model wrote only reasoning and no text at all. Raise \"Reasoning token allowance\" "
+         "on the Settings tab, then try again."},
     };
     for (const auto& [text, own] : cases)
         EXPECT_EQ(core_texts::shown(QString::fromUtf8(text)), QString::fromUtf8(text)) << text;
@@ -429,6 +439,26 @@ TEST_F(EnglishWindowTest, AFailedStepIsShownInEnglishAndLoggedAsBefore) {
     EXPECT_EQ(app.dialogs.records[0].text, QStringLiteral("Error: Failed to generate titles"));
     EXPECT_TRUE(QString::fromUtf8(read_all(QStringLiteral("logs/app.log")))
                     .contains(QStringLiteral("ERROR - Error in step1: Gagal generate titles")));
+}
+
+// The cause of a failed request is made in the program's own words: the log keeps them whatever
+// the window's language, and only the box translates.
+TEST_F(EnglishWindowTest, AFailuresCauseIsLoggedInTheProgramsWordsAndShownInEnglish) {
+    w<QLineEdit>("idea_input")->setText(QStringLiteral("Growing vegetables in a small garden"));
+    app.service.reply_invalid_api_key();
+    app.dialogs.expect(Kind::Critical);
+    button("btn_generate_titles")->click();
+    ASSERT_TRUE(wait_for_boxes(1));
+    EXPECT_EQ(app.dialogs.records[0].text,
+              QStringLiteral("Error: Failed to generate titles\nThe service refused the API key "
+                             "(401). Check the API key on the Settings tab."));
+    const QString log = QString::fromUtf8(read_all(QStringLiteral("logs/app.log")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("ERROR - Error in step1: Gagal generate titles\nAPI "
+                                    "key ditolak oleh layanan (401). Periksa API key di "
+                                    "tab Settings.")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("refused"))) << log.toStdString();
 }
 
 }  // namespace

@@ -91,8 +91,10 @@ class EbookGenerator {
     };
     const std::vector<MissingChapter>& missing_chapters() const { return missing_chapters_; }
     // The same as lines for the completion message: "Bab {n}: {title} — {why}", one per chapter
-    // (at most kMissingChaptersShown, then how many more); empty when none.
-    QString missing_chapters_note() const;
+    // (at most kMissingChaptersShown, then how many more); empty when none. `shown_why`, when
+    // given, puts each why in the window's words (it is made in the program's own).
+    QString missing_chapters_note(
+        const std::function<QString(const QString&)>& shown_why = nullptr) const;
     static constexpr int kMissingChaptersShown = 10;
     // The book's context for a new text of chapter `number` of `p` (a regeneration), as step 4
     // sends it with one chapter in flight; empty with the setting "Konteks antarbab" off or a

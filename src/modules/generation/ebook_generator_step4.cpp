@@ -72,7 +72,8 @@ void EbookGenerator::note_failure(qint64 number, const RequestSignals& seen) {
     failure_causes_[number] = why;
 }
 
-QString EbookGenerator::missing_chapters_note() const {
+QString EbookGenerator::missing_chapters_note(
+    const std::function<QString(const QString&)>& shown_why) const {
     QStringList lines;
     for (const MissingChapter& chapter : missing_chapters_) {
         if (lines.size() == kMissingChaptersShown) {
@@ -81,7 +82,8 @@ QString EbookGenerator::missing_chapters_note() const {
             break;
         }
         lines << QStringLiteral("Bab %1: %2 — %3")
-                     .arg(QString::number(chapter.number), chapter.title, chapter.why);
+                     .arg(QString::number(chapter.number), chapter.title,
+                          shown_why ? shown_why(chapter.why) : chapter.why);
     }
     return lines.join(QLatin1Char('\n'));
 }

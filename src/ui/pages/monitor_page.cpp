@@ -105,7 +105,7 @@ QString details_html(const QString& status, const QString& message, const Json& 
             "<br><i>✅ Semua sistem berjalan normal. Anda bisa mulai membuat ebook!</i>");
         // Only when the service says so: a model shutting down soon, a service without a list.
         for (const char* note : {"model_notice", "models_note"}) {
-            const QString text = record_text(record, note, QString());
+            const QString text = core_texts::shown(record_text(record, note, QString()));
             if (!text.isEmpty())
                 html += QStringLiteral("<br><br><b>⚠️ %1</b>").arg(text.toHtmlEscaped());
         }
