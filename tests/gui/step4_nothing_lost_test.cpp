@@ -94,8 +94,17 @@ TEST_F(Step4NothingLostTest, AWorkingFileThatCannotBeWrittenStopsStepFourWithThe
         app.dialogs.expect(Kind::Warning);
         ASSERT_TRUE(wait_for_records(2));
 
-        // Stopped at the first failed save, with the reason, the count and what to do.
-        EXPECT_EQ(app.service.request_count(), size_t(c.full_at));
+        // Stopped at the first failed save, with the reason, the count and what to do: the
+        // chapter being asked for when the disk filled was the last one asked for. (With several
+        // in flight, a request the stop aborted may not have reached the service yet, so the
+        // chapters before it are not counted.)
+        std::set<qint64> asked;
+        for (const auto& r : app.service.requests()) asked.insert(chapter_of(r));
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(*asked.rbegin(), c.full_at);
+        if (c.parallel == 1) {
+            EXPECT_EQ(app.service.request_count(), size_t(c.full_at));
+        }
         const QString expected =
             q("Step 4 berhenti: file kerja tidak bisa ditulis:\nCannot create folder %1\n\n%2 "
               "dari 6 bab sudah ditulis dan ada di memori, tetapi file kerja tertinggal. Simpan "
