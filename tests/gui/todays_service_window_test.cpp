@@ -146,11 +146,13 @@ TEST_F(TodaysServiceWindowTest, ValidateApiKeyAndTheStatusTabNameTheConfiguredMo
 
     app.dialogs.expect(Kind::Information);
     app.find<QAction>(QStringLiteral("action_validate_api_key"))->trigger();
+    ASSERT_TRUE(app.wait_for_check());
     expect_boxes(app.dialogs, {{Kind::Information, QStringLiteral("API Key Valid"),
                                 QStringLiteral("✅ API Key valid!\n\nAPI key valid\n\nAnda dapat "
                                                "menggunakan aplikasi ini.")}});
 
     button("btn_check_api_status")->click();
+    ASSERT_TRUE(app.wait_for_check());
     EXPECT_EQ(
         app.find<QLabel>(QStringLiteral("api_status_label"))->text(),
         QStringLiteral("Status: <b style='color: #27ae60;'>✅ API key active dan berfungsi</b>"));
@@ -165,6 +167,7 @@ TEST_F(TodaysServiceWindowTest, ValidateApiKeyAndTheStatusTabNameTheConfiguredMo
     choose_model(QStringLiteral("retired-chat-3"));
     app.dialogs.expect(Kind::Critical);
     app.find<QAction>(QStringLiteral("action_validate_api_key"))->trigger();
+    ASSERT_TRUE(app.wait_for_check());
     expect_boxes(app.dialogs,
                  {{Kind::Critical, QStringLiteral("API Key Invalid"),
                    QStringLiteral("❌ API Key tidak valid!\n\nModel 'retired-chat-3' tidak "
