@@ -209,12 +209,12 @@ void PreviewPage::_report_model_failure(const QString& action, const ChapterPick
     if (!outcome.usable) {
         context_.status_label->setText(
             QStringLiteral("❌ %1 Bab %2 gagal!").arg(action).arg(pick.number));
-        context_.dialogs.warning(
-            context_.window, QStringLiteral("%1 Gagal").arg(action),
-            QStringLiteral("Bab %1 tidak berubah: model tidak memberi teks baru.\n\n"
-                           "Alasan: %2")
-                .arg(pick.number)
-                .arg(outcome.error));
+        // Why the request failed, on the line after the box's own first line.
+        QString head =
+            QStringLiteral("Bab %1 tidak berubah: model tidak memberi teks baru.").arg(pick.number);
+        if (!outcome.cause.isEmpty()) head += QLatin1Char('\n') + outcome.cause;
+        context_.dialogs.warning(context_.window, QStringLiteral("%1 Gagal").arg(action),
+                                 head + QStringLiteral("\n\nAlasan: %1").arg(outcome.error));
         return;
     }
     context_.status_label->setText(

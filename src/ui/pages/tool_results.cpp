@@ -119,7 +119,8 @@ void ToolsMenu::_show_translation(const ChapterPick& pick, const QString& langua
 }
 
 void ToolsMenu::_show_all_summaries(const QString& project_name, const SummaryMap& summaries,
-                                    bool stopped, int cut_off, const QString& notice) {
+                                    bool stopped, int cut_off, const QString& notice,
+                                    const QString& cause) {
     // A summary of white space alone is no summary.
     QString body;
     int count = 0;
@@ -134,8 +135,9 @@ void ToolsMenu::_show_all_summaries(const QString& project_name, const SummaryMa
                 QStringLiteral("⏹️ Generate all summaries dihentikan; belum ada summary."));
             return;
         }
-        context_.dialogs.warning(context_.window, QStringLiteral("Error"),
-                                 failure_text(QStringLiteral("Gagal generate summaries!"), notice));
+        context_.dialogs.warning(
+            context_.window, QStringLiteral("Error"),
+            failure_text(QStringLiteral("Gagal generate summaries!"), notice, cause));
         return;
     }
     // Nothing is stored in the project: the text says where the summaries are.
