@@ -95,7 +95,7 @@ TEST_F(Step4NothingLostTest, AWorkingFileThatCannotBeWrittenStopsStepFourWithThe
         ASSERT_TRUE(wait_for_records(2));
 
         // Stopped at the first failed save, with the reason, the count and what to do.
-        EXPECT_EQ(app.service.request_count(), size_t(c.full_at));
+        EXPECT_EQ(app.service.step_request_count(), size_t(c.full_at));
         const QString expected =
             q("Step 4 berhenti: file kerja tidak bisa ditulis:\nCannot create folder %1\n\n%2 "
               "dari 6 bab sudah ditulis dan ada di memori, tetapi file kerja tertinggal. Simpan "

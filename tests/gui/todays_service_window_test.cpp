@@ -135,7 +135,11 @@ TEST_F(TodaysServiceWindowTest, ARetiredModelStopsStepFourAfterOneRequestWithThe
     EXPECT_EQ(app.dialogs.records[1].text,
               QStringLiteral("Error: Model 'retired-chat-3' tidak tersedia di layanan ini. Pilih "
                              "model lain di tab Settings."));
-    EXPECT_EQ(app.service.request_count(), 1u);
+    // The model list first (this service has none), then the one chapter request.
+    const auto sent = app.service.requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].method + " " + sent[0].path, "GET /v1/models");
+    EXPECT_EQ(sent[1].path, "/v1/chat/completions");
     EXPECT_EQ(project->chapters_content, Json::object());
     EXPECT_TRUE(button("btn_generate_chapters")->isEnabled());
 }
