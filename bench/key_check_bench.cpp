@@ -14,6 +14,7 @@
 #include "app/services.h"
 #include "bench_main.h"
 #include "support/app_fixture.h"
+#include "ui/background_call.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -63,6 +64,15 @@ void run_check(benchmark::State& state, bool status_check) {
                 app.find<QPushButton>(QStringLiteral("btn_check_api_status"))->click();
             else
                 app.find<QAction>(QStringLiteral("action_validate_api_key"))->trigger();
+            // The handler returns at once; the check ends when its result has been applied.
+            QEventLoop wait;
+            QTimer poll;
+            poll.setInterval(1);
+            QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
+                if (!app.window->model_call->running()) wait.quit();
+            });
+            poll.start();
+            wait.exec();
         });
         worst = std::max(worst, gap);
         state.SetIterationTime(wall.nsecsElapsed() / 1e9);

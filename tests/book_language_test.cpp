@@ -37,7 +37,7 @@ class BookLanguageTest : public EngineTest {
   protected:
     void SetUp() override { start(Json{{"model", "model-uji"}, {"max_tokens_per_chapter", 2500}}); }
 
-    nlohmann::json body(size_t i) const { return fake.requests().at(i).json; }
+    nlohmann::json body(size_t i) const { return fake.step_requests().at(i).json; }
     // The last user message of request i.
     std::string prompt(size_t i) const {
         return body(i)["messages"].back()["content"].get<std::string>();
@@ -331,7 +331,7 @@ TEST_F(LanguagePipelineTest, EveryStepOfAnEnglishProjectAsksInEnglish) {
     fake.reply_text(q("Roasting text."));                 // chapter 2
     EXPECT_TRUE(generator->step4_generate_content());
 
-    ASSERT_EQ(fake.request_count(), 7u);
+    ASSERT_EQ(fake.step_request_count(), 7u);
     EXPECT_THAT(prompt(0), StartsWith("\nGenerate 2 engaging, SEO-friendly ebook titles"));
     EXPECT_THAT(prompt(1), StartsWith("\nAnalyze the niche"));
     EXPECT_THAT(prompt(2),

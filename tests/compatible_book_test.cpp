@@ -159,7 +159,7 @@ TEST_F(CompatibleBookTest, AnEmptyAccountStopsStepFourAtOnceInBothWalks) {
                      R"("insufficient_quota","param":null,"code":"insufficient_quota"}})");
         });
         EXPECT_FALSE(generator->step4_generate_content());
-        EXPECT_LE(fake.request_count(), size_t(parallel));
+        EXPECT_LE(fake.step_request_count(), size_t(parallel));
         ASSERT_EQ(generator->missing_chapters().size(), 5u);
         for (const auto& chapter : generator->missing_chapters()) {
             if (chapter.why.startsWith(q("belum ditulis"))) continue;  // stopped in flight
@@ -212,7 +212,7 @@ TEST_F(CompatibleBookTest, ARefusedStreamOptionsIsLearnedAndTheBookIsWritten) {
         return FakeService::Answer::with(200, FakeService::completion_body(q("Isi bab.")));
     });
     EXPECT_TRUE(generator->step4_generate_content());
-    const auto sent = fake.requests();
+    const auto sent = fake.step_requests();
     ASSERT_EQ(sent.size(), 3u);  // one refusal, then two chapters without the member
     EXPECT_FALSE(sent[1].json.contains("stream_options"));
     EXPECT_EQ(sent[2].json["stream"], true);
@@ -233,7 +233,7 @@ TEST_F(CompatibleBookTest, StepFourDoesNotStartOnAModelTheServiceNoLongerOffers)
     const std::string shut = failure_of([&] { generator->step4_generate_content(); });
     EXPECT_THAT(shut, HasSubstr("Model 'nova-chat-old' sudah dihentikan layanan sejak "));
     EXPECT_THAT(shut, HasSubstr("Pilih model lain di tab Settings."));
-    EXPECT_EQ(fake.request_count(), 0u);
+    EXPECT_EQ(fake.step_request_count(), 0u);
 
     // Missing by the service's own answer to the key check.
     settings->set(QStringLiteral("model"), "nova-chat-gone");
@@ -245,7 +245,7 @@ TEST_F(CompatibleBookTest, StepFourDoesNotStartOnAModelTheServiceNoLongerOffers)
     EXPECT_EQ(failure_of([&] { generator->step4_generate_content(); }),
               "Model 'nova-chat-gone' tidak tersedia di layanan ini. Pilih model lain di tab "
               "Settings.");
-    EXPECT_EQ(fake.request_count(), 0u);
+    EXPECT_EQ(fake.step_request_count(), 0u);
 
     // A service without a model list (or one that cannot be reached) does not hold step 4 up.
     settings->set(QStringLiteral("model"), "nova-chat-typed");
@@ -254,7 +254,7 @@ TEST_F(CompatibleBookTest, StepFourDoesNotStartOnAModelTheServiceNoLongerOffers)
     EXPECT_TRUE(validator.check_api_key().no_list);
     fake.clear_requests();
     EXPECT_TRUE(generator->step4_generate_content());
-    EXPECT_EQ(fake.request_count(), 2u);
+    EXPECT_EQ(fake.step_request_count(), 2u);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ class PipelineTest : public EngineTest {
     // The user message of every request, in order.
     std::vector<std::string> prompts() const {
         std::vector<std::string> out;
-        for (const auto& r : fake.requests())
+        for (const auto& r : fake.step_requests())
             out.push_back(r.json["messages"].back()["content"].get<std::string>());
         return out;
     }
@@ -132,7 +132,7 @@ TEST_F(PipelineTest, StepsReportTheirFailures) {
         3, [&] { g.step3_generate_toc(); }, "No active project");
     expect_failure(
         4, [&] { g.step4_generate_content(); }, "No active project");
-    EXPECT_EQ(fake.request_count(), 0u);
+    EXPECT_EQ(fake.step_request_count(), 0u);
 
     auto p = g.create_new_project(QStringLiteral("Ide"));
     p->metadata["idea"] = "";
@@ -269,7 +269,7 @@ TEST_F(PipelineTest, StepFourWithoutOptionsSendsThePlainPrompt) {
     generator->step4_generate_content();
     generator->current_project->chapters_content = Json::object();
     generator->step4_generate_content(nullptr, false, false);
-    const auto sent = fake.requests();
+    const auto sent = fake.step_requests();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].json, sent[1].json);
     EXPECT_THAT(sent[0].json.dump(), HasSubstr(R"(readable\n\nTulis konten sekarang:)"));
@@ -389,7 +389,7 @@ TEST_F(PipelineTest, HandEditedFileOfWrongTypesDoesNotCrash) {
     // can be written and nothing is asked of the model.
     fake.set_default_text(QStringLiteral("isi"));
     EXPECT_FALSE(generator->step4_generate_content());
-    EXPECT_EQ(fake.request_count(), 0u);
+    EXPECT_EQ(fake.step_request_count(), 0u);
     EXPECT_EQ(generator->get_chapter_content(2), std::nullopt);
     EXPECT_EQ(log.lines.back(), "ERROR - 4 of 4 chapters failed");
     // The metadata that is not a map is written back as it was.

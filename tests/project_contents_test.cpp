@@ -194,7 +194,7 @@ TEST_F(ContentsThenStepFourTest, StepFourWritesTheShapedTable) {
     });
     EXPECT_TRUE(generator->step4_generate_content());
     std::vector<std::string> asked;
-    for (const auto& request : fake.requests())
+    for (const auto& request : fake.step_requests())
         asked.push_back(request.json["messages"].back()["content"].get<std::string>());
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_NE(asked[0].find("BAB 2: Sisipan"), std::string::npos) << asked[0];

@@ -162,7 +162,7 @@ TEST_F(RateLimitTest, AChapterIsFailedAfterThreeRoundsAndNoWaitIsLongerThanTenMi
         EXPECT_FALSE(generator->step4_generate_content());
         EXPECT_EQ(chapters_on_disk(working_file(*project)), (std::vector<qint64>{1, 3, 4}));
         std::map<qint64, int> asked;
-        for (const auto& r : fake.requests()) ++asked[chapter_of(r)];
+        for (const auto& r : fake.step_requests()) ++asked[chapter_of(r)];
         // Three tries (the client's two retries) in each of four rounds.
         EXPECT_EQ(asked, (std::map<qint64, int>{{1, 1}, {2, 12}, {3, 1}, {4, 1}}));
         for (int round = 1; round <= 3; ++round) {
@@ -197,7 +197,7 @@ TEST_F(RateLimitTest, AnEmptyAccountIsNotTriedAgain) {
         new_project(2);
         EXPECT_FALSE(generator->step4_generate_content());
         std::map<qint64, int> asked;
-        for (const auto& r : fake.requests()) ++asked[chapter_of(r)];
+        for (const auto& r : fake.step_requests()) ++asked[chapter_of(r)];
         EXPECT_EQ(asked[2], 1);
         EXPECT_THAT(log.lines, Not(Contains(HasSubstr("tried again after the others"))));
     }

@@ -130,7 +130,7 @@ TEST_F(TextThroughThePipeline, LeadingFeffSurvivesEveryStep) {
     generator->step3_generate_toc(1);
     EXPECT_TRUE(generator->step4_generate_content());
 
-    const auto requests = fake.requests();
+    const auto requests = fake.step_requests();
     ASSERT_EQ(requests.size(), 3u);
     const auto prompt = [&](size_t i) {
         return json_io::qstr(requests[i].json["messages"].back()["content"].get<std::string>());

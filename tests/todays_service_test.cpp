@@ -51,7 +51,7 @@ class TodaysServiceTest : public EngineTest {
     // Each body the service received, without the messages.
     std::vector<std::string> shapes() const {
         std::vector<std::string> out;
-        for (const auto& r : fake.requests()) {
+        for (const auto& r : fake.step_requests()) {
             Json body = r.json;
             body.erase("messages");
             out.push_back(body.dump());
@@ -89,7 +89,7 @@ TEST_F(TodaysServiceTest, AMissingModelIsNamedByStepsOneToThreeAndTheContentTool
         tools.generate_chapter_summary(QStringLiteral("Teks"), QStringLiteral("Bab"), &summarised));
     EXPECT_EQ(summarised.notice.toStdString(), kMissing);
     // One request each: a missing model is not retried.
-    EXPECT_EQ(fake.request_count(), 5u);
+    EXPECT_EQ(fake.step_request_count(), 5u);
 }
 
 TEST_F(TodaysServiceTest, AMissingModelEndsStepFourAtOnceInBothWalks) {
@@ -105,9 +105,72 @@ TEST_F(TodaysServiceTest, AMissingModelEndsStepFourAtOnceInBothWalks) {
         EXPECT_THAT(log.lines, Contains("ERROR - Error in step4: " + kMissing));
         // No request after the first answer: one at a time sends one, several at once no more
         // than were in flight together (the first answer may come before all have started).
-        EXPECT_GE(fake.request_count(), 1u);
-        EXPECT_LE(fake.request_count(), size_t(parallel));
+        EXPECT_GE(fake.step_request_count(), 1u);
+        EXPECT_LE(fake.step_request_count(), size_t(parallel));
         EXPECT_EQ(p.chapters_content, Json::object());
+    }
+}
+
+// Before step 4's first chapter, with nothing known yet of the model here, the service's list is
+// asked once: a shut-down date that has passed ends the step with no chapter request; no list, one
+// that cannot be read, a failed read or a list that lacks the name (the service may take it as an
+// alias) leave the step to go on.
+TEST_F(TodaysServiceTest, StepFourAsksTheModelListOnceBeforeItsFirstChapter) {
+    struct Case {
+        const char* name;
+        const char* model;
+        std::function<void(FakeService&)> list;
+        bool stops;
+        size_t list_reads;  // over two runs of step 4
+    };
+    const Case cases[] = {
+        {"shut down", "nova-chat-old",
+         [](FakeService& f) { f.list_models_fixture("shutdown_dates"); }, true, 1},
+        {"not listed", "nova-chat-alias", [](FakeService& f) { f.list_models({"nova-chat-1"}); },
+         false, 1},
+        {"no list", "nova-chat-1",
+         [](FakeService& f) {
+             f.answer_models(FakeService::Answer::with(404, R"({"error":{"message":"nope"}})"));
+         },
+         false, 1},
+        {"unreadable", "nova-chat-1",
+         [](FakeService& f) {
+             f.answer_models(FakeService::Answer::with(200, "<html>kosong</html>"));
+         },
+         false, 1},
+        // A failed read is no answer: the next run asks again.
+        {"failed", "nova-chat-1",
+         [](FakeService& f) {
+             f.answer_models(FakeService::Answer::with(500, R"({"error":{"message":"down"}})"));
+         },
+         false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.clear_requests();
+        c.list(fake);
+        fake.set_default_text(QStringLiteral("Isi bab."));
+        start({{"model", c.model}}, true);
+        generator->create_new_project(QStringLiteral("Ide"));
+        auto& p = *generator->current_project;
+        p.table_of_contents = Json::array();
+        for (int i = 1; i <= 2; ++i)
+            p.table_of_contents.push_back({{"chapter_number", i}, {"chapter_title", "Bab"}});
+        for (int run = 0; run < 2; ++run) {
+            p.chapters_content = Json::object();
+            if (c.stops) {
+                EXPECT_THAT(failure_of([&] { generator->step4_generate_content(); }),
+                            HasSubstr("Model '" + std::string(c.model) +
+                                      "' sudah dihentikan layanan sejak "));
+            } else {
+                EXPECT_TRUE(generator->step4_generate_content());
+            }
+        }
+        const auto sent = fake.requests();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent[0].method + " " + sent[0].path, "GET /v1/models");
+        EXPECT_EQ(sent.size() - fake.step_request_count(), c.list_reads);
+        EXPECT_EQ(fake.step_request_count(), c.stops ? 0u : 4u);
     }
 }
 

@@ -612,6 +612,7 @@ TEST(ValidateApiKeyAction, BoxAndStatusLineForEachOutcome) {
             CaptureOutput out(stdout);
             CaptureOutput err(stderr);
             action->trigger();
+            ASSERT_TRUE(app.wait_for_check());
             printed = out.text() + err.text();
         }
         logging::remove_observer(observer);

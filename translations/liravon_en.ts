@@ -1089,14 +1089,6 @@ You have reached the limit of requests per minute/hour.&lt;br&gt;&lt;br&gt;
         <translation>%1 Failed</translation>
     </message>
     <message>
-        <source>Bab %1 tidak berubah: model tidak memberi teks baru.
-
-Alasan: %2</source>
-        <translation>Chapter %1 is unchanged: the model gave no new text.
-
-Reason: %2</translation>
-    </message>
-    <message>
         <source>⚠️ %1 Bab %2 terpotong di batas token!</source>
         <translation>⚠️ %1 Chapter %2 cut off at the token limit!</translation>
     </message>
@@ -1495,6 +1487,18 @@ Save the project with File › Save Project so that the changes are not lost.</t
     <message>
         <source>%1 bukan bab: sampul hanya bisa dilihat di sini. Pilih bab untuk tindakan ini.</source>
         <translation>%1 is not a chapter: the cover can only be looked at here. Choose a chapter for this action.</translation>
+    </message>
+    <message>
+        <source>Bab %1 tidak berubah: model tidak memberi teks baru.</source>
+        <translation>Chapter %1 is unchanged: the model gave no new text.</translation>
+    </message>
+    <message>
+        <source>
+
+Alasan: %1</source>
+        <translation>
+
+Reason: %1</translation>
     </message>
 </context>
 <context>

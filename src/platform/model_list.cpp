@@ -354,16 +354,21 @@ QString Catalogue::address_key(const QString& base_url) {
 
 void Catalogue::remember(const QString& base_url, const Result& listed) {
     std::lock_guard lock(mutex_);
-    if (listed.outcome == Result::Outcome::Listed)
-        lists_[address_key(base_url)] = listed;
-    else if (listed.outcome == Result::Outcome::NoEndpoint)
-        lists_.erase(address_key(base_url));
+    const QString address = address_key(base_url);
+    if (listed.outcome == Result::Outcome::Listed) {
+        lists_[address] = listed;
+        without_list_.erase(address);
+    } else if (listed.outcome == Result::Outcome::NoEndpoint) {
+        lists_.erase(address);
+        without_list_.insert(address);
+    }
     // A failed read (no connection, a refused key) says nothing new of the models.
 }
 
 void Catalogue::mark_missing(const QString& base_url, const QString& model) {
     std::lock_guard lock(mutex_);
     missing_.insert({address_key(base_url), model});
+    offered_.erase({address_key(base_url), model});
 }
 
 bool Catalogue::known_missing(const QString& base_url, const QString& model) const {
@@ -374,6 +379,14 @@ bool Catalogue::known_missing(const QString& base_url, const QString& model) con
 void Catalogue::mark_offered(const QString& base_url, const QString& model) {
     std::lock_guard lock(mutex_);
     missing_.erase({address_key(base_url), model});
+    offered_.insert({address_key(base_url), model});
+}
+
+bool Catalogue::knows(const QString& base_url, const QString& model) const {
+    std::lock_guard lock(mutex_);
+    const QString address = address_key(base_url);
+    return lists_.count(address) != 0 || without_list_.count(address) != 0 ||
+           missing_.count({address, model}) != 0 || offered_.count({address, model}) != 0;
 }
 
 std::optional<Result> Catalogue::last(const QString& base_url) const {

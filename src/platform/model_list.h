@@ -94,12 +94,18 @@ class Catalogue {
     bool known_missing(const QString& base_url, const QString& model) const;
     // The model was answered: it is offered after all.
     void mark_offered(const QString& base_url, const QString& model);
+    // Something was learned of the model at the address in this run: a list read (or the
+    // answer that there is none), or the service's answer to a request for it.
+    bool knows(const QString& base_url, const QString& model) const;
 
   private:
     static QString address_key(const QString& base_url);
     mutable std::mutex mutex_;
     std::map<QString, Result> lists_;
     std::set<std::pair<QString, QString>> missing_;
+    std::set<std::pair<QString, QString>> offered_;
+    // Addresses that answered they have no list.
+    std::set<QString> without_list_;
 };
 
 }  // namespace model_list

@@ -48,7 +48,7 @@ void MainWindow::_follow_late_credential_store() {
 void MainWindow::_on_validate_api_key() {
     // Off the GUI thread: the window paints and Stop works while the service answers.
     const Validator& validator = context_->services.validator;
-    context_->run_and_wait(
+    context_->start_check(
         tr("🔑 Validating API key..."), [this, &validator](const CancelToken& cancel) {
             const Validator::KeyCheck check = validator.check_api_key(std::nullopt, cancel);
             return std::function<void()>([this, check] { _show_key_check(check); });

@@ -1,10 +1,8 @@
 #include "ui/page_context.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
-#include <QTimer>
 #include <QWidget>
 
 #include "app/services.h"
@@ -27,7 +25,7 @@ int PageContext::chapter_token_budget() const {
     return services.app_settings.value(setting::max_tokens_per_chapter);
 }
 
-bool PageContext::run_and_wait(const QString& status, CheckWork work) {
+bool PageContext::start_check(const QString& status, CheckWork work) {
     if (model_call.running()) {
         dialogs.warning(
             window, QCoreApplication::translate("PageContext", "Proses Berjalan"),
@@ -46,38 +44,23 @@ bool PageContext::run_and_wait(const QString& status, CheckWork work) {
         progress_bar->setFormat(saved_format);
         window->setCursor(Qt::ArrowCursor);
     };
-    auto handled = std::make_shared<bool>(false);
-    const bool started = model_call.start([this, handled, restore, work = std::move(work)](
-                                              const CancelToken& cancel,
-                                              const BackgroundCall::Post&) {
-        std::function<void()> apply = work(cancel);
-        return std::function<void()>([this, handled, restore, cancel, apply = std::move(apply)] {
-            *handled = true;
-            restore();
-            if (closing) return;
-            // Stopped: the request was aborted by us, not refused by the service.
-            if (cancel && cancel->load()) {
-                report_stopped(QCoreApplication::translate(
-                    "PageContext", "Dihentikan: pemeriksaan tidak selesai."));
-                return;
-            }
-            if (apply) apply();
+    // A call the window's close discards hands nothing back: the close resets the cursor itself.
+    const bool started =
+        model_call.start([this, restore, work = std::move(work)](const CancelToken& cancel,
+                                                                 const BackgroundCall::Post&) {
+            std::function<void()> apply = work(cancel);
+            return std::function<void()>([this, restore, cancel, apply = std::move(apply)] {
+                restore();
+                if (closing) return;
+                // Stopped: the request was aborted by us, not refused by the service.
+                if (cancel && cancel->load()) {
+                    report_stopped(QCoreApplication::translate(
+                        "PageContext", "Dihentikan: pemeriksaan tidak selesai."));
+                    return;
+                }
+                if (apply) apply();
+            });
         });
-    });
-    if (!started) {
-        restore();
-        return false;
-    }
-    // The call's end is looked for, not signalled: a call discarded by the window's close hands
-    // nothing back, and the wait must end all the same.
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [this, &loop, handled] {
-        if (*handled || !model_call.running()) loop.quit();
-    });
-    poll.start();
-    loop.exec();
-    if (!*handled) restore();
-    return true;
+    if (!started) restore();
+    return started;
 }

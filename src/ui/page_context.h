@@ -33,14 +33,12 @@ struct PageContext {
     // The window has accepted its close: results of a task or call are dropped.
     bool closing = false;
 
-    // Runs `work` on the short call's thread with the tools' busy state (the status text unless
-    // empty, the wait
-    // cursor, a busy bar, Stop) and returns once what it gave back has run here: the event loop
-    // runs meanwhile, so the window paints and Stop ends the request. False (after the "Proses
-    // Berjalan" box) when a call is running already. What `work` returns is not run when the
-    // window is closing.
+    // Starts `work` on the short call's thread with the tools' busy state (the status text unless
+    // empty, the wait cursor, a busy bar, Stop) and returns at once; what `work` gives back runs
+    // here when the call ends, unless the window is closing or Stop ended the request. False
+    // (after the "Proses Berjalan" box) when a call is running already.
     using CheckWork = std::function<std::function<void()>(const CancelToken& cancel)>;
-    bool run_and_wait(const QString& status, CheckWork work);
+    bool start_check(const QString& status, CheckWork work);
 
     // What the window shows once a task or call it stopped has ended.
     void report_stopped(const QString& message) const;

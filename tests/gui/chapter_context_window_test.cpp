@@ -63,13 +63,13 @@ class ChapterContextWindowTest : public preview_fixture::PreviewTest {
     }
     std::vector<FakeService::Request> chapter_requests() {
         std::vector<FakeService::Request> out;
-        for (const auto& r : app.service.requests())
+        for (const auto& r : app.service.step_requests())
             if (!is_summary_request(r)) out.push_back(r);
         return out;
     }
     int summary_requests() {
         int count = 0;
-        for (const auto& r : app.service.requests()) count += is_summary_request(r) ? 1 : 0;
+        for (const auto& r : app.service.step_requests()) count += is_summary_request(r) ? 1 : 0;
         return count;
     }
     static void expect_contents(const QString& prompt, qint64 chapter, int chapters) {
@@ -180,7 +180,7 @@ TEST_F(ChapterContextWindowTest, OffEveryRequestIsThePlainChapterPrompt) {
         book(3);
         answer_chapters_and_summaries();
         run_step4();
-        const auto requests = app.service.requests();
+        const auto requests = app.service.step_requests();
         ASSERT_EQ(requests.size(), 3u);
         for (const auto& r : requests) {
             const qint64 n = chapter_of(r);

@@ -202,6 +202,49 @@ TEST_F(EnhanceFlowTest, AFailedCallIsNotASuccessAndChangesNothing) {
     EXPECT_EQ(stored("2"), "Teks dua {content} asli.");
 }
 
+// A refused request: the box's first line stays, the cause follows on the next, the engine's text
+// after it.
+TEST_F(EnhanceFlowTest, AFailedRequestNamesItsCauseUnderTheFirstLine) {
+    const QString first = q("Bab 2 tidak berubah: model tidak memberi teks baru.\n");
+    struct Case {
+        const char* name;
+        std::function<void(FakeService&)> script;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"401", [](FakeService& f) { f.reply_invalid_api_key(); },
+         "API key ditolak oleh layanan (401). Periksa API key di tab Settings."},
+        {"own message",
+         [](FakeService& f) {
+             f.reply_error(400, "Akun ini dibekukan sementara", "invalid_request_error", "");
+         },
+         "Pesan layanan: Akun ini dibekukan sementara"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.script(app.service);
+        app.dialogs.expect_dialog(choose("expand"));
+        app.dialogs.expect(Kind::Warning);
+        button("btn_enhance_content")->click();
+        ASSERT_TRUE(wait_for_call());
+        EXPECT_EQ(app.dialogs.records.back().title, q("Enhance Gagal"));
+        EXPECT_TRUE(
+            app.dialogs.records.back().text.startsWith(first + q(c.cause) + q("\n\nAlasan: ")))
+            << app.dialogs.records.back().text.toStdString();
+
+        c.script(app.service);
+        app.dialogs.expect(Kind::Question, q("yes"));
+        app.dialogs.expect(Kind::Warning);
+        button("btn_quick_improve")->click();
+        ASSERT_TRUE(wait_for_call());
+        EXPECT_EQ(app.dialogs.records.back().title, q("Improve Gagal"));
+        EXPECT_TRUE(
+            app.dialogs.records.back().text.startsWith(first + q(c.cause) + q("\n\nAlasan: ")))
+            << app.dialogs.records.back().text.toStdString();
+    }
+    EXPECT_EQ(stored("2"), "Teks dua {content} asli.");
+}
+
 // A slow reply: the window keeps answering (a timer on the GUI thread keeps firing), the other
 // actions wait their turn, reading goes on, and the result lands in the chapter it started on.
 TEST_F(EnhanceFlowTest, TheWindowKeepsAnsweringDuringASlowCall) {

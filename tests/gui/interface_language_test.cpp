@@ -279,7 +279,7 @@ TEST_F(EnglishWindowTest, TheWholeRoadFromIdeaToBookIsInEnglish) {
     ASSERT_TRUE(wait_for_boxes(4));
     EXPECT_EQ(status(), QStringLiteral("✅ All chapters written successfully!"));
     // The English book's requests, and the chapter labels the preview reads back.
-    for (const auto& request : app.service.requests()) {
+    for (const auto& request : app.service.step_requests()) {
         EXPECT_TRUE(QString::fromStdString(request.json["messages"].back()["content"])
                         .startsWith(QStringLiteral("\nWrite the complete content")));
     }

@@ -211,6 +211,7 @@ TEST(MonitorTab, StatusCheckRendersEachAnswer) {
             CaptureOutput out(stdout);
             CaptureOutput err(stderr);
             app.find<QPushButton>("btn_check_api_status")->click();
+            ASSERT_TRUE(app.wait_for_check());
             printed = out.text() + err.text();
         }
         EXPECT_FALSE(printed.contains(AppFixture::test_key.toUtf8()));
@@ -272,6 +273,7 @@ TEST(MonitorTab, StatusCheckWithoutAKeySendsNothing) {
     app.service.clear_requests();
     LogLines log;
     app.find<QPushButton>("btn_check_api_status")->click();
+    ASSERT_TRUE(app.wait_for_check());
     EXPECT_EQ(app.service.request_count(), 0u);
     EXPECT_EQ(app.find<QLabel>("api_status_label")->text(),
               QStringLiteral("Status: <b style='color: #e74c3c;'>❌ Error</b>"));
@@ -306,6 +308,7 @@ TEST(MonitorTab, LongAndMarkupErrorTextsAreCutAndShownAsWritten) {
         app.start();
         for (int i = 0; i < 2; ++i) app.service.reply_error(c.status, c.message, c.type, c.type);
         app.find<QPushButton>("btn_check_api_status")->click();
+        ASSERT_TRUE(app.wait_for_check());
         const Json record = app.services->validator.get_api_usage_info();
         const QString error = json_io::string_or(record, "error", QString());
         ASSERT_GT(text::code_point_count(error), 0);

@@ -97,7 +97,7 @@ class ParallelStep4Test : public EngineTest {
     // The request bodies for each chapter, in the order they arrived.
     std::vector<std::pair<qint64, std::string>> chapter_requests() const {
         std::vector<std::pair<qint64, std::string>> out;
-        for (const auto& r : fake.requests()) out.emplace_back(chapter_of(r), r.body);
+        for (const auto& r : fake.step_requests()) out.emplace_back(chapter_of(r), r.body);
         return out;
     }
 
@@ -203,7 +203,7 @@ TEST_F(ParallelStep4Test, AfterARateLimitBurstFewerAreInFlightAndEveryChapterIsS
     EXPECT_EQ(chapters_on_disk(working_file(*project)), one_to(kChapters));
 
     // The concurrency the service saw: before the burst, and for the first new chapters after it.
-    const auto requests = fake.requests();
+    const auto requests = fake.step_requests();
     int before = 0;
     int after = 0;
     int after_count = 0;
@@ -276,7 +276,7 @@ TEST_F(ParallelStep4Test, AnEmptyAccountStopsEveryRequestAtOnceAndKeepsWhatWasWr
     fake.set_latency_ms(0);
     EXPECT_TRUE(generator->step4_generate_content());
     EXPECT_EQ(chapters_on_disk(working_file(*project)), one_to(kChapters));
-    EXPECT_EQ(fake.request_count(), kChapters - kept.size());
+    EXPECT_EQ(fake.step_request_count(), kChapters - kept.size());
 }
 
 // Stop keeps every reply that has arrived, also those the walk had not stored yet: here the walk is
@@ -296,7 +296,7 @@ TEST_F(ParallelStep4Test, StopKeepsEveryReplyThatHasArrived) {
         cancel->store(true);
     };
     EXPECT_FALSE(generator->step4_generate_content(hold_then_stop, false, false, cancel));
-    EXPECT_EQ(fake.request_count(), 4u);
+    EXPECT_EQ(fake.step_request_count(), 4u);
     EXPECT_EQ(chapters_on_disk(working_file(*project)), one_to(4));
     EXPECT_EQ(lines_with("INFO - Generated chapter").size(), 4u);
     EXPECT_THAT(log.lines, Contains("INFO - Chapter generation stopped at chapter 5/10"));
@@ -327,7 +327,7 @@ TEST_F(ParallelStep4Test, SkipsWrittenChaptersKeepsStrangersAndReportsAFailedCha
     EXPECT_EQ(keys, (std::vector<std::string>{"99", "1", "2", "4", "5", "6"}));
     EXPECT_EQ(read_json(working_file(*project))["chapters_content"]["2"],
               chapter_text(2).toStdString());
-    EXPECT_EQ(fake.request_count(), 5u);  // 1, 2, 3, 4, 6
+    EXPECT_EQ(fake.step_request_count(), 5u);  // 1, 2, 3, 4, 6
     EXPECT_EQ(lines_with("Failed to generate chapter"),
               std::vector<std::string>{"ERROR - Failed to generate chapter 3"});
     EXPECT_EQ(log.lines.back(), "ERROR - 1 of 6 chapters failed");
@@ -354,7 +354,7 @@ class ParallelWindowTest : public ::testing::Test {
         app.dialogs.expect(UserDialogs::Kind::Question, QStringLiteral("yes"));
         start->click();
         // Four at once: 1-4 first, then 5-7 as 1-3 come back; 4-7 then hang.
-        ASSERT_TRUE(spin_until([&] { return app.service.request_count() == 7; }));
+        ASSERT_TRUE(spin_until([&] { return app.service.step_request_count() == 7; }));
         ASSERT_TRUE(spin_until([&] { return app.service.peak_in_flight() == 4; }));
     }
 
@@ -377,7 +377,7 @@ TEST_F(ParallelWindowTest, StopCutsOffEveryRequestInFlightAndKeepsTheWrittenChap
     EXPECT_EQ(app.dialogs.records.back().text,
               QStringLiteral("Dihentikan: 3 dari 10 bab sudah ditulis."));
     EXPECT_EQ(chapters_on_disk(working_file()), one_to(3));
-    EXPECT_EQ(app.service.request_count(), 7u);
+    EXPECT_EQ(app.service.step_request_count(), 7u);
     EXPECT_FALSE(app.window->generator_thread->isRunning());
     // The preview lists the whole book and shows the three chapters that came.
     auto* combo = app.find<QComboBox>(QStringLiteral("preview_chapter_combo"));
@@ -396,7 +396,7 @@ TEST_F(ParallelWindowTest, ClosingCutsOffEveryRequestInFlightAndKeepsTheWrittenC
     app.window->close();
     EXPECT_FALSE(app.window->generator_thread->isRunning());
     EXPECT_EQ(chapters_on_disk(working_file()), one_to(3));
-    EXPECT_EQ(app.service.request_count(), 7u);
+    EXPECT_EQ(app.service.step_request_count(), 7u);
     const QString log = QString::fromUtf8(read_all(QStringLiteral("logs/app.log")));
     EXPECT_EQ(log.count(QStringLiteral("Request was aborted.")), 4) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral(

@@ -41,7 +41,9 @@ class ServiceKeysTest : public ::testing::Test {
         app.services->ai_engine.generate_completion(q("Halo"), 10, 0.5);
         app.dialogs.expect(key_check_box);
         app.find<QAction>(q("action_validate_api_key"))->trigger();
+        ASSERT_TRUE(app.wait_for_check());
         app.find<QPushButton>(q("btn_check_api_status"))->click();
+        ASSERT_TRUE(app.wait_for_check());
     }
     std::set<std::string> authorizations() const {
         std::set<std::string> seen;
@@ -133,6 +135,7 @@ TEST_F(ServiceKeysTest, SavingAHostWithoutAKeyAsksForIt) {
     EXPECT_FALSE(app.credentials.entries.contains(q("api_key@[2001:db8::7]:8443")));
     app.dialogs.expect(Kind::Critical);
     app.find<QAction>(q("action_validate_api_key"))->trigger();
+    ASSERT_TRUE(app.wait_for_check());
     EXPECT_TRUE(app.dialogs.records.back().text.contains(q("API key kosong")));
     EXPECT_EQ(app.service.request_count(), 0u);
 }

@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include "support/wizard_fixture.h"
+#include "ui/background_call.h"
+#include "ui/main_window.h"
 
 using namespace wizard_fixture;
 
@@ -36,6 +38,7 @@ class ServiceModelsWindowTest : public WizardTest {
     void validate(Kind box) {
         app.dialogs.expect(box);
         app.find<QAction>(q("action_validate_api_key"))->trigger();
+        ASSERT_TRUE(app.wait_for_check());
     }
 };
 
@@ -122,6 +125,7 @@ TEST_F(ServiceModelsWindowTest, TheStatusCheckOffersTheServicesModels) {
     app.service.reply_error(404, "The model `nova-chat-gone` does not exist",
                             "invalid_request_error", "model_not_found");
     button("btn_check_api_status")->click();
+    ASSERT_TRUE(app.wait_for_check());
     EXPECT_EQ(app.find<QLabel>(q("api_status_label"))->text(),
               q("Status: <b style='color: #e74c3c;'>❌ Error</b>"));
     EXPECT_EQ(box_items(), (QStringList{q("nova-chat-1"), q("nova-chat-2")}));
@@ -150,6 +154,7 @@ TEST_F(ServiceModelsWindowTest, TheKeyCheckLeavesTheWindowRunningAndStopEndsIt) 
     QElapsedTimer clock;
     clock.start();
     app.find<QAction>(q("action_validate_api_key"))->trigger();
+    ASSERT_TRUE(app.wait_for_check());
     EXPECT_LT(clock.elapsed(), 3000);
     ASSERT_EQ(app.dialogs.records.size(), 1u);
     EXPECT_EQ(app.dialogs.records[0].text, q("Dihentikan: pemeriksaan tidak selesai."));
@@ -184,6 +189,37 @@ TEST(LateCredentialStore, TheWindowAppearsAndTheKeyArrivesWhenTheStoreAnswers) {
     EXPECT_EQ(app.window->status_label->text(),
               q("🔑 API key sudah dimuat dari penyimpanan kredensial."));
     EXPECT_EQ(app.find<QLineEdit>(q("api_key_input"))->text(), AppFixture::test_key);
+}
+
+// A check runs alone: a second one while it runs is refused with the busy box; closing the window
+// aborts the running check and waits for it, and no result box opens over the closed window.
+TEST_F(ServiceModelsWindowTest, ACheckRunsAloneAndTheWindowsCloseEndsIt) {
+    FakeService::Answer slow =
+        FakeService::Answer::with(200, FakeService::completion_body(q("ok")));
+    slow.delay_ms = 5000;
+    app.service.push(slow);
+    app.dialogs.records.clear();
+    app.find<QAction>(q("action_validate_api_key"))->trigger();
+    ASSERT_TRUE(app.window->model_call->running());  // the handler returned at once
+
+    app.dialogs.expect(Kind::Warning);
+    button("btn_check_api_status")->click();
+    app.dialogs.expect(Kind::Warning);
+    app.find<QAction>(q("action_validate_api_key"))->trigger();
+    ASSERT_EQ(app.dialogs.records.size(), 2u);
+    for (const auto& box : app.dialogs.records) {
+        EXPECT_EQ(box.title, q("Proses Berjalan"));
+        EXPECT_EQ(box.text, q("Masih ada proses yang berjalan. Tunggu hingga selesai."));
+    }
+    EXPECT_EQ(app.find<QLabel>(q("api_status_label"))->text(), q("Status: <i>Belum dicek</i>"));
+
+    QElapsedTimer clock;
+    clock.start();
+    app.window->close();
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(app.window->model_call->running());
+    spin_until([] { return false; }, 100);  // nothing left to arrive
+    EXPECT_EQ(app.dialogs.records.size(), 2u);
 }
 
 }  // namespace

@@ -213,11 +213,16 @@ TEST(LocalServiceRoad, NoKeyFromIdeaToPdf) {
     EXPECT_EQ(w->status_label->text(), q("✅ Ebook berhasil dibuat!"));
     EXPECT_EQ(QDir(q("output")).entryList({q("Kebun_Mini_*.pdf")}, QDir::Files).size(), 1);
 
+    // Five model calls and, before step 4's first chapter, the model list: none with a key.
     const auto requests = app.service.requests();
-    ASSERT_EQ(requests.size(), 5u);
+    ASSERT_EQ(requests.size(), 6u);
     for (const auto& request : requests) {
         EXPECT_EQ(request.authorization, "");
-        EXPECT_EQ(request.json["model"], "gpt-4o-mini");
+        if (request.method == "GET") {
+            EXPECT_EQ(request.path, "/v1/models");
+        } else {
+            EXPECT_EQ(request.json["model"], "gpt-4o-mini");
+        }
     }
     for (const auto& record : app.dialogs.records) EXPECT_NE(record.kind, Kind::Warning);
 }

@@ -113,7 +113,7 @@ TEST_F(ShapedBookTest, TheContentsShapedBeforeStepFourAreWhatStepFourWrites) {
     button("btn_generate_chapters")->click();
     ASSERT_TRUE(wait_for_records(shown + 2));
     std::vector<std::string> asked;
-    for (const auto& request : app.service.requests()) {
+    for (const auto& request : app.service.step_requests()) {
         const std::string prompt = request.json["messages"].back()["content"];
         const size_t at = prompt.find("BAB ");
         asked.push_back(prompt.substr(at, prompt.find('\n', at) - at));

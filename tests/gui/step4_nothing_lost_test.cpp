@@ -99,11 +99,11 @@ TEST_F(Step4NothingLostTest, AWorkingFileThatCannotBeWrittenStopsStepFourWithThe
         // in flight, a request the stop aborted may not have reached the service yet, so the
         // chapters before it are not counted.)
         std::set<qint64> asked;
-        for (const auto& r : app.service.requests()) asked.insert(chapter_of(r));
+        for (const auto& r : app.service.step_requests()) asked.insert(chapter_of(r));
         ASSERT_FALSE(asked.empty());
         EXPECT_EQ(*asked.rbegin(), c.full_at);
         if (c.parallel == 1) {
-            EXPECT_EQ(app.service.request_count(), size_t(c.full_at));
+            EXPECT_EQ(app.service.step_request_count(), size_t(c.full_at));
         }
         const QString expected =
             q("Step 4 berhenti: file kerja tidak bisa ditulis:\nCannot create folder %1\n\n%2 "

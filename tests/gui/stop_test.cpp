@@ -39,7 +39,7 @@ class StopTest : public preview_fixture::PreviewTest {
         app.service.push(slow);
     }
     bool wait_for_requests(size_t count) {
-        return spin_until([&] { return app.service.request_count() == count; });
+        return spin_until([&] { return app.service.step_request_count() == count; });
     }
     // Presses Stop and waits for the box that says what was kept. A worker task gives back every
     // step button, as a failure does; a model call of the preview never took them.
@@ -109,7 +109,7 @@ TEST_F(StopTest, StopAtChapterFiveOfTenKeepsFourAndTheNextRunWritesTheRest) {
     ASSERT_TRUE(wait_for_records(before + 2));
     EXPECT_EQ(app.dialogs.records.back().title, q("✅ Generation Complete!"));
     EXPECT_TRUE(app.dialogs.records.back().text.contains(q("📊 Total: 10 bab\n📝 Total: 40 kata\n")));
-    const auto requests = app.service.requests();
+    const auto requests = app.service.step_requests();
     ASSERT_EQ(requests.size(), 6u);
     for (int i = 5; i <= 10; ++i) {
         EXPECT_EQ(requests[size_t(i - 5)].json["messages"].back()["content"],
@@ -221,7 +221,7 @@ TEST_F(StopTest, StopDuringEachToolSaysItStopped) {
         EXPECT_EQ(app.window->cursor().shape(), Qt::ArrowCursor);
         EXPECT_EQ(app.window->progress_bar->maximum(), 100);
         // A stopped introduction asks for no conclusion.
-        EXPECT_EQ(app.service.request_count(), 1u);
+        EXPECT_EQ(app.service.step_request_count(), 1u);
         EXPECT_TRUE(app.dialogs.all_expectations_met());
     }
 

@@ -98,7 +98,7 @@ TEST_F(StreamedChapterTest, TheChapterGrowsInThePreviewAndIsStoredAsAWholeReplyW
     const Json disk = read_json(working_file(*project));
     EXPECT_EQ(disk["chapters_content"],
               (Json{{"1", first.toStdString()}, {"2", second.toStdString()}}));
-    for (const auto& request : app.service.requests()) {
+    for (const auto& request : app.service.step_requests()) {
         if (request.path != "/v1/chat/completions") continue;
         EXPECT_EQ(request.json["stream"], true);
         EXPECT_EQ(request.json["stream_options"], (Json{{"include_usage", true}}));
@@ -189,7 +189,7 @@ TEST_F(StreamedChapterTest, StopInTheMiddleKeepsTheTextThatCameMarkedAsCut) {
     EXPECT_EQ(disk["chapter_notes"], Json::parse(R"({"1": {"cut": true}})"));
     EXPECT_EQ(labels().value(0), q("Bab 1: Judul bab 1 ✂ terpotong"));
     EXPECT_EQ(view()->toPlainText(), QString(kept).remove(QLatin1Char('\r')));
-    EXPECT_EQ(app.service.request_count(), 1u);
+    EXPECT_EQ(app.service.step_request_count(), 1u);
 }
 
 TEST_F(StreamedChapterTest, ADroppedStreamKeepsItsTextMarkedAndTheOthersGoOn) {
@@ -218,7 +218,7 @@ TEST_F(StreamedChapterTest, ADroppedStreamKeepsItsTextMarkedAndTheOthersGoOn) {
     EXPECT_EQ(disk["chapter_notes"], Json::parse(R"({"2": {"cut": true}})"));
     // Sent once: a second request would have written the beginning twice.
     int asked_for_two = 0;
-    for (const auto& request : app.service.requests())
+    for (const auto& request : app.service.step_requests())
         asked_for_two += step4_book::chapter_of(request) == 2 ? 1 : 0;
     EXPECT_EQ(asked_for_two, 1);
 }

@@ -135,7 +135,11 @@ TEST_F(TodaysServiceWindowTest, ARetiredModelStopsStepFourAfterOneRequestWithThe
     EXPECT_EQ(app.dialogs.records[1].text,
               QStringLiteral("Error: Model 'retired-chat-3' tidak tersedia di layanan ini. Pilih "
                              "model lain di tab Settings."));
-    EXPECT_EQ(app.service.request_count(), 1u);
+    // The model list first (this service has none), then the one chapter request.
+    const auto sent = app.service.requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].method + " " + sent[0].path, "GET /v1/models");
+    EXPECT_EQ(sent[1].path, "/v1/chat/completions");
     EXPECT_EQ(project->chapters_content, Json::object());
     EXPECT_TRUE(button("btn_generate_chapters")->isEnabled());
 }
@@ -146,11 +150,13 @@ TEST_F(TodaysServiceWindowTest, ValidateApiKeyAndTheStatusTabNameTheConfiguredMo
 
     app.dialogs.expect(Kind::Information);
     app.find<QAction>(QStringLiteral("action_validate_api_key"))->trigger();
+    ASSERT_TRUE(app.wait_for_check());
     expect_boxes(app.dialogs, {{Kind::Information, QStringLiteral("API Key Valid"),
                                 QStringLiteral("✅ API Key valid!\n\nAPI key valid\n\nAnda dapat "
                                                "menggunakan aplikasi ini.")}});
 
     button("btn_check_api_status")->click();
+    ASSERT_TRUE(app.wait_for_check());
     EXPECT_EQ(
         app.find<QLabel>(QStringLiteral("api_status_label"))->text(),
         QStringLiteral("Status: <b style='color: #27ae60;'>✅ API key active dan berfungsi</b>"));
@@ -165,6 +171,7 @@ TEST_F(TodaysServiceWindowTest, ValidateApiKeyAndTheStatusTabNameTheConfiguredMo
     choose_model(QStringLiteral("retired-chat-3"));
     app.dialogs.expect(Kind::Critical);
     app.find<QAction>(QStringLiteral("action_validate_api_key"))->trigger();
+    ASSERT_TRUE(app.wait_for_check());
     expect_boxes(app.dialogs,
                  {{Kind::Critical, QStringLiteral("API Key Invalid"),
                    QStringLiteral("❌ API Key tidak valid!\n\nModel 'retired-chat-3' tidak "

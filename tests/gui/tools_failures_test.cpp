@@ -118,6 +118,35 @@ TEST_F(ToolsFailuresTest, ABlankOrMissingReplyIsTheToolsFailure) {
     EXPECT_FALSE(log_text().contains(q("generated")));
 }
 
+// Every chapter's request refused: the run's failure text, then why on the next line.
+TEST_F(ToolsFailuresTest, AFailedSummariesRunNamesTheCause) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeService&)> script;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"401", [](FakeService& f) { f.reply_invalid_api_key(); },
+         "Gagal generate summaries!\nAPI key ditolak oleh layanan (401). Periksa API key di tab "
+         "Settings."},
+        {"own message",
+         [](FakeService& f) {
+             f.reply_error(400, "Akun ini dibekukan sementara", "invalid_request_error", "");
+         },
+         "Gagal generate summaries!\nPesan layanan: Akun ini dibekukan sementara"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.service.clear_requests();
+        for (int i = 0; i < kAllSummaries.calls; ++i) c.script(app.service);
+        ask(kAllSummaries);
+        app.dialogs.expect(Kind::Warning);
+        run(kAllSummaries);
+        EXPECT_EQ(app.service.request_count(), size_t(kAllSummaries.calls));
+        expect_last({Kind::Warning, q("Error"), q(c.warning)});
+    }
+}
+
 // Only one of the two came back: both were asked for, the warning names the one that failed, and
 // the other is shown under its own heading.
 TEST_F(ToolsFailuresTest, HalfOfIntroductionAndConclusionIsStillShown) {

@@ -102,7 +102,7 @@ TEST_F(WizardTest, WholeRoadFromIdeaToPdfDocxAndEpub) {
     EXPECT_EQ(progress(), 100);
     EXPECT_TRUE(button("btn_compile")->isEnabled());
     // Both options reached every chapter request.
-    const auto requests = app.service.requests();
+    const auto requests = app.service.step_requests();
     ASSERT_EQ(requests.size(), 5u);
     const QStringList chapter_titles = {QStringLiteral("Mengenal Tanah"),
                                         QStringLiteral("Memilih Bibit"), QStringLiteral("Menyiram"),
@@ -285,7 +285,7 @@ TEST_F(WizardTest, IdeaIsCheckedBeforeAnyProjectIsMade) {
     EXPECT_EQ(json_io::string_or(generator().current_project->metadata, "idea", {}),
               QStringLiteral("ide💡ebook!"));
     ASSERT_TRUE(wait_for_boxes(1));
-    EXPECT_EQ(app.service.request_count(), 1u);
+    EXPECT_EQ(app.service.step_request_count(), 1u);
 }
 
 // After a failed task every step can be pressed; each then reports what is missing.
@@ -305,12 +305,12 @@ TEST_F(WizardTest, FailureEnablesEveryStepAndEachSaysWhatIsMissing) {
     button("btn_select_title")->click();  // nothing to select
     app.dialogs.expect(Kind::Warning);
     button("btn_compile")->click();
-    const size_t before = app.service.request_count();
+    const size_t before = app.service.step_request_count();
     app.dialogs.expect(Kind::Question, QStringLiteral("yes"));
     app.dialogs.expect(Kind::Critical);
     button("btn_generate_chapters")->click();
     ASSERT_TRUE(wait_for_boxes(5));
-    EXPECT_EQ(app.service.request_count(), before);
+    EXPECT_EQ(app.service.step_request_count(), before);
 
     expect_boxes(
         app.dialogs,
@@ -485,7 +485,7 @@ TEST_F(WizardTest, RaceProbeTheWindowReadingTheProjectDuringATaskIsReported) {
     app.dialogs.expect(Kind::Question, QStringLiteral("yes"));
     app.dialogs.expect(Kind::Information);
     button("btn_generate_chapters")->click();
-    ASSERT_TRUE(spin_until([&] { return app.service.request_count() == 2; }));
+    ASSERT_TRUE(spin_until([&] { return app.service.step_request_count() == 2; }));
     // What the sharing rule forbids: the worker writes chapter 2 here once its answer arrives.
     const std::string seen = project->chapters_content.dump();
     EXPECT_FALSE(seen.empty());

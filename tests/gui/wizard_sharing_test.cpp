@@ -34,7 +34,7 @@ TEST_F(WizardTest, ActionsDuringATaskOnlyWarnAndTheTaskFinishesNormally) {
     app.dialogs.records.clear();
     app.dialogs.expect(Kind::Question, QStringLiteral("yes"));
     button("btn_generate_chapters")->click();
-    ASSERT_TRUE(spin_until([&] { return app.service.request_count() == 2; }));
+    ASSERT_TRUE(spin_until([&] { return app.service.step_request_count() == 2; }));
 
     // Nothing below lets the event loop run, so the task's reports cannot change the screen.
     const QString status_before = status();
@@ -72,7 +72,7 @@ TEST_F(WizardTest, ActionsDuringATaskOnlyWarnAndTheTaskFinishesNormally) {
     app.dialogs.expect(Kind::Information);
     ASSERT_TRUE(wait_for_boxes(presses + 2));
     EXPECT_EQ(app.dialogs.records.back().title, QStringLiteral("✅ Generation Complete!"));
-    EXPECT_EQ(app.service.request_count(), 3u);
+    EXPECT_EQ(app.service.step_request_count(), 3u);
     EXPECT_EQ(status(), QStringLiteral("✅ Semua bab berhasil ditulis!"));
     EXPECT_EQ(progress(), 100);
     EXPECT_EQ(project->chapters_content,
@@ -99,7 +99,7 @@ TEST_F(WizardTest, DuringATaskTheProjectIsLeftAloneAndClosingStopsTheTask) {
     const QString working_file = *project->project_path + QStringLiteral("/project.json");
     app.dialogs.expect(Kind::Question, QStringLiteral("yes"));
     button("btn_generate_chapters")->click();
-    ASSERT_TRUE(spin_until([&] { return app.service.request_count() == 2; }));
+    ASSERT_TRUE(spin_until([&] { return app.service.step_request_count() == 2; }));
     EXPECT_EQ(read_json(working_file)["chapters_content"]["1"], "Bab satu selesai.");
 
     app.dialogs.records.clear();
@@ -126,7 +126,7 @@ TEST_F(WizardTest, DuringATaskTheProjectIsLeftAloneAndClosingStopsTheTask) {
     EXPECT_FALSE(kept["chapters_content"].contains("2"));
     // The walk ended at the aborted chapter with one line, asked for nothing more, and the log
     // ends with the closing line.
-    EXPECT_EQ(app.service.request_count(), 2u);
+    EXPECT_EQ(app.service.step_request_count(), 2u);
     const QString log = QString::fromUtf8(read_all(QStringLiteral("logs/app.log")));
     EXPECT_TRUE(log.endsWith(QStringLiteral(" - INFO - Application closed\n")))
         << log.toStdString();

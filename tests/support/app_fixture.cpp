@@ -10,6 +10,7 @@
 #include "app/services.h"
 #include "config/settings.h"
 #include "platform/logging.h"
+#include "ui/background_call.h"
 #include "ui/main_window.h"
 
 AppFixture::AppFixture() = default;
@@ -65,4 +66,9 @@ bool spin_until(const std::function<bool()>& done, int timeout_ms) {
         QThread::msleep(2);
     }
     return true;
+}
+
+bool AppFixture::wait_for_check(int timeout_ms) const {
+    // The call counts as running until its result has run on this thread.
+    return spin_until([this] { return !window || !window->model_call->running(); }, timeout_ms);
 }

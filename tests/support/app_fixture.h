@@ -49,6 +49,10 @@ class AppFixture {
     template <class T>
     T* find(const QString& name) const;
     QObject* find_object(const QString& name) const;
+    // Runs the event loop until the window's background call (a key or status check, a tool) has
+    // ended and its result has been applied, so that the box it shows has been recorded by the
+    // scripted dialogs; false when it still runs after `timeout_ms` (a hang).
+    bool wait_for_check(int timeout_ms = 60000) const;
 };
 
 template <class T>

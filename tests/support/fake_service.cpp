@@ -601,6 +601,16 @@ size_t FakeService::request_count() const {
     return impl_->requests.size();
 }
 
+std::vector<FakeService::Request> FakeService::step_requests() const {
+    std::vector<Request> kept;
+    for (Request& request : requests())
+        if (!(request.method == "GET" && request.path == "/v1/models"))
+            kept.push_back(std::move(request));
+    return kept;
+}
+
+size_t FakeService::step_request_count() const { return step_requests().size(); }
+
 void FakeService::clear_requests() {
     std::lock_guard lock(impl_->mutex);
     impl_->requests.clear();

@@ -156,6 +156,10 @@ class FakeService {
 
     std::vector<Request> requests() const;
     size_t request_count() const;
+    // The same without the GET /v1/models that step 4 sends first when nothing is known yet of the
+    // model: for tests about the requests of the steps themselves.
+    std::vector<Request> step_requests() const;
+    size_t step_request_count() const;
     void clear_requests();
 
     // A reply shape of tests/fixtures/replies (fails the test when the file cannot be read).

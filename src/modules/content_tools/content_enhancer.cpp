@@ -144,6 +144,7 @@ void judge(const AIEngine::Completion& reply, EnhanceOutcome* outcome) {
     if (!outcome) return;
     outcome->finish_reason = reply.finish_reason;
     outcome->usable = reply.text && !reply.text->trimmed().isEmpty();
+    outcome->cause = outcome->usable || !reply.notice.isEmpty() ? QString() : reply.cause;
     if (outcome->usable) {
         outcome->error.clear();
     } else if (!reply.notice.isEmpty()) {

@@ -17,6 +17,9 @@ struct EnhanceOutcome {
     QString finish_reason;
     // Why nothing usable came back: the engine's error text, or a note that the reply was empty.
     QString error;
+    // Why the request failed, in the window's words (AIEngine::Completion::cause); empty when the
+    // error is already a notice of what the user must change.
+    QString cause;
 };
 
 // Enrichment (expand, examples, data, storytelling, all) and polishing of one chapter's text

@@ -302,6 +302,7 @@ SummaryMap EbookTools::generate_all_summaries(const EbookProject& project, Summa
     r.cut_off = 0;
     r.stopped = false;
     r.notice.clear();
+    r.cause.clear();
     if (r.progress) r.progress(0, r.total);
 
     SummaryMap map;
@@ -316,6 +317,7 @@ SummaryMap EbookTools::generate_all_summaries(const EbookProject& project, Summa
         const auto summary =
             generate_chapter_summary(chapter.text, chapter.title, &outcome, r.cancel, language);
         ++r.done;
+        if (!outcome.cause.isEmpty()) r.cause = outcome.cause;
         if (summary && !summary->isEmpty()) {
             map.put(chapter.number, *summary);
             if (outcome.cut_off()) {

@@ -63,6 +63,8 @@ struct SummariesRun {
     bool stopped = false;  // ended before the last chapter with text
     // A failure only the user can mend ended the run: every further chapter would fail alike.
     QString notice;
+    // Why the latest failed request failed, in the window's words (ToolOutcome::cause).
+    QString cause;
 };
 
 // Summaries, translation, marketing copy, introduction and conclusion: one prompt per call, sent

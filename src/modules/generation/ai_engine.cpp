@@ -109,6 +109,12 @@ void AIEngine::abort_requests() { abort_flag_->store(true); }
 
 bool AIEngine::abort_requested() const { return abort_flag_->load(); }
 
+model_list::Result AIEngine::list_models(const CancelToken& cancel) const {
+    model_list::Options options;
+    options.abort_flag = abort_flag_;
+    return model_list::fetch(settings_.api_base_url(), settings_.api_key(), cancel, options);
+}
+
 std::optional<QString> AIEngine::model() const { return snapshot().model; }
 
 std::optional<int> AIEngine::max_tokens() const { return snapshot().max_tokens; }

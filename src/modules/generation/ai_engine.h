@@ -9,6 +9,7 @@
 #include "modules/generation/book_language.h"
 #include "platform/chat_client.h"
 #include "platform/json_io.h"
+#include "platform/model_list.h"
 
 class Settings;
 
@@ -112,6 +113,9 @@ class AIEngine {
     // Whether abort_requests() was called: a long run of requests stops at once instead of going
     // on with requests that can only fail.
     bool abort_requested() const;
+    // The configured service's model list, asked with its key; ended by `cancel` or by
+    // abort_requests() like any request.
+    model_list::Result list_models(const CancelToken& cancel = {}) const;
 
     // Current values, for display and tests (nullopt until the first successful initialize).
     std::optional<QString> model() const;

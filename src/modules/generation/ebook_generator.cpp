@@ -288,7 +288,7 @@ bool EbookGenerator::step4_generate_content(const ChapterCallback& progress_call
 
         failure_causes_.clear();
         missing_chapters_.clear();
-        check_model_before_step4();
+        check_model_before_step4(cancel);
         const int parallel = settings_.parallel_chapters();
         auto_continue_ = settings_.value(setting::auto_continue_cut_chapters);
         with_context_ = settings_.value(setting::chapter_context);

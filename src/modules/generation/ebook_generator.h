@@ -201,8 +201,9 @@ class EbookGenerator {
     void note_failure(qint64 number, const RequestSignals& seen);
     // Before any chapter request: a configured model the service no longer offers (its answer
     // said model_not_found, or its list dates the model's shut-down on a day that has passed)
-    // ends step 4 with what to do.
-    void check_model_before_step4() const;
+    // ends step 4 with what to do. When nothing is known yet of the model at this address, the
+    // service's list is asked first (on the calling thread, stopped by `cancel`).
+    void check_model_before_step4(const CancelToken& cancel) const;
     std::map<qint64, QString> failure_causes_;
     std::vector<MissingChapter> missing_chapters_;
     // Read from the settings (and the project) at the start of step 4.

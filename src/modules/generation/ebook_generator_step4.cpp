@@ -88,10 +88,15 @@ QString EbookGenerator::missing_chapters_note(
     return lines.join(QLatin1Char('\n'));
 }
 
-void EbookGenerator::check_model_before_step4() const {
+void EbookGenerator::check_model_before_step4(const CancelToken& cancel) const {
     const QString model = engine_.model().value_or(settings_.value(setting::model));
     const QString base_url = settings_.api_base_url();
     const auto catalogue = settings_.model_catalogue();
+    // Nothing learned of the model here yet in this run: the service's list is asked once (it
+    // spends no tokens) and kept for later runs and the checks. A list that cannot be had (none,
+    // unreadable, no answer) leaves step 4 to start as it would have.
+    if (!catalogue->knows(base_url, model))
+        catalogue->remember(base_url, engine_.list_models(cancel));
     if (catalogue->known_missing(base_url, model))
         throw PipelineError(service_notice::model_missing(model).toStdString());
     const model_list::Standing standing =

@@ -349,12 +349,11 @@ void MonitorPage::_on_check_api_status() {
     api_details_text->clear();
     // Off the GUI thread: the window paints and Stop works while the service answers.
     const Validator& validator = context_.services.validator;
-    const bool ran =
-        context_.run_and_wait(QString(), [this, &validator](const CancelToken& cancel) {
-            Json record = validator.get_api_usage_info(cancel);
-            return std::function<void()>(
-                [this, record = std::move(record)] { _show_api_status(record); });
-        });
+    const bool ran = context_.start_check(QString(), [this, &validator](const CancelToken& cancel) {
+        Json record = validator.get_api_usage_info(cancel);
+        return std::function<void()>(
+            [this, record = std::move(record)] { _show_api_status(record); });
+    });
     if (!ran) api_status_label->setText(tr("Status: <i>Belum dicek</i>"));
 }
 

@@ -209,11 +209,11 @@ void PreviewPage::_report_model_failure(const QString& action, const ChapterPick
                                         const EnhanceOutcome& outcome) {
     if (!outcome.usable) {
         context_.status_label->setText(tr("❌ %1 Bab %2 gagal!").arg(action).arg(pick.number));
+        // Why the request failed, on the line after the box's own first line.
+        QString head = tr("Bab %1 tidak berubah: model tidak memberi teks baru.").arg(pick.number);
+        if (!outcome.cause.isEmpty()) head += QLatin1Char('\n') + core_texts::shown(outcome.cause);
         context_.dialogs.warning(context_.window, tr("%1 Gagal").arg(action),
-                                 tr("Bab %1 tidak berubah: model tidak memberi teks baru.\n\n"
-                                    "Alasan: %2")
-                                     .arg(pick.number)
-                                     .arg(core_texts::shown(outcome.error)));
+                                 head + tr("\n\nAlasan: %1").arg(core_texts::shown(outcome.error)));
         return;
     }
     context_.status_label->setText(

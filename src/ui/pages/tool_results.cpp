@@ -121,7 +121,8 @@ void ToolsMenu::_show_translation(const ChapterPick& pick, const QString& langua
 }
 
 void ToolsMenu::_show_all_summaries(const QString& project_name, const SummaryMap& summaries,
-                                    bool stopped, int cut_off, const QString& notice) {
+                                    bool stopped, int cut_off, const QString& notice,
+                                    const QString& cause) {
     // A summary of white space alone is no summary.
     QString body;
     int count = 0;
@@ -137,7 +138,7 @@ void ToolsMenu::_show_all_summaries(const QString& project_name, const SummaryMa
             return;
         }
         context_.dialogs.warning(context_.window, tr("Error"),
-                                 failure_text(tr("Gagal generate summaries!"), notice));
+                                 failure_text(tr("Gagal generate summaries!"), notice, cause));
         return;
     }
     // Nothing is stored in the project: the text says where the summaries are.

@@ -220,8 +220,9 @@ void ToolsMenu::_on_generate_all_summaries() {
                 };
                 SummaryMap summaries = tools.generate_all_summaries(copy, &run, language);
                 return std::function<void()>([this, name, summaries, stopped = run.stopped,
-                                              cut_off = run.cut_off, notice = run.notice] {
-                    _show_all_summaries(name, summaries, stopped, cut_off, notice);
+                                              cut_off = run.cut_off, notice = run.notice,
+                                              cause = run.cause] {
+                    _show_all_summaries(name, summaries, stopped, cut_off, notice, cause);
                 });
             },
             true);

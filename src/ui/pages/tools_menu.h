@@ -55,7 +55,7 @@ class ToolsMenu : public QMenu {
                            const std::optional<QString>& translation, const ToolOutcome& outcome);
     // `notice`: what ended the run early, when only the user can mend it (shown with a failure).
     void _show_all_summaries(const QString& project_name, const SummaryMap& summaries, bool stopped,
-                             int cut_off, const QString& notice);
+                             int cut_off, const QString& notice, const QString& cause);
     void _show_marketing(const QString& project_name, const std::optional<QString>& copy,
                          const ToolOutcome& outcome);
     void _show_intro_conclusion(const QString& project_name,
