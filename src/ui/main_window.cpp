@@ -71,7 +71,6 @@ MainWindow::MainWindow(Services& services, UserDialogs& dialogs, QWidget* parent
 
     _setup_ui();
     _check_startup_validation();
-    _follow_late_credential_store();
     logging::info(QStringLiteral("Application started"));
 }
 

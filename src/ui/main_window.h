@@ -4,8 +4,6 @@
 #include <QString>
 #include <memory>
 
-#include "modules/checks/validator.h"
-
 struct PageContext;
 struct Services;
 class BackgroundCall;
@@ -61,10 +59,6 @@ class MainWindow : public QMainWindow {
     // ---- start-up warnings and Validate API Key (main_window_checks.cpp)
     void _check_startup_validation();
     void _on_validate_api_key();
-    // A credential store that did not answer in time: the status line says so, and the key is
-    // taken up when the store answers.
-    void _follow_late_credential_store();
-    void _show_key_check(const Validator::KeyCheck& check);
 
     // ---- the pages (main_window_pages.cpp): each builder creates its page, and the worker's
     // completions go to the page whose step or action started the task.

@@ -9,6 +9,52 @@
 #include "ui/page_context.h"
 #include "ui/pages/settings_page.h"
 
+namespace {
+
+// A credential store that did not answer in time: the status line says so, and the key is taken up
+// when the store answers.
+void follow_late_credential_store(PageContext& context, SettingsPage* settings_page,
+                                  QLabel* status_label) {
+    Settings& settings = context.services.app_settings;
+    settings.set_on_keys_arrived([&context, settings_page, status_label] {
+        // The key the store held is in memory now: the engine takes it, the Settings tab shows it.
+        context.services.ai_engine.reinitialize();
+        if (settings_page) settings_page->refresh_key_field();
+        status_label->setText(QCoreApplication::translate(
+            "MainWindow", "🔑 API key sudah dimuat dari penyimpanan kredensial."));
+    });
+    if (settings.credential_store_late()) {
+        status_label->setText(QCoreApplication::translate(
+            "MainWindow",
+            "⏳ Penyimpanan kredensial belum menjawab; API key dimuat begitu "
+            "tersedia."));
+    }
+}
+
+void show_key_check(const PageContext& context, SettingsPage* settings_page, QLabel* status_label,
+                    const Validator::KeyCheck& check) {
+    // The service lacks the model or has shut it down: its chat models go into the model box.
+    if (check.model_unusable && !check.offered.isEmpty())
+        settings_page->offer_models(check.offered, check.shutdown);
+    if (check.valid) {
+        context.dialogs.information(
+            context.window, MainWindow::tr("API Key Valid"),
+            MainWindow::tr("✅ API Key valid!\n\n%1\n\nAnda dapat menggunakan "
+                           "aplikasi ini.")
+                .arg(core_texts::shown(check.message)));
+        status_label->setText(MainWindow::tr("✅ API key valid!"));
+    } else {
+        context.dialogs.critical(
+            context.window, MainWindow::tr("API Key Invalid"),
+            MainWindow::tr("❌ API Key tidak valid!\n\n%1\n\nSilakan periksa API key "
+                           "Anda di tab Settings.")
+                .arg(core_texts::shown(check.message)));
+        status_label->setText(MainWindow::tr("❌ API key invalid!"));
+    }
+}
+
+}  // namespace
+
 void MainWindow::_check_startup_validation() {
     // Both checks run and both warnings show: a missing network does not hide a missing key.
     const auto connection = context_->services.validator.check_internet_connection();
@@ -26,23 +72,7 @@ void MainWindow::_check_startup_validation() {
         context_->dialogs.warning(this, tr("API Key Belum Diatur"),
                                   tr("OpenAI API Key belum diatur!\n\nSilakan buka tab Settings."));
     }
-}
-
-void MainWindow::_follow_late_credential_store() {
-    Settings& settings = context_->services.app_settings;
-    settings.set_on_keys_arrived([this] {
-        // The key the store held is in memory now: the engine takes it, the Settings tab shows it.
-        context_->services.ai_engine.reinitialize();
-        if (settings_page_) settings_page_->refresh_key_field();
-        status_label->setText(QCoreApplication::translate(
-            "MainWindow", "🔑 API key sudah dimuat dari penyimpanan kredensial."));
-    });
-    if (settings.credential_store_late()) {
-        status_label->setText(QCoreApplication::translate(
-            "MainWindow",
-            "⏳ Penyimpanan kredensial belum menjawab; API key dimuat begitu "
-            "tersedia."));
-    }
+    follow_late_credential_store(*context_, settings_page_, status_label);
 }
 
 void MainWindow::_on_validate_api_key() {
@@ -51,25 +81,7 @@ void MainWindow::_on_validate_api_key() {
     context_->start_check(
         tr("🔑 Validating API key..."), [this, &validator](const CancelToken& cancel) {
             const Validator::KeyCheck check = validator.check_api_key(std::nullopt, cancel);
-            return std::function<void()>([this, check] { _show_key_check(check); });
+            return std::function<void()>(
+                [this, check] { show_key_check(*context_, settings_page_, status_label, check); });
         });
-}
-
-void MainWindow::_show_key_check(const Validator::KeyCheck& check) {
-    // The service lacks the model or has shut it down: its chat models go into the model box.
-    if (check.model_unusable && !check.offered.isEmpty())
-        settings_page_->offer_models(check.offered, check.shutdown);
-    if (check.valid) {
-        context_->dialogs.information(this, tr("API Key Valid"),
-                                      tr("✅ API Key valid!\n\n%1\n\nAnda dapat menggunakan "
-                                         "aplikasi ini.")
-                                          .arg(core_texts::shown(check.message)));
-        status_label->setText(tr("✅ API key valid!"));
-    } else {
-        context_->dialogs.critical(this, tr("API Key Invalid"),
-                                   tr("❌ API Key tidak valid!\n\n%1\n\nSilakan periksa API key "
-                                      "Anda di tab Settings.")
-                                       .arg(core_texts::shown(check.message)));
-        status_label->setText(tr("❌ API key invalid!"));
-    }
 }
