@@ -271,6 +271,10 @@
         <source>… dan %1 bab lain</source>
         <translation>… and %1 more chapters</translation>
     </message>
+    <message>
+        <source>Bab %1: %2 — %3</source>
+        <translation>Chapter %1: %2 — %3</translation>
+    </message>
 </context>
 <context>
     <name>EditDialog</name>

@@ -81,7 +81,7 @@ QString EbookGenerator::missing_chapters_note(
                          .arg(missing_chapters_.size() - size_t(kMissingChaptersShown));
             break;
         }
-        lines << QStringLiteral("Bab %1: %2 — %3")
+        lines << QCoreApplication::translate("EbookGenerator", "Bab %1: %2 — %3")
                      .arg(QString::number(chapter.number), chapter.title,
                           shown_why ? shown_why(chapter.why) : chapter.why);
     }
