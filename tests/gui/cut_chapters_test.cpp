@@ -43,16 +43,6 @@ class CutChaptersTest : public preview_fixture::PreviewTest {
         button("btn_generate_chapters")->click();
     }
     QString word_line() { return app.find<QLabel>(q("preview_word_count"))->text(); }
-    void edit_to(const QString& text) {
-        app.dialogs.expect_dialog([text](QDialog& d) {
-            auto& dialog = static_cast<EditDialog&>(d);
-            dialog.text_edit->selectAll();
-            dialog.text_edit->insertPlainText(text);
-            d.findChild<QPushButton*>(q("btn_save"))->click();
-        });
-        app.dialogs.expect(Kind::Information);
-        button("btn_edit_chapter")->click();
-    }
 };
 
 TEST_F(CutChaptersTest, StepFourKeepsACutChapterMarksItAndCountsIt) {

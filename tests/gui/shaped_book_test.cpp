@@ -48,16 +48,6 @@ class ShapedBookTest : public preview_fixture::PreviewTest {
     bool wait_for_call() {
         return spin_until([&] { return !app.window->model_call->running(); });
     }
-    void edit_to(const QString& text) {
-        app.dialogs.expect_dialog([text](QDialog& d) {
-            auto& dialog = static_cast<EditDialog&>(d);
-            dialog.text_edit->selectAll();
-            dialog.text_edit->insertPlainText(text);
-            d.findChild<QPushButton*>(q("btn_save"))->click();
-        });
-        app.dialogs.expect(Kind::Information);
-        button("btn_edit_chapter")->click();
-    }
 };
 
 TEST_F(ShapedBookTest, TheContentsShapedBeforeStepFourAreWhatStepFourWrites) {

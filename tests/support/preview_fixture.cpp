@@ -1,6 +1,7 @@
 #include "support/preview_fixture.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -9,6 +10,7 @@
 
 #include "app/services.h"
 #include "support/chapter_box.h"
+#include "ui/edit_dialog.h"
 #include "ui/generator_thread.h"
 #include "ui/main_window.h"
 
@@ -64,6 +66,17 @@ void PreviewTest::expect_last(const Box& box) {
 Box PreviewTest::busy_box() {
     return {UserDialogs::Kind::Warning, q("Proses Berjalan"),
             q("Masih ada proses yang berjalan. Tunggu hingga selesai.")};
+}
+
+void PreviewTest::edit_to(const QString& text) {
+    app.dialogs.expect_dialog([text](QDialog& d) {
+        auto& dialog = static_cast<EditDialog&>(d);
+        dialog.text_edit->selectAll();
+        dialog.text_edit->insertPlainText(text);
+        d.findChild<QPushButton*>(q("btn_save"))->click();
+    });
+    app.dialogs.expect(UserDialogs::Kind::Information);
+    button("btn_edit_chapter")->click();
 }
 
 bool PreviewTest::wait_for_records(size_t count, int timeout_ms) {

@@ -48,6 +48,8 @@ class PreviewTest : public ::testing::Test {
         std::initializer_list<std::pair<const char*, const char*>> chapters);
     // Presses Refresh: the chapter box is filled anew and shows the first chapter.
     void refill();
+    // Edits the chosen chapter to `text` through the Edit dialog's own widgets and saves it.
+    void edit_to(const QString& text);
 
     // The last dialog shown, compared field by field.
     void expect_last(const Box& box);
